@@ -457,7 +457,14 @@ std::unique_ptr<DesktopLook> startDesktopLook(moorlane::platform::Platform &live
                 },
             .wheel = [&input](double dx, double dy) { input.scroll(dx, dy); },
             .key =
-                [&input](std::uint16_t code, ModifierFlags modifiers, std::string characters) {
+                [&input, &live](std::uint16_t code, ModifierFlags modifiers,
+                                std::string characters) {
+                    // A registered global shortcut is taken before any window hears the key,
+                    // as the system takes it from whatever application is in front.
+                    auto *hotKeys = dynamic_cast<sim::SimulatedHotKeyCenter *>(live.hotKeys.get());
+                    if (hotKeys != nullptr && hotKeys->pressKey(code, modifiers)) {
+                        return;
+                    }
                     input.key(code, modifiers,
                               characters.empty() ? KeyboardLayout::typed(code)
                                                  : std::move(characters));

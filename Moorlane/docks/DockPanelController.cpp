@@ -460,9 +460,10 @@ void DockPanelController::update(const platform::ScreenRecord &screen, const Doc
             const double cardIconSize = placed.metrics.iconSize;
             tile.icon = WidgetArtwork::tabSwitcherImage(
                 found->name, found->color, found - tabs.begin(), count, cardIconSize,
-                increaseContrast, StringTables::lookup("Tabs"));
+                screen.backingScale, increaseContrast, StringTables::lookup("Tabs"));
             tile.iconKey.append("|").append(
-                WidgetArtwork::tabCardPlan(found->name, count, cardIconSize).description());
+                WidgetArtwork::tabCardPlan(found->name, count, cardIconSize, screen.backingScale)
+                    .description());
         }
     }
 

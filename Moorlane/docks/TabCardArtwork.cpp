@@ -166,8 +166,10 @@ void drawCard(platform::Canvas &canvas, const TabFace &face, Rect plate) {
 
 } // namespace
 
-TabSwitcherDetail tabSwitcherDetail(double iconSize) {
-    if (iconSize >= 40) {
+TabSwitcherDetail tabSwitcherDetail(double iconSize, double backingScale) {
+    // A scale below 1, or no number, counts as 1: the fewest pixels a screen gives a point.
+    const double scale = std::isfinite(backingScale) && backingScale > 1 ? backingScale : 1;
+    if (iconSize >= 40 && 0.8 * 0.17 * iconSize * scale >= nameMinimumPixels) {
         return TabSwitcherDetail::full;
     }
     return iconSize >= 24 ? TabSwitcherDetail::initial : TabSwitcherDetail::cardOnly;
@@ -193,14 +195,17 @@ std::optional<std::string> initialLetter(const std::string &name) {
     return LocaleFormat::upperCased(clusters.front(), caseLocale());
 }
 
-TabCardPlan tabCardPlan(const std::string &name, std::int64_t count, double iconSize) {
+TabCardPlan tabCardPlan(const std::string &name, std::int64_t count, double iconSize,
+                        double backingScale) {
     TabCardPlan plan;
-    if (iconSize >= 40) {
+    switch (tabSwitcherDetail(iconSize, backingScale)) {
+    case TabSwitcherDetail::full:
         plan.label = TabCardPlan::LabelKind::name;
         plan.position = count < 2    ? TabCardPlan::Position::none
                         : count >= 9 ? TabCardPlan::Position::number
                                      : TabCardPlan::Position::dots;
-    } else if (iconSize >= 24) {
+        break;
+    case TabSwitcherDetail::initial:
         if (auto letter = initialLetter(name)) {
             plan.label = TabCardPlan::LabelKind::initial;
             plan.initial = std::move(*letter);
@@ -208,20 +213,23 @@ TabCardPlan tabCardPlan(const std::string &name, std::int64_t count, double icon
         if (count >= 2 && count <= 8 && dotsFit(count, iconSize)) {
             plan.position = TabCardPlan::Position::dots;
         }
+        break;
+    case TabSwitcherDetail::cardOnly:
+        break;
     }
     return plan;
 }
 
 std::shared_ptr<const platform::Image>
 tabSwitcherImage(const std::string &name, std::optional<TabColor> color, std::int64_t index,
-                 std::int64_t count, double iconSize, bool contrast,
+                 std::int64_t count, double iconSize, double backingScale, bool contrast,
                  const std::string &accessibilityDescription) {
     TabFace face{.name = name,
                  .color = std::nullopt,
                  .index = index,
                  .count = count,
-                 .detail = tabSwitcherDetail(iconSize),
-                 .plan = tabCardPlan(name, count, iconSize),
+                 .detail = tabSwitcherDetail(iconSize, backingScale),
+                 .plan = tabCardPlan(name, count, iconSize, backingScale),
                  .dark = false,
                  .contrast = contrast};
     return platform::Image::drawn(

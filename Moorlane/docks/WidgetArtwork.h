@@ -5,7 +5,8 @@
 //
 //     auto icon = WidgetArtwork::image(face);                 // the tile builder's icon
 //     auto layer = WidgetArtwork::bitmap(face, 96, true);     // the bar's dark layer picture
-//     auto card = WidgetArtwork::tabSwitcherImage("Work", TabColor::blue, 1, 3, 48, false, "Tabs");
+//     auto card = WidgetArtwork::tabSwitcherImage("Work", TabColor::blue, 1, 3, 48, 2, false,
+//                                                 "Tabs");   // 48 points at scale 2
 //     auto mute = WidgetArtwork::actionImage("speaker.slash.fill", false, "Mute");
 //
 // Nothing is kept between calls: every call draws anew. Every bitmap call answers nullptr for a
@@ -49,9 +50,12 @@ std::string spokenValue(const WidgetFace &face);
 // ---- The tab switcher ----
 
 // How much of the card an icon size leaves room for: at least 40 points, at least 24, less (or
-// not a number).
+// not a number). The full card's name is set at 0.136 of the icon's side; where that gives it
+// fewer than `nameMinimumPixels` on the screen the dock is on (a 40-point dock on a display of
+// scale 1), it could not be read, and the card is drawn at the initial's detail instead.
 enum class TabSwitcherDetail { full, initial, cardOnly };
-TabSwitcherDetail tabSwitcherDetail(double iconSize);
+inline constexpr double nameMinimumPixels = 8;
+TabSwitcherDetail tabSwitcherDetail(double iconSize, double backingScale);
 
 struct TabCardPlan {
     enum class LabelKind { none, name, initial };
@@ -67,7 +71,8 @@ struct TabCardPlan {
     bool operator==(const TabCardPlan &) const = default;
 };
 
-TabCardPlan tabCardPlan(const std::string &name, std::int64_t count, double iconSize);
+TabCardPlan tabCardPlan(const std::string &name, std::int64_t count, double iconSize,
+                        double backingScale);
 // The first character of the trimmed name in its locale's upper case; nothing for a name of
 // white space only.
 std::optional<std::string> initialLetter(const std::string &name);
@@ -76,7 +81,7 @@ std::optional<std::string> initialLetter(const std::string &name);
 // tabs behind it, its name or initial, and page dots or "index/count" as the plan allows.
 std::shared_ptr<const platform::Image>
 tabSwitcherImage(const std::string &name, std::optional<TabColor> color, std::int64_t index,
-                 std::int64_t count, double iconSize, bool contrast,
+                 std::int64_t count, double iconSize, double backingScale, bool contrast,
                  const std::string &accessibilityDescription);
 
 struct CardColors {

@@ -88,6 +88,24 @@ bool SimulatedHotKeyCenter::press(std::uint32_t keyCode, std::uint32_t modifiers
     return false;
 }
 
+bool SimulatedHotKeyCenter::pressKey(std::uint16_t keyCode, ModifierFlags held) {
+    if (KeyCode::isModifierKey(keyCode)) {
+        return false;
+    }
+    const struct {
+        Modifier key;
+        std::uint32_t bit;
+    } bits[] = {{Modifier::command, HotKeyModifiers::command},
+                {Modifier::shift, HotKeyModifiers::shift},
+                {Modifier::option, HotKeyModifiers::option},
+                {Modifier::control, HotKeyModifiers::control}};
+    std::uint32_t modifiers = 0;
+    for (const auto &bit : bits) {
+        modifiers |= held.contains(bit.key) ? bit.bit : 0;
+    }
+    return press(keyCode, modifiers);
+}
+
 void SimulatedHotKeyCenter::pressUnreadable() { deliver(std::nullopt); }
 
 bool SimulatedHotKeyCenter::isRegistered(std::uint32_t keyCode, std::uint32_t modifiers) const {

@@ -15,6 +15,7 @@
 #pragma once
 
 #include "platform/input/HotKeys.h"
+#include "platform/input/KeyCodes.h"
 
 #include <map>
 #include <memory>
@@ -60,6 +61,9 @@ class SimulatedHotKeyCenter final : public HotKeyCenter {
     // on a later turn of the main loop (even if it is released meanwhile: the press happened);
     // false when it is not, and the press goes elsewhere.
     bool press(std::uint32_t keyCode, std::uint32_t modifiers);
+    // The same for a key as the keyboard gives it, with the modifier keys held (Caps Lock and
+    // the keyboard's other flags play no part); a modifier key alone is never a hot key.
+    bool pressKey(std::uint16_t keyCode, ModifierFlags held);
     // A press whose ID cannot be read: every handler hears nothing on a later turn.
     void pressUnreadable();
     std::vector<RegistrationCall> registrationCalls() const { return calls_; }

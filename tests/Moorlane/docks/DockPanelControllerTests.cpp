@@ -151,8 +151,9 @@ TEST_F(PanelPass, TheSwitcherTileStandsWhereItsChoiceSaysWithAKeyThatFollowsTheT
     EXPECT_EQ(tile.identity(), "tab-selection");
     EXPECT_EQ(tile.status, std::optional<std::string>("Tab 1 of 2."));
     // The card drawn for the tab, whose plan ends the key.
-    EXPECT_EQ(tile.iconKey, "tab-selection|" + home.id.text() + "||0/2|hc0|" +
-                                WidgetArtwork::tabCardPlan("Home", 2, 48).description());
+    EXPECT_EQ(tile.iconKey,
+              "tab-selection|" + home.id.text() + "||0/2|hc0|" +
+                  WidgetArtwork::tabCardPlan("Home", 2, 48, screen.backingScale).description());
     ASSERT_NE(tile.icon, nullptr);
     EXPECT_EQ(tile.icon->size(), (Size{128, 128}));
 
@@ -175,8 +176,9 @@ TEST_F(PanelPass, TheSwitcherTileStandsWhereItsChoiceSaysWithAKeyThatFollowsTheT
     increaseContrast = true;
     pass();
     ASSERT_NE(switcherTile(), nullptr);
-    EXPECT_EQ(switcherTile()->iconKey, "tab-selection|" + work.id.text() + "|mint|1/2|hc1|" +
-                                           WidgetArtwork::tabCardPlan("Work", 2, 48).description());
+    EXPECT_EQ(switcherTile()->iconKey,
+              "tab-selection|" + work.id.text() + "|mint|1/2|hc1|" +
+                  WidgetArtwork::tabCardPlan("Work", 2, 48, screen.backingScale).description());
     EXPECT_EQ(switcherTile()->status, std::optional<std::string>("Tab 2 of 2."));
     // A switcher tile handed in by the caller is replaced, never doubled.
     std::vector<Tile> withOld = tiles;

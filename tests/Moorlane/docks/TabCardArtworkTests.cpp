@@ -52,6 +52,7 @@ class TabCards : public ::testing::Test {
 TEST_F(TabCards, ThePlanFollowsTheIconSizeAndTheRoomForDots) {
     struct Case {
         double iconSize;
+        double scale;
         // Dots from 2 tabs up to this count; above it none (or the number at full size).
         std::int64_t lastDots;
         Plan::LabelKind label;
@@ -59,35 +60,46 @@ TEST_F(TabCards, ThePlanFollowsTheIconSizeAndTheRoomForDots) {
     };
     const double nan = std::numeric_limits<double>::quiet_NaN();
     const std::vector<Case> cases = {
-        {48, 8, Plan::LabelKind::name, WidgetArtwork::TabSwitcherDetail::full},
-        {40, 8, Plan::LabelKind::name, WidgetArtwork::TabSwitcherDetail::full},
-        {39, 7, Plan::LabelKind::initial, WidgetArtwork::TabSwitcherDetail::initial},
-        {32, 5, Plan::LabelKind::initial, WidgetArtwork::TabSwitcherDetail::initial},
-        {24, 4, Plan::LabelKind::initial, WidgetArtwork::TabSwitcherDetail::initial},
-        {23.9, 0, Plan::LabelKind::none, WidgetArtwork::TabSwitcherDetail::cardOnly},
-        {nan, 0, Plan::LabelKind::none, WidgetArtwork::TabSwitcherDetail::cardOnly},
+        {48, 2, 8, Plan::LabelKind::name, WidgetArtwork::TabSwitcherDetail::full},
+        {40, 2, 8, Plan::LabelKind::name, WidgetArtwork::TabSwitcherDetail::full},
+        {39, 2, 7, Plan::LabelKind::initial, WidgetArtwork::TabSwitcherDetail::initial},
+        {32, 2, 5, Plan::LabelKind::initial, WidgetArtwork::TabSwitcherDetail::initial},
+        {24, 2, 4, Plan::LabelKind::initial, WidgetArtwork::TabSwitcherDetail::initial},
+        {23.9, 2, 0, Plan::LabelKind::none, WidgetArtwork::TabSwitcherDetail::cardOnly},
+        {nan, 2, 0, Plan::LabelKind::none, WidgetArtwork::TabSwitcherDetail::cardOnly},
+        // One pixel a point: the name would be 5.4 pixels high at 40 points and 8 from 59 on;
+        // below that the initial's card, whose dots follow the size in points.
+        {40, 1, 7, Plan::LabelKind::initial, WidgetArtwork::TabSwitcherDetail::initial},
+        {58, 1, 8, Plan::LabelKind::initial, WidgetArtwork::TabSwitcherDetail::initial},
+        {59, 1, 8, Plan::LabelKind::name, WidgetArtwork::TabSwitcherDetail::full},
+        {40, nan, 7, Plan::LabelKind::initial, WidgetArtwork::TabSwitcherDetail::initial},
+        {20, 1, 0, Plan::LabelKind::none, WidgetArtwork::TabSwitcherDetail::cardOnly},
     };
     for (const Case &c : cases) {
-        EXPECT_EQ(WidgetArtwork::tabSwitcherDetail(c.iconSize), c.detail) << c.iconSize;
+        const std::string size =
+            std::to_string(c.iconSize) + " points at scale " + std::to_string(c.scale);
+        EXPECT_EQ(WidgetArtwork::tabSwitcherDetail(c.iconSize, c.scale), c.detail) << size;
         for (std::int64_t count = 1; count <= 12; ++count) {
-            const Plan plan = WidgetArtwork::tabCardPlan("work", count, c.iconSize);
-            const std::string what =
-                std::to_string(c.iconSize) + " points, " + std::to_string(count) + " tabs";
+            const Plan plan = WidgetArtwork::tabCardPlan("work", count, c.iconSize, c.scale);
+            const std::string what = size + ", " + std::to_string(count) + " tabs";
             EXPECT_EQ(plan.label, c.label) << what;
             EXPECT_EQ(plan.initial, c.label == Plan::LabelKind::initial ? "W" : "") << what;
             Plan::Position expected = Plan::Position::none;
             if (count >= 2 && count <= c.lastDots) {
                 expected = Plan::Position::dots;
-            } else if (c.iconSize >= 40 && count >= 9) {
+            } else if (c.label == Plan::LabelKind::name && count >= 9) {
                 expected = Plan::Position::number;
             }
             EXPECT_EQ(plan.position, expected) << what;
         }
     }
-    EXPECT_EQ(WidgetArtwork::tabCardPlan("  ", 3, 30).label, Plan::LabelKind::none);
-    EXPECT_EQ(WidgetArtwork::tabCardPlan("work", 3, 30).description(), "card(initial:W,dots)");
-    EXPECT_NE(WidgetArtwork::tabCardPlan("work", 3, 48).description(),
-              WidgetArtwork::tabCardPlan("work", 9, 48).description());
+    EXPECT_EQ(WidgetArtwork::tabCardPlan("  ", 3, 30, 2).label, Plan::LabelKind::none);
+    EXPECT_EQ(WidgetArtwork::tabCardPlan("work", 3, 30, 2).description(), "card(initial:W,dots)");
+    EXPECT_NE(WidgetArtwork::tabCardPlan("work", 3, 48, 2).description(),
+              WidgetArtwork::tabCardPlan("work", 9, 48, 2).description());
+    EXPECT_NE(WidgetArtwork::tabCardPlan("work", 3, 40, 2).description(),
+              WidgetArtwork::tabCardPlan("work", 3, 40, 1).description())
+        << "a dock moved to a display of another scale draws its card again";
 }
 
 TEST_F(TabCards, TheInitialIsTheFirstCharacterOfTheTrimmedNameInUpperCase) {
@@ -158,8 +170,8 @@ TEST_F(TabCards, CardColoursReachTheContrastWantedOnBothEnds) {
 
 TEST_F(TabCards, FurtherTabsPeekOutBehindTheFrontCard) {
     for (const std::int64_t count : {1, 2, 3, 5}) {
-        const auto canvas = drawn(
-            WidgetArtwork::tabSwitcherImage("Work", TabColor::blue, 0, count, 48, false, "Tabs"));
+        const auto canvas = drawn(WidgetArtwork::tabSwitcherImage("Work", TabColor::blue, 0, count,
+                                                                  48, 2, false, "Tabs"));
         const auto backs = canvas.callsOf<RecordingCanvas::Fill>();
         const auto gradients = canvas.callsOf<RecordingCanvas::LinearGradient>();
         ASSERT_EQ(gradients.size(), 2U) << "the plate and the front card";
@@ -182,7 +194,7 @@ TEST_F(TabCards, FurtherTabsPeekOutBehindTheFrontCard) {
 
 TEST_F(TabCards, PageDotsMarkTheCurrentTabAndManyTabsShowTheirNumber) {
     const auto canvas =
-        drawn(WidgetArtwork::tabSwitcherImage("Work", std::nullopt, 1, 3, 48, false, "Tabs"),
+        drawn(WidgetArtwork::tabSwitcherImage("Work", std::nullopt, 1, 3, 48, 2, false, "Tabs"),
               Appearance::dark);
     const auto fills = canvas.callsOf<RecordingCanvas::Fill>();
     ASSERT_EQ(fills.size(), 2U + 3U) << "two back cards, three dots";
@@ -205,7 +217,7 @@ TEST_F(TabCards, PageDotsMarkTheCurrentTabAndManyTabsShowTheirNumber) {
     EXPECT_TRUE(texts[0].style.truncatesEnd);
 
     const auto many =
-        drawn(WidgetArtwork::tabSwitcherImage("Work", std::nullopt, 2, 12, 48, true, "Tabs"));
+        drawn(WidgetArtwork::tabSwitcherImage("Work", std::nullopt, 2, 12, 48, 2, true, "Tabs"));
     const auto numbers = many.callsOf<RecordingCanvas::DrawText>();
     ASSERT_EQ(numbers.size(), 2U);
     EXPECT_EQ(numbers[1].text, "3/12");
@@ -221,15 +233,21 @@ TEST_F(TabCards, PageDotsMarkTheCurrentTabAndManyTabsShowTheirNumber) {
 }
 
 TEST_F(TabCards, SmallIconsDrawTheInitialOrOnlyTheCard) {
-    const auto initial =
-        drawn(WidgetArtwork::tabSwitcherImage("  work", TabColor::red, 0, 2, 30, false, "Tabs"));
-    const auto texts = initial.callsOf<RecordingCanvas::DrawText>();
-    ASSERT_EQ(texts.size(), 1U);
-    EXPECT_EQ(texts[0].text, "W");
-    EXPECT_EQ(texts[0].style.font.weight, platform::FontWeight::bold);
+    // 30 points, and 40 points on a display of one pixel a point, where a name would not read.
+    for (const auto &[iconSize, scale] : {std::pair{30.0, 2.0}, std::pair{40.0, 1.0}}) {
+        const auto initial = drawn(WidgetArtwork::tabSwitcherImage("  work", TabColor::red, 0, 2,
+                                                                   iconSize, scale, false, "Tabs"));
+        const auto texts = initial.callsOf<RecordingCanvas::DrawText>();
+        ASSERT_EQ(texts.size(), 1U) << iconSize;
+        EXPECT_EQ(texts[0].text, "W");
+        EXPECT_EQ(texts[0].style.font.weight, platform::FontWeight::bold);
+        const auto gradients = initial.callsOf<RecordingCanvas::LinearGradient>();
+        ASSERT_EQ(gradients.size(), 2U);
+        EXPECT_NEAR(shapeRect(gradients[1].area).width(), 0.70 * W, 1e-9) << iconSize;
+    }
 
     const auto bare =
-        drawn(WidgetArtwork::tabSwitcherImage("work", TabColor::red, 0, 3, 20, false, "Tabs"));
+        drawn(WidgetArtwork::tabSwitcherImage("work", TabColor::red, 0, 3, 20, 2, false, "Tabs"));
     EXPECT_TRUE(bare.callsOf<RecordingCanvas::DrawText>().empty());
     const auto gradients = bare.callsOf<RecordingCanvas::LinearGradient>();
     ASSERT_EQ(gradients.size(), 2U);

@@ -210,6 +210,35 @@ TEST_F(PanelRebuild, PanelsMayTakeTheKeyboardOnlyWhileAHolderExists) {
     EXPECT_FALSE(panel->allowsKeyFocus());
 }
 
+// The rebuild's log line counts each shown dock's tiles, "1 tile" and "2 tiles".
+TEST_F(PanelRebuild, TheRebuildLineCountsTilesInTheSingularAndThePlural) {
+    std::vector<std::string> lines;
+    manager->seams.log = [&](const std::string &line) { lines.push_back(line); };
+    reconcile();
+    const Uuid dock = manager->settings->docks.front().id;
+    const struct {
+        std::vector<DockItem> items;
+        std::size_t tiles;
+        const char *ending;
+    } cases[] = {{{DockItem::trash()}, 1, " shown with 1 tile"},
+                 {{DockItem::separator(), DockItem::trash()}, 2, " shown with 2 tiles"},
+                 {{DockItem::trash()}, 1, " shown with 1 tile"}};
+    for (const auto &c : cases) {
+        ASSERT_TRUE(manager->edit([&](DockSettings &s) {
+            s.showRunningApps = false;
+            s.sharedTabs.tabs.front().layout.items = c.items;
+            s.setContentSource(DockContentSource::shared, dock, std::nullopt, "General");
+        }));
+        app.time.runUntilIdle();
+        ASSERT_EQ(manager->controller(dock)->barView().tiles.size(), c.tiles);
+        const auto last = std::find_if(lines.rbegin(), lines.rend(), [](const std::string &line) {
+            return line.starts_with("rebuilt: dock ");
+        });
+        ASSERT_NE(last, lines.rend());
+        EXPECT_TRUE(last->ends_with(c.ending)) << *last;
+    }
+}
+
 } // namespace MOORLANE_UNITY_ID
 } // namespace
 } // namespace moorlane

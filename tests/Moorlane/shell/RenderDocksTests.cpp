@@ -23,6 +23,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <initializer_list>
 #include <map>
 #include <set>
 #include <sstream>
@@ -190,16 +191,21 @@ class RenderDocksRun : public testing::RadozovCommand {
         left = *settings.addDock(testing::displayOne, DockEdge::left);
         settings.sharedTabs.tabs.front().layout.items = {DockItem::app("/Applications/Atlas.app"),
                                                          DockItem::separator(), DockItem::trash()};
-        for (const char *name : {"Work", "Play"}) {
+        addSharedTabs(settings, {"Work", "Play"});
+        const Bytes bytes = SettingsEncoding::encode(settings);
+        temp.write("home/.config/Moorlane/settings.tabs-v4.json",
+                   std::string(bytes.begin(), bytes.end()));
+    }
+
+    // Shared tabs of these names after the first, each holding the Trash.
+    static void addSharedTabs(DockSettings &settings, std::initializer_list<const char *> names) {
+        for (const char *name : names) {
             DockTab tab;
             tab.id = Uuid::random();
             tab.name = name;
             tab.layout.items = {DockItem::trash()};
             settings.sharedTabs.tabs.push_back(tab);
         }
-        const Bytes bytes = SettingsEncoding::encode(settings);
-        temp.write("home/.config/Moorlane/settings.tabs-v4.json",
-                   std::string(bytes.begin(), bytes.end()));
     }
 
     Path out(const std::string &name) const { return temp.path() / name; }
@@ -613,6 +619,83 @@ TEST_F(RenderDocksRun, APlaceholderLetterIsCentredOnItsPlate) {
     ASSERT_GT(inkBottom - inkTop, 5) << "no letter";
     EXPECT_NEAR((inkTop + inkBottom) / 2.0, (plateTop + plateBottom) / 2.0, 1.5);
     EXPECT_NEAR((inkLeft + inkRight) / 2.0, (plateLeft + plateRight) / 2.0, 1.5);
+}
+
+// The tab switcher's card on a 40-point dock reads on both kinds of display: the tab's name on
+// one of two pixels a point, and its initial, filling the card, on one of one pixel a point,
+// where the name would be five pixels high. Either way the label's ink stands out of the card
+// and is tall enough to read.
+TEST_F(RenderDocksRun, TheTabCardOfAFortyPointDockCanBeRead) {
+    temp.write("home/.config/Moorlane/simulated-desktop.json", R"({"displays": [
+        {"id": 1, "uuid": ")" + testing::displayOne + R"(", "name": "Studio", "main": true,
+         "scale": 2, "frame": {"x": 0, "y": 0, "width": 800, "height": 500}},
+        {"id": 2, "uuid": ")" + testing::displayTwo + R"(", "name": "Side", "scale": 1,
+         "frame": {"x": 800, "y": 0, "width": 600, "height": 400}}],
+      "mainDisplayID": 1, "systemDock": null})");
+    DockSettings settings;
+    settings.didInitialImport = true;
+    settings.addDockForNewDisplays = false;
+    settings.magnification = false;
+    settings.iconSize = 40;
+    const Uuid docks[] = {*settings.addDock(testing::displayOne, DockEdge::bottom),
+                          *settings.addDock(testing::displayTwo, DockEdge::bottom)};
+    DockTab &first = settings.sharedTabs.tabs.front();
+    first.name = "Work";
+    first.color = TabColor::red;
+    first.layout.items = {DockItem::trash()};
+    addSharedTabs(settings, {"Play", "Home"});
+    const Bytes bytes = SettingsEncoding::encode(settings);
+    temp.write("home/.config/Moorlane/settings.tabs-v4.json",
+               std::string(bytes.begin(), bytes.end()));
+    const testing::Outcome outcome = run({"--render-docks", out("cards").native()});
+    ASSERT_EQ(outcome.status, 0) << outcome.err;
+
+    for (int display = 1; display <= 2; ++display) {
+        const auto dock = decoded(file("cards", "dock-" + std::to_string(display) + "-" +
+                                                    docks[display - 1].text() + ".png"));
+        ASSERT_TRUE(dock) << outcome.out;
+        const int scale = display == 1 ? 2 : 1;
+        // The front card, in the red tab's colour, in the first tile.
+        int left = dock->width, right = -1, top = dock->height, bottom = -1;
+        for (int y = 0; y < dock->height; ++y) {
+            for (int x = 0; x < 60 * scale && x < dock->width; ++x) {
+                const std::uint8_t *p = dock->pixel(x, y);
+                if (p[3] > 200 && p[0] > 200 && p[1] < 120 && p[2] < 120) {
+                    left = std::min(left, x);
+                    right = std::max(right, x);
+                    top = std::min(top, y);
+                    bottom = std::max(bottom, y);
+                }
+            }
+        }
+        ASSERT_GT(right - left, 10 * scale) << "no red card on display " << display;
+        // Clear of the rounded corners, where the plate shows.
+        const int corner = (right - left) / 7 + 1;
+        const std::uint8_t *fill = dock->pixel(left + corner, (top + bottom) / 2);
+        int inkTop = dock->height, inkBottom = -1, inkLeft = dock->width, inkRight = -1;
+        double strongest = 1;
+        for (int y = top; y <= bottom; ++y) {
+            for (int x = left + corner; x <= right - corner; ++x) {
+                const double ratio = contrast(dock->pixel(x, y), fill);
+                strongest = std::max(strongest, ratio);
+                if (ratio >= 3) {
+                    inkTop = std::min(inkTop, y);
+                    inkBottom = std::max(inkBottom, y);
+                    inkLeft = std::min(inkLeft, x);
+                    inkRight = std::max(inkRight, x);
+                }
+            }
+        }
+        const int height = inkBottom - inkTop + 1;
+        const int width = inkRight - inkLeft + 1;
+        EXPECT_GE(strongest, 4.5) << "display " << display;
+        EXPECT_GE(height, 6) << "the label is too small to read on display " << display;
+        if (scale == 2) {
+            EXPECT_GT(width, 3 * height) << "the name \"Work\"";
+        } else {
+            EXPECT_LT(width, 2 * height) << "the initial W";
+        }
+    }
 }
 
 // A click on a weather, calendar or shelf tile opens its popover above the tile: the render

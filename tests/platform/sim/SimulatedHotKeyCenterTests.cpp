@@ -59,6 +59,34 @@ TEST_F(HotKeyFixture, APressOfARegisteredKeyIsHeardOnTheMainLoop) {
               HotKeyStatus::noErr);
 }
 
+// A key from the keyboard with its modifier flags reaches the registration of the same
+// combination; Caps Lock does not change it, and a modifier key alone is no press.
+TEST_F(HotKeyFixture, AKeyWithTheModifiersHeldPressesItsRegistration) {
+    ASSERT_EQ(hotKeys.registerHotKey(KeyCode::tab, HotKeyModifiers::option, {.id = 3}).status,
+              HotKeyStatus::noErr);
+    ASSERT_EQ(hotKeys.registerHotKey(2, controlShiftCommand, {.id = 1}).status,
+              HotKeyStatus::noErr);
+    const struct {
+        std::uint16_t key;
+        ModifierFlags held;
+        bool pressed;
+    } cases[] = {
+        {KeyCode::tab, Modifier::option, true},
+        {KeyCode::tab, Modifier::option | Modifier::capsLock, true},
+        {KeyCode::tab, Modifier::option | Modifier::shift, false},
+        {KeyCode::tab, {}, false},
+        {2, Modifier::control | Modifier::shift | Modifier::command, true},
+        {2, Modifier::control | Modifier::shift, false},
+        {58, Modifier::option, false}, // the Option key itself
+    };
+    for (const auto &c : cases) {
+        EXPECT_EQ(hotKeys.pressKey(c.key, c.held), c.pressed) << c.key << " " << c.held.raw();
+    }
+    time.runUntilIdle();
+    EXPECT_EQ(heard, (std::vector<std::optional<HotKeyID>>{HotKeyID{.id = 3}, HotKeyID{.id = 3},
+                                                           HotKeyID{.id = 1}}));
+}
+
 TEST_F(HotKeyFixture, AnUnreadablePressIsHeardAsNoID) {
     hotKeys.pressUnreadable();
     time.runUntilIdle();
