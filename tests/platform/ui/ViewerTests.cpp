@@ -1156,8 +1156,11 @@ TEST_F(ViewerFixture, StoppingLeavesNoThreadOrSocket) {
 // The live desktop's page: an alert the application runs with no answer queued is drawn there
 // and waits, modal, for the person; the button they click is what runModal returns, with the
 // text they typed, and the desktop under it takes nothing meanwhile. A presented alert is
-// answered later by Return. Every act carries the token.
+// answered later by Return, and a save panel by the name typed and its button. Every act
+// carries the token.
 TEST(DesktopViewerDialogs, AnAlertIsShownInThePageAndAnsweredByThePersonsClick) {
+    platform::TemporaryFolder temp;
+    platform::LinuxFiles files;
     platform::LinuxMainLoop loop;
     platform::LinuxClock clock;
     auto desktop =
@@ -1193,6 +1196,10 @@ TEST(DesktopViewerDialogs, AnAlertIsShownInThePageAndAnsweredByThePersonsClick) 
     std::optional<platform::AlertAnswer> modalAnswer;
     std::promise<platform::AlertAnswer> presented;
     std::shared_ptr<platform::PresentedAlert> held;
+    std::optional<Path> saved;
+    dialogs.answerPanelsWith(files, temp.path(), [&viewer](platform::FilePanel &panel) {
+        return viewer->runPanel(panel);
+    });
     std::thread client([&] {
         const std::string port = std::to_string(viewer->port());
         const auto input = [&](const std::string &body, bool token = true) {
@@ -1250,6 +1257,24 @@ TEST(DesktopViewerDialogs, AnAlertIsShownInThePageAndAnsweredByThePersonsClick) 
         EXPECT_EQ(answer.wait_for(std::chrono::seconds(60)), std::future_status::ready);
         EXPECT_EQ(answer.get().response, platform::Alert::firstButton);
         EXPECT_FALSE(dialogsShowing(false).empty());
+
+        loop.post([&] { saved = dialogs.chooseSaveLocation({.suggestedName = "a.json"}); });
+        std::string panel;
+        do {
+            panel = events.nextData("dialogs");
+        } while (!panel.empty() && panel.find("data-panel=") == std::string::npos);
+        EXPECT_NE(panel.find("value=\\\"a.json\\\""), std::string::npos) << panel;
+        const std::string onPanel =
+            "{\"op\":\"panel\",\"value\":{\"panel\":" +
+            std::to_string(attributeIn(panel, "data-panel").value_or(0)) +
+            ",\"listing\":" + std::to_string(attributeIn(panel, "data-panel-listing").value_or(0)) +
+            ",";
+        EXPECT_EQ(input(onPanel + R"("act":"name","name":"b.json"}})"), 200);
+        EXPECT_EQ(input(onPanel + R"("act":"confirm"}})"), 200);
+        for (std::string data = events.nextData("dialogs");
+             !data.empty() && data.find("data-panel=") != std::string::npos;
+             data = events.nextData("dialogs")) {
+        }
         loop.post([&loop] { loop.quit(0); });
     });
     loop.run();
@@ -1259,7 +1284,9 @@ TEST(DesktopViewerDialogs, AnAlertIsShownInThePageAndAnsweredByThePersonsClick) 
     EXPECT_EQ(modalAnswer->fieldTexts, std::vector<std::string>{"Typed"});
     EXPECT_EQ(presses, std::vector<std::string>{"0 up"});
     EXPECT_FALSE(held->isOpen());
+    EXPECT_EQ(saved, temp.path() / "b.json");
     dialogs.answerAlertsWith(nullptr);
+    dialogs.answerPanelsWith(files, Path(), nullptr);
 }
 
 } // namespace MOORLANE_UNITY_ID
