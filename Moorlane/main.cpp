@@ -475,8 +475,31 @@ std::unique_ptr<DesktopLook> startDesktopLook(moorlane::platform::Platform &live
         ControlIO::writeLine(2, "moorlane: the viewer found no random bytes or no loopback socket");
         return nullptr;
     }
+    // The alerts and panels no test answered are the person's to answer in the page.
+    if (auto *dialogs = dynamic_cast<sim::DesktopDialogs *>(live.dialogs.get())) {
+        ui::DesktopViewer *viewer = look->viewer.get();
+        dialogs->answerAlertsWith([viewer](const std::shared_ptr<AlertWindow> &alert, bool modal) {
+            return viewer->showAlert(alert, modal);
+        });
+        if (live.files && live.paths) {
+            dialogs->answerPanelsWith(*live.files, live.paths->home(), [viewer](FilePanel &panel) {
+                return viewer->runPanel(panel);
+            });
+        }
+    }
     ControlIO::writeLine(1, "look: " + look->viewer->url());
     return look;
+}
+
+// The desktop's dialogs ask no one once its page's viewer is gone.
+void stopDesktopDialogs(moorlane::platform::Platform &live) {
+    using namespace moorlane::platform;
+    if (auto *dialogs = dynamic_cast<sim::DesktopDialogs *>(live.dialogs.get())) {
+        dialogs->answerAlertsWith(nullptr);
+        if (live.files) {
+            dialogs->answerPanelsWith(*live.files, moorlane::Path(), nullptr);
+        }
+    }
 }
 
 // `--look PAGE`: the save and open panels the application runs while the page is served are the
@@ -778,6 +801,9 @@ int main(int argc, char **argv) {
         answerPanelsInPage(*live, nullptr);
     }
     look.reset();
+    if (desktopLook) {
+        stopDesktopDialogs(*live);
+    }
     desktopLook.reset();
     // The process-wide manager outlives this record, which its members were made over: end here
     // rather than let static destructors reach a platform that is gone. The lock was released

@@ -84,6 +84,11 @@ bool DockEditFeature::begin(const Uuid &dockID, const std::optional<std::string>
         return true;
     }
     if (host_->refusesEditing(dockID)) {
+        // Only the macOS Dock's mirror says why; a dock that shows windows has nothing to edit.
+        if (const DockSettings *settings = host_->settings();
+            settings && settings->isMirroringSystemDock(dockID)) {
+            host_->explainMirror(dockID);
+        }
         return false;
     }
     if (dockID_) {

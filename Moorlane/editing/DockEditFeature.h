@@ -67,8 +67,11 @@ class DockEditHost {
     // The current settings; nullptr without the manager.
     virtual const DockSettings *settings() const = 0;
     virtual std::shared_ptr<DockPanelController> controller(const Uuid &dockID) const = 0;
-    // True when the dock must not be edited; the manager explains a mirrored macOS Dock itself.
+    // True when the dock must not be edited.
     virtual bool refusesEditing(const Uuid &dockID) = 0;
+    // Tells the user why a dock that shows the macOS Dock is not edited here, and offers it a
+    // list of its own.
+    virtual void explainMirror(const Uuid & /*dockID*/) {}
     // Whether the dock shows windows instead of items now.
     virtual bool showsWindows(const Uuid &dockID) const = 0;
 

@@ -35,6 +35,11 @@ class ManagerDockEditHost final : public DockEditHost {
         const auto manager = manager_.lock();
         return !manager || manager->refusesEditing(dockID);
     }
+    void explainMirror(const Uuid &dockID) override {
+        if (const auto manager = manager_.lock()) {
+            manager->explainMirror(dockID);
+        }
+    }
     bool showsWindows(const Uuid &dockID) const override {
         const auto manager = manager_.lock();
         if (!manager) {

@@ -26,6 +26,19 @@ AlertAnswer DesktopDialogs::runModal(const Alert &alert) {
         answer.accessoryCheckboxOn =
             alert.accessoryCheckbox && alert.accessoryCheckbox->initiallyOn;
     }
+    if (!queued && answerAlert_) {
+        // A copy asks: the person's answer may end who answers alerts while it waits.
+        const AlertAnswerer ask = answerAlert_;
+        const auto window = std::make_shared<AlertWindow>(alert);
+        const Subscription open = desktop_->holdModalAlert();
+        if (ask(window, true)) {
+            // A page that went before an answer leaves the alert closed.
+            window->close();
+            desktop_->log().record(
+                {"dialogs", "runModal", std::move(shown), std::to_string(window->answer().response)});
+            return window->answer();
+        }
+    }
     const double openFor = (queued ? queued->openFor : 0) + effect.latency;
     if (openFor > 0 && desktop_->isLive()) {
         // The user takes their time: the loop turns in the modal mode until the alert closes.
@@ -58,6 +71,9 @@ void SimulatedPresentedAlert::orderFrontRegardless() {
 
 void SimulatedPresentedAlert::dismiss() {
     open_ = false;
+    if (shown_) {
+        shown_->dismiss();
+    }
     scheduled_.cancel();
     onAnswer_ = nullptr;
 }
@@ -69,6 +85,10 @@ void SimulatedPresentedAlert::answer(AlertAnswer answer) {
     }
     clicked_ = true;
     scheduled_.cancel();
+    // Answered another way than by the person: their window goes.
+    if (shown_) {
+        shown_->dismiss();
+    }
     scheduled_ =
         desktop_->loop()->postAfter(0, [weak = weak_from_this(), answer = std::move(answer)] {
             if (const auto self = weak.lock()) {
@@ -110,6 +130,20 @@ DesktopDialogs::present(const Alert &alert, std::function<void(const AlertAnswer
         answer.checkboxOn = alert.checkbox && alert.checkbox->initiallyOn;
         answer.accessoryCheckboxOn =
             alert.accessoryCheckbox && alert.accessoryCheckbox->initiallyOn;
+    }
+    if (!queued && answerAlert_) {
+        const AlertAnswerer ask = answerAlert_;
+        auto window = std::make_shared<AlertWindow>(alert);
+        window->answered = [weak = std::weak_ptr(shown)](const AlertAnswer &given) {
+            if (const auto self = weak.lock()) {
+                self->answer(given);
+            }
+        };
+        shown->shown_ = window;
+        if (ask(window, false)) {
+            return shown;
+        }
+        shown->shown_.reset();
     }
     const double openFor = queued ? queued->openFor : 0;
     if (!std::isinf(openFor)) {
@@ -153,6 +187,8 @@ void DesktopDialogs::answerPanelsWith(Files &files, Path home, PanelAnswerer ans
     panelHome_ = std::move(home);
     answerPanel_ = std::move(answer);
 }
+
+void DesktopDialogs::answerAlertsWith(AlertAnswerer answer) { answerAlert_ = std::move(answer); }
 
 std::optional<std::vector<Path>> DesktopDialogs::askFor(FilePanel panel) {
     // The answer function may end the person's panels while it runs: a copy answers this one.

@@ -21,9 +21,12 @@
 //
 // A live view may let a person answer the panels no test answered (answerPanelsWith): the panel
 // is shown to them over the folders of the real disk, and the call returns once they answered,
-// the modal alert held open meanwhile. Queued answers still come first.
+// the modal alert held open meanwhile. So too the alerts (answerAlertsWith): runModal returns the
+// button the person pressed, and a presented alert's answer comes once they pressed one. Queued
+// answers still come first.
 #pragma once
 
+#include "platform/desktop/AlertWindow.h"
 #include "platform/desktop/Dialogs.h"
 #include "platform/desktop/DistributedNotifications.h"
 #include "platform/desktop/FilePanel.h"
@@ -79,6 +82,8 @@ class SimulatedPresentedAlert final : public PresentedAlert,
     Alert alert_;
     std::function<void(const AlertAnswer &)> onAnswer_;
     WorkItem scheduled_;
+    // The window a person answers, when one is shown to them.
+    std::shared_ptr<AlertWindow> shown_;
     bool open_ = true;
     bool clicked_ = false;
     int orderedFront_ = 0;
@@ -103,6 +108,12 @@ class DesktopDialogs final : public Dialogs {
     // function asks no one again. The files must outlive the dialogs or the next such call.
     using PanelAnswerer = std::function<bool(FilePanel &panel)>;
     void answerPanelsWith(Files &files, Path home, PanelAnswerer answer);
+    // Shows the person the alerts no answer was queued for. Modal: returns once they answered
+    // (the window is finished then), or false at once when no one can be asked, which closes
+    // the alert. Not modal: shows it and returns at once, true when shown; the window's answer
+    // comes when the person gives it. An empty function asks no one again.
+    using AlertAnswerer = std::function<bool(const std::shared_ptr<AlertWindow> &window, bool modal)>;
+    void answerAlertsWith(AlertAnswerer answer);
 
   private:
     // The queued answer, else the person's; nothing when neither came (cancelled).
@@ -112,6 +123,7 @@ class DesktopDialogs final : public Dialogs {
     Files *panelFiles_ = nullptr;
     Path panelHome_;
     PanelAnswerer answerPanel_;
+    AlertAnswerer answerAlert_;
     std::vector<std::weak_ptr<SimulatedPresentedAlert>> presented_;
 };
 

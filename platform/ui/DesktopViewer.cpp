@@ -2,13 +2,17 @@
 
 #include "foundation/Base64.h"
 #include "foundation/JSONParser.h"
+#include "platform/desktop/AlertWindow.h"
+#include "platform/desktop/FilePanel.h"
 #include "platform/input/MenuLayout.h"
 #include "platform/input/Menus.h"
 #include "platform/net/LoopbackServer.h"
 #include "platform/runtime/MainLoop.h"
 #include "platform/runtime/RunLoopModes.h"
 #include "platform/runtime/WorkItem.h"
+#include "platform/ui/DialogOverlay.h"
 #include "platform/ui/ViewerHttp.h"
+#include "platform/ui/ViewerPage.h"
 
 #include <poll.h>
 #include <sys/eventfd.h>
@@ -21,6 +25,7 @@
 #include <chrono>
 #include <cmath>
 #include <deque>
+#include <algorithm>
 #include <map>
 #include <mutex>
 
@@ -84,7 +89,99 @@ constexpr const char *desktopScript = R"JS('use strict';
     send({ op: 'move', ...at(event) });
     send({ op: 'wheel', dx: -event.deltaX, dy: -event.deltaY });
   }, { passive: false });
+  // The alerts and panels the application shows, over the main display: a person's clicks,
+  // texts and Return or Escape there are acts on the dialog they were made on, the topmost one
+  // taking the keys.
+  const layer = document.getElementById('ml-root');
+  const dialogOf = (element) => element.closest('[data-alert], [data-panel]');
+  const topDialog = () => [...layer.querySelectorAll('[data-alert], [data-panel]')].at(-1) ?? null;
+  const isPanel = (dialog) => dialog.dataset.panel !== undefined;
+  const dialogAct = (dialog, value) => send(isPanel(dialog)
+    ? { op: 'panel', value: { panel: Number(dialog.dataset.panel),
+        listing: Number(dialog.dataset.panelListing), ...value } }
+    : { op: 'alert', value: { alert: Number(dialog.dataset.alert), ...value } });
+  layer.addEventListener('click', (event) => {
+    const dialog = dialogOf(event.target);
+    if (dialog === null) return;
+    const button = event.target.closest('[data-alert-button]');
+    const act = event.target.closest('[data-panel-act]');
+    const entry = event.target.closest('[data-panel-entry]');
+    if (button !== null) {
+      dialogAct(dialog, { act: 'press', button: Number(button.dataset.alertButton) });
+    } else if (act !== null && !act.disabled) {
+      dialogAct(dialog, { act: act.dataset.panelAct });
+    } else if (entry !== null) {
+      dialogAct(dialog, { act: event.detail >= 2 ? 'open' : 'select',
+        entry: Number(entry.dataset.panelEntry),
+        extend: event.shiftKey || event.metaKey || event.ctrlKey });
+    }
+  });
+  layer.addEventListener('input', (event) => {
+    const dialog = dialogOf(event.target);
+    if (dialog === null) return;
+    if (event.target.matches('[data-panel-name]')) {
+      dialogAct(dialog, { act: 'name', name: event.target.value });
+    } else if (event.target.matches('[data-alert-field]')) {
+      dialogAct(dialog, { act: 'field', field: Number(event.target.dataset.alertField),
+        text: event.target.value });
+    }
+  });
+  layer.addEventListener('change', (event) => {
+    const dialog = dialogOf(event.target);
+    if (dialog !== null && event.target.matches('[data-alert-check]')) {
+      dialogAct(dialog, { act: 'check', which: event.target.dataset.alertCheck,
+        on: event.target.checked });
+    }
+  });
+  // A dialog's field keeps its text, caret and focus across the dialogs drawn again; a new
+  // dialog's first field takes the keyboard (a save panel's name before its extension chosen).
+  const dialogKey = (dialog) => (isPanel(dialog) ? 'p' : 'a') + (dialog.dataset.panel ?? dialog.dataset.alert);
+  const seen = new Set();
+  const drawDialogs = (data) => {
+    const active = document.activeElement;
+    const field = active instanceof HTMLInputElement && active.type === 'text' &&
+      layer.contains(active) ? active : null;
+    const kept = field && { dialog: dialogKey(dialogOf(field)), value: field.value,
+      selector: field.matches('[data-panel-name]') ? '[data-panel-name]'
+        : '[data-alert-field="' + field.dataset.alertField + '"]',
+      caret: [field.selectionStart, field.selectionEnd] };
+    layer.style.left = (data.x - bounds.minX) + 'px';
+    layer.style.top = (bounds.maxY - data.y - data.height) + 'px';
+    layer.style.width = data.width + 'px';
+    layer.style.height = data.height + 'px';
+    layer.innerHTML = data.html;
+    for (const dialog of layer.querySelectorAll('[data-alert], [data-panel]')) {
+      const key = dialogKey(dialog);
+      const again = kept && kept.dialog === key ? dialog.querySelector(kept.selector) : null;
+      if (again) {
+        again.value = kept.value;
+        again.focus({ preventScroll: true });
+        again.setSelectionRange(kept.caret[0], kept.caret[1]);
+      } else if (!seen.has(key)) {
+        const first = dialog.querySelector('[data-alert-first], [data-panel-name]');
+        if (first) {
+          const dot = first.matches('[data-panel-name]') ? first.value.lastIndexOf('.') : -1;
+          first.focus({ preventScroll: true });
+          first.setSelectionRange(0, dot > 0 ? dot : first.value.length);
+        }
+      }
+      seen.add(key);
+    }
+  };
+
   document.addEventListener('keydown', (event) => {
+    const dialog = topDialog();
+    if (dialog !== null) {
+      // Return is the default button, Escape the one that takes it; other keys stay in the
+      // dialog's fields.
+      if (['Enter', 'NumpadEnter', 'Escape'].includes(event.code)) {
+        event.preventDefault();
+        const escape = event.code === 'Escape';
+        dialogAct(dialog, isPanel(dialog) ? { act: escape ? 'cancel' : 'confirm' }
+          : { act: escape ? 'escape' : 'return' });
+      }
+      return;
+    }
     event.preventDefault();
     send({ op: 'key', code: event.code, modifiers: modifiersOf(event),
            characters: event.key.length === 1 ? event.key : '' });
@@ -151,6 +248,7 @@ constexpr const char *desktopScript = R"JS('use strict';
     }
     desktop.appendChild(menus);
   });
+  events.addEventListener('dialogs', (message) => drawDialogs(JSON.parse(message.data)));
   events.addEventListener('frame', (message) => {
     const frame = JSON.parse(message.data);
     const picture = pictures.get(frame.display);
@@ -163,16 +261,26 @@ constexpr const char *desktopScript = R"JS('use strict';
 })();
 )JS";
 
+// The dialogs' layer takes the viewer's style, and the pointer only where a dialog lies.
 std::string desktopDocument(std::string_view token) {
     return "<!DOCTYPE html>\n<html lang=\"en\"><head><meta charset=\"utf-8\">"
-           "<title>Moorlane desktop</title><style>html, body { margin: 0; background: #222; }"
+           "<title>Moorlane desktop</title><link rel=\"stylesheet\" href=\"/app.css?t=" +
+           std::string(token) +
+           "\"><style>html, body { margin: 0; background: #222; }"
+           " #stage { position: relative; }"
            " #desktop { position: relative; touch-action: none; user-select: none; }"
            " #desktop img { position: absolute; display: block; }"
            " #menus, #menus div { position: absolute; pointer-events: none; color: transparent;"
-           " overflow: hidden; white-space: nowrap; }</style>"
+           " overflow: hidden; white-space: nowrap; }"
+           " #ml-root.ml-dialogs { position: absolute; left: 0; top: 0; width: 0; height: 0;"
+           " overflow: visible; pointer-events: none; }"
+           " #ml-root.ml-dialogs > * { pointer-events: auto; }"
+           " #ml-root.ml-dialogs > .ml-alert-floating { pointer-events: none; }"
+           " #ml-root.ml-dialogs > .ml-alert-floating > * { pointer-events: auto; }</style>"
            "<script src=\"/desktop.js?t=" +
            std::string(token) +
-           "\" defer></script></head><body><div id=\"desktop\"></div></body></html>\n";
+           "\" defer></script></head><body><div id=\"stage\"><div id=\"desktop\"></div>"
+           "<div id=\"ml-root\" class=\"ml-dialogs\"></div></div></body></html>\n";
 }
 
 // The open menus for the page: each menu's frame and title, and its rows, in screen points.
@@ -236,6 +344,8 @@ struct PageInput {
     std::uint16_t code = 0;
     std::string characters;
     platform::ModifierFlags modifiers{};
+    // An act on a dialog drawn in the page.
+    nlohmann::json value;
 };
 
 std::optional<PageInput> readInput(std::string_view body) {
@@ -304,6 +414,15 @@ std::optional<PageInput> readInput(std::string_view body) {
         input.dy = *dy;
         return input;
     }
+    if (input.op == "panel" || input.op == "alert") {
+        const auto value = json.find("value");
+        if (value == json.end() || !(input.op == "panel" ? ui::dialogs::panelActValid(*value)
+                                                         : ui::dialogs::alertActValid(*value))) {
+            return std::nullopt;
+        }
+        input.value = *value;
+        return input;
+    }
     if (input.op == "key") {
         const auto code = json.find("code");
         const auto characters = json.find("characters");
@@ -346,6 +465,20 @@ struct DesktopViewer::Core : std::enable_shared_from_this<Core> {
     bool drawing = false;
     double lastInput = -1e9;
     double lastChange = -1e9;
+    // The dialogs shown to the person, each by the number the page's acts name: the alerts in
+    // the order shown, and the open or save panel over them.
+    struct ShownAlert {
+        std::uint64_t number = 0;
+        std::shared_ptr<platform::AlertWindow> window;
+        bool modal = false;
+    };
+    std::vector<ShownAlert> alerts;
+    platform::FilePanel *panel = nullptr;
+    std::uint64_t panelNumber = 0;
+    std::uint64_t dialogsShown = 0;
+    // Modal dialogs open: the desktop under them takes no input.
+    int modal = 0;
+    std::string dialogsEvent;
 
     // Shared with the server's threads, under the mutex.
     std::mutex mutex;
@@ -418,6 +551,7 @@ struct DesktopViewer::Core : std::enable_shared_from_this<Core> {
                                                 {"generation", ++generation},
                                                 {"png", Base64::encode(*png)}}));
         }
+        sendDialogs(displays);
         if (services.menus) {
             std::string menus = viewerhttp::event("menus", {{"menus", menusOf(services.menus())}});
             if (menus != menusEvent) {
@@ -457,6 +591,15 @@ struct DesktopViewer::Core : std::enable_shared_from_this<Core> {
 
     void apply(const PageInput &input) {
         lastInput = now();
+        if (input.op == "panel" || input.op == "alert") {
+            actOnDialog(input);
+            wake();
+            return;
+        }
+        if (modal > 0) {
+            // Under a modal dialog the desktop takes nothing, as under the system's own.
+            return;
+        }
         if (input.op == "move") {
             services.move(input.at);
         } else if (input.op == "down" || input.op == "up") {
@@ -472,6 +615,108 @@ struct DesktopViewer::Core : std::enable_shared_from_this<Core> {
             services.key(input.code, input.modifiers, input.characters);
         }
         wake();
+    }
+
+    // The dialogs as the page draws them, over the main display (the first), when they changed.
+    void sendDialogs(const std::vector<Display> &displays) {
+        std::erase_if(alerts, [](const ShownAlert &shown) { return shown.window->finished(); });
+        const Rect main = displays.empty() ? Rect{} : displays.front().frame.standardized();
+        const Size size{main.width(), main.height()};
+        std::string html;
+        for (const ShownAlert &shown : alerts) {
+            html += dialogs::alertHtml(*shown.window, shown.number, shown.modal, size);
+        }
+        if (panel) {
+            html += dialogs::panelHtml(*panel, panelNumber, size);
+        }
+        std::string event = viewerhttp::event("dialogs", {{"html", html},
+                                                          {"x", main.minX()},
+                                                          {"y", main.minY()},
+                                                          {"width", main.width()},
+                                                          {"height", main.height()}});
+        if (event != dialogsEvent) {
+            dialogsEvent = event;
+            enqueue(std::move(event));
+        }
+    }
+    void sendDialogs() {
+        if (watched()) {
+            sendDialogs(services.displays());
+        }
+    }
+
+    void actOnDialog(const PageInput &input) {
+        const std::uint64_t number =
+            input.value.at(input.op == "panel" ? "panel" : "alert").get<std::uint64_t>();
+        if (input.op == "panel") {
+            if (panel && number == panelNumber) {
+                dialogs::actOnPanel(*panel, input.value);
+            }
+        } else {
+            const auto found = std::find_if(alerts.begin(), alerts.end(), [number](const auto &a) {
+                return a.number == number;
+            });
+            if (found != alerts.end()) {
+                // Held: its answer may run what ends it.
+                const std::shared_ptr<platform::AlertWindow> window = found->window;
+                dialogs::actOnAlert(*window, input.value);
+            }
+        }
+        sendDialogs();
+    }
+
+    bool runPanel(platform::FilePanel &shown) {
+        if (panel || !watched()) {
+            return false;
+        }
+        // The core is held while the loop turns: nothing the panel's acts run may end it first.
+        const auto self = shared_from_this();
+        panel = &shown;
+        panelNumber = ++dialogsShown;
+        ++modal;
+        sendDialogs();
+        wake();
+        loop.runNested(platform::RunLoopModes::modalPanel,
+                       [this, &shown] { return shown.finished() || !watched(); });
+        // A page that went, or a quit, leaves no one to answer.
+        shown.cancel();
+        panel = nullptr;
+        --modal;
+        sendDialogs();
+        return true;
+    }
+
+    bool showAlert(const std::shared_ptr<platform::AlertWindow> &window, bool isModal) {
+        if (!window || window->finished() || !watched()) {
+            return false;
+        }
+        const auto self = shared_from_this();
+        alerts.push_back({++dialogsShown, window, isModal});
+        // Ended elsewhere (its owner dismissed it): the page looks again on the next turn.
+        window->ended = [weak = weak_from_this()] {
+            if (const auto core = weak.lock()) {
+                core->loop.post(
+                    [weak] {
+                        if (const auto again = weak.lock()) {
+                            again->sendDialogs();
+                        }
+                    },
+                    platform::RunLoopModes::common);
+            }
+        };
+        sendDialogs();
+        wake();
+        if (!isModal) {
+            return true;
+        }
+        ++modal;
+        loop.runNested(platform::RunLoopModes::modalPanel,
+                       [this, &window] { return window->finished() || !watched(); });
+        --modal;
+        // Not answered: the page went.
+        window->close();
+        sendDialogs();
+        return true;
     }
 
     void enqueue(std::string text) {
@@ -524,6 +769,9 @@ struct DesktopViewer::Core : std::enable_shared_from_this<Core> {
         if (request.method == "GET" && request.path == "/desktop.js") {
             return {200, "text/javascript; charset=utf-8", desktopScript};
         }
+        if (request.method == "GET" && request.path == "/app.css") {
+            return {200, "text/css; charset=utf-8", viewerStyle()};
+        }
         if (request.method == "POST" && request.path == "/input") {
             std::string body;
             if (const int refused = viewerhttp::readBody(socket, request, maxBodyBytes, body)) {
@@ -572,6 +820,7 @@ struct DesktopViewer::Core : std::enable_shared_from_this<Core> {
                 if (const auto self = weak.lock()) {
                     self->displaysEvent.clear();
                     self->menusEvent.clear();
+                    self->dialogsEvent.clear();
                     self->last.clear();
                     self->drawing = false;
                     self->wake();
@@ -581,11 +830,15 @@ struct DesktopViewer::Core : std::enable_shared_from_this<Core> {
         if (open) {
             viewerhttp::pumpStream(socket, wakeEvent, mutex, pending, stopping);
         }
-        const std::lock_guard lock(mutex);
-        streamOpen = false;
-        streamWake = -1;
-        pending.clear();
-        ::close(wakeEvent);
+        {
+            const std::lock_guard lock(mutex);
+            streamOpen = false;
+            streamWake = -1;
+            pending.clear();
+            ::close(wakeEvent);
+        }
+        // A modal dialog shown to the page that went is closed: its loop looks again.
+        loop.post([] {}, platform::RunLoopModes::common);
     }
 };
 
@@ -637,5 +890,9 @@ std::string DesktopViewer::url() const {
     return "http://127.0.0.1:" + std::to_string(port()) + "/?t=" + core_->token;
 }
 std::uint64_t DesktopViewer::drawn() const { return core_->drawnCount.load(); }
+bool DesktopViewer::runPanel(platform::FilePanel &panel) { return core_->runPanel(panel); }
+bool DesktopViewer::showAlert(const std::shared_ptr<platform::AlertWindow> &alert, bool modal) {
+    return core_->showAlert(alert, modal);
+}
 
 } // namespace moorlane::ui

@@ -21,6 +21,13 @@
 // (`sceneChanged`), which costs a small part of drawing it. Without a page open nothing is drawn
 // at all. Inputs run on the main loop in every run-loop mode, so that a menu that tracks hears
 // them. Server threads only read, check and queue.
+//
+// The alerts and the open and save panels the application shows while the page is open
+// (showAlert, runPanel) are drawn in the page over the main display, in the settings views'
+// style, and answered there: a click on a button, Return for the default one and Escape for the
+// one that takes it. A modal one turns the main loop in the modal-panel mode until the person
+// answers it or the page goes, and the desktop under it takes nothing meanwhile; a presented
+// one leaves the desktop to the person.
 #pragma once
 
 #include "foundation/Bytes.h"
@@ -39,6 +46,8 @@
 #include <vector>
 
 namespace moorlane::platform {
+class AlertWindow;
+class FilePanel;
 class LoopbackServer;
 class MainLoop;
 struct MenuLayout;
@@ -102,6 +111,15 @@ class DesktopViewer {
     std::string url() const;
     // The displays drawn so far (every display of every pass), for the page's cost.
     std::uint64_t drawn() const;
+
+    // Shows the panel to the person and returns once they answered it (it is finished then):
+    // true; false at once without a page, or while another panel is open. A page that goes
+    // before answering cancels the panel. Main thread.
+    bool runPanel(platform::FilePanel &panel);
+    // Shows the alert to the person: modal, it returns once they answered (closed when the page
+    // went first); else at once, the alert shown until it is answered or dismissed. False at
+    // once without a page. Main thread.
+    bool showAlert(const std::shared_ptr<platform::AlertWindow> &alert, bool modal);
 
     // The key code of a browser's key name ("KeyA", "ArrowLeft"), nothing for one not known.
     static std::optional<std::uint16_t> keyCode(std::string_view name);

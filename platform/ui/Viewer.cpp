@@ -2,7 +2,6 @@
 
 #include "foundation/EncodedDocument.h"
 #include "foundation/JSONParser.h"
-#include "foundation/TextHygiene.h"
 #include "foundation/Unicode.h"
 #include "platform/desktop/FilePanel.h"
 #include "platform/input/KeyCodes.h"
@@ -10,6 +9,7 @@
 #include "platform/net/LoopbackServer.h"
 #include "platform/runtime/MainLoop.h"
 #include "platform/ui/Host.h"
+#include "platform/ui/DialogOverlay.h"
 #include "platform/ui/HtmlRenderer.h"
 #include "platform/ui/Node.h"
 #include "platform/ui/ViewerHttp.h"
@@ -29,11 +29,9 @@
 #include <condition_variable>
 #include <cstdio>
 #include <deque>
-#include <limits>
 #include <map>
 #include <mutex>
 #include <optional>
-#include <set>
 
 namespace moorlane::ui {
 
@@ -415,25 +413,8 @@ std::optional<Action> readAction(std::string_view body) {
                                             : std::nullopt;
     }
     if (action.op == "panel") {
-        // {panel, listing, act, entry, extend, name}: an act on the panel drawn over the page.
-        static const std::set<std::string> acts{"select",  "open",   "up",
-                                                "confirm", "cancel", "name"};
-        const auto count = [&v](const char *key, bool needed) {
-            const auto found = v.find(key);
-            return found == v.end() ? !needed
-                                    : found->is_number_unsigned() && *found <= 1'000'000'000'000;
-        };
-        const auto act = v.is_object() ? v.find("act") : v.end();
-        const auto name = v.is_object() ? v.find("name") : v.end();
-        const auto extend = v.is_object() ? v.find("extend") : v.end();
-        return v.is_object() && act != v.end() && act->is_string() &&
-                       acts.count(act->get<std::string>()) && count("panel", true) &&
-                       count("listing", false) && count("entry", false) &&
-                       (extend == v.end() || extend->is_boolean()) &&
-                       (name == v.end() ||
-                        (name->is_string() && name->get_ref<const std::string &>().size() <= 4096))
-                   ? std::optional<Action>(std::move(action))
-                   : std::nullopt;
+        // An act on the panel drawn over the page.
+        return dialogs::panelActValid(v) ? std::optional<Action>(std::move(action)) : std::nullopt;
     }
     if (action.op == "menu") {
         // The titles of an entry, from the top menu down.
@@ -761,7 +742,7 @@ struct Viewer::Core : std::enable_shared_from_this<Core> {
             html += pageMenuOverlay();
         }
         if (panel) {
-            html += panelOverlay();
+            html += dialogs::panelHtml(*panel, panelNumber, size);
         }
         if (!rendered || html != lastHtml) {
             rendered = true;
@@ -799,86 +780,6 @@ struct Viewer::Core : std::enable_shared_from_this<Core> {
                                    level ? pageMenu->path : std::vector<std::string>{}, out);
         return out + "</div>";
     }
-
-    // The panel drawn over the page as a modal dialog: its title and message, the name field of
-    // a save panel, the folder shown with its entries, the reason the button does nothing, and
-    // Cancel beside the panel's button. Entries are named by their index in the listing shown.
-    std::string panelOverlay() const {
-        using platform::FilePanel;
-        const auto px = [](double v) { return std::to_string(std::lround(std::max(0.0, v))); };
-        const double width = std::min(520.0, size.width - 24);
-        const double listHeight = std::clamp(size.height - 260, 80.0, 280.0);
-        std::string out =
-            "<div class=\"ml-panel-backdrop\" data-panel=\"" + std::to_string(panelNumber) +
-            "\" data-panel-listing=\"" + std::to_string(panel->listing()) +
-            "\"><div class=\"ml-panel\" role=\"dialog\" aria-modal=\"true\" "
-            "aria-label=\"" +
-            HtmlRenderer::escape(panel->title()) + "\" style=\"width:" + px(width) +
-            "px\"><div class=\"ml-panel-title\">" + HtmlRenderer::escape(panel->title()) + "</div>";
-        if (!panel->message().empty()) {
-            out += "<div class=\"ml-panel-message\">" + HtmlRenderer::escape(panel->message()) +
-                   "</div>";
-        }
-        if (panel->kind() == FilePanel::Kind::save) {
-            out += "<label class=\"ml-panel-field\">Save As: <input type=\"text\" "
-                   "data-panel-name=\"true\" aria-label=\"Save As\" spellcheck=\"false\" "
-                   "value=\"" +
-                   HtmlRenderer::escape(panel->name()) + "\"></label>";
-        }
-        const std::string where = panel->folder().native();
-        out += "<div class=\"ml-panel-where\"><button type=\"button\" data-panel-act=\"up\" "
-               "aria-label=\"Enclosing Folder\"" +
-               std::string(panel->folder() == panel->folder().root_path() ? " disabled" : "") +
-               ">\xE2\x80\xB9</button><span class=\"ml-panel-folder\" title=\"" +
-               HtmlRenderer::escape(TextHygiene::display(where)) + "\"><bdi dir=\"ltr\">" +
-               HtmlRenderer::escape(TextHygiene::display(where)) +
-               "</bdi></span></div><div class=\"ml-panel-list\" role=\"listbox\" aria-label=\"" +
-               HtmlRenderer::escape(TextHygiene::display(where)) + "\"" +
-               (panel->allowsMultiple() ? " aria-multiselectable=\"true\"" : "") +
-               " style=\"height:" + px(listHeight) + "px\">";
-        const auto &entries = panel->entries();
-        const auto &selection = panel->selection();
-        for (std::size_t i = 0; i < entries.size(); ++i) {
-            const FilePanel::Entry &entry = entries[i];
-            const bool folder = entry.kind == FilePanel::EntryKind::folder;
-            const bool chosen = std::find(selection.begin(), selection.end(), i) != selection.end();
-            // An open panel dims what it may not choose; its folders are still entered.
-            const bool dimmed =
-                panel->kind() == FilePanel::Kind::open && !entry.choosable && !folder;
-            out += "<div role=\"option\" data-panel-entry=\"" + std::to_string(i) +
-                   "\" data-entry-kind=\"" +
-                   (folder                                        ? "folder"
-                    : entry.kind == FilePanel::EntryKind::package ? "package"
-                                                                  : "file") +
-                   "\" aria-selected=\"" + (chosen ? "true" : "false") + "\"" +
-                   (dimmed ? " aria-disabled=\"true\"" : "") + ">" +
-                   (folder ? panelFolderIcon : panelFileIcon) + "<span>" +
-                   HtmlRenderer::escape(entry.shown) + "</span>" +
-                   (folder ? "<span class=\"ml-panel-more\">\xE2\x80\xBA</span>" : "") + "</div>";
-        }
-        if (entries.empty() && !panel->unreadable()) {
-            out += "<div class=\"ml-panel-empty\">This folder is empty.</div>";
-        }
-        out += "</div>";
-        if (const std::optional<std::string> problem = panel->problem()) {
-            out += "<div class=\"ml-panel-problem\" role=\"status\">" +
-                   HtmlRenderer::escape(*problem) + "</div>";
-        }
-        out += "<div class=\"ml-panel-buttons\"><button type=\"button\" data-panel-act=\"cancel\" "
-               "data-bezel=\"light\">Cancel</button><button type=\"button\" "
-               "data-panel-act=\"confirm\" class=\"ml-panel-default\"" +
-               std::string(panel->canConfirm() ? "" : " disabled") + ">" +
-               HtmlRenderer::escape(panel->buttonTitle()) + "</button></div></div></div>";
-        return out;
-    }
-
-    static constexpr const char *panelFolderIcon =
-        "<svg viewBox=\"0 0 16 16\" width=\"16\" height=\"16\" aria-hidden=\"true\"><path "
-        "d=\"M1.5 3.5h4.2l1.5 1.5h7.3v8h-13z\" fill=\"#6fb3f2\" stroke=\"#3d8fd9\"/></svg>";
-    static constexpr const char *panelFileIcon =
-        "<svg viewBox=\"0 0 16 16\" width=\"16\" height=\"16\" aria-hidden=\"true\"><path "
-        "d=\"M3.5 1.5h6l3 3v10h-9z\" fill=\"#fff\" stroke=\"#8e8e93\"/><path d=\"M9.5 1.5v3h3\" "
-        "fill=\"none\" stroke=\"#8e8e93\"/></svg>";
 
     // Answers the action that runs now, before it has returned: its panel waits for acts that
     // the page sends only once that answer came.
@@ -927,25 +828,7 @@ struct Viewer::Core : std::enable_shared_from_this<Core> {
         if (!panel || value.at("panel").get<std::uint64_t>() != panelNumber) {
             return false;
         }
-        const std::string what = value.at("act").get<std::string>();
-        bool handled = true;
-        if (what == "cancel") {
-            panel->cancel();
-        } else if (what == "name") {
-            panel->setName(value.value("name", std::string()));
-        } else if (value.value("listing", std::uint64_t{0}) != panel->listing()) {
-            // Made on a folder the panel no longer shows: its entries are others now.
-            handled = false;
-        } else if (what == "up") {
-            handled = panel->goUp();
-        } else if (what == "confirm") {
-            handled = panel->confirm();
-        } else {
-            const auto entry = static_cast<std::size_t>(
-                value.value("entry", std::numeric_limits<std::uint64_t>::max()));
-            handled = what == "open" ? panel->open(entry)
-                                     : panel->select(entry, value.value("extend", false));
-        }
+        const bool handled = dialogs::actOnPanel(*panel, value);
         render();
         return handled;
     }

@@ -548,6 +548,13 @@ constexpr const char *viewerStyleText =
 #ml-root .ml-panel-buttons .ml-panel-default { background: linear-gradient(#3b8ff5, #1a6fe0);
   color: #fff; box-shadow: 0 0.5px 1.5px rgba(0,0,0,0.25); }
 #ml-root .ml-panel-buttons .ml-panel-default:disabled { opacity: 0.45; }
+#ml-root .ml-alert-floating { background: transparent; }
+#ml-root .ml-alert-accessory { white-space: pre-wrap; word-break: break-all; user-select: text;
+  max-height: 120px; overflow-y: auto; color: #333; }
+#ml-root .ml-alert-mono { font-family: 'DejaVu Sans Mono', monospace; font-size: 11px; }
+#ml-root .ml-alert-check { display: flex; align-items: center; gap: 6px; }
+#ml-root .ml-alert-buttons { flex-direction: row-reverse; justify-content: flex-start; }
+#ml-root .ml-alert-buttons [data-destructive="true"]:not(.ml-panel-default) { color: #d70015; }
 #ml-announce { position: absolute; width: 1px; height: 1px; overflow: hidden; clip: rect(0 0 0 0); }
 )CSS";
 

@@ -9,7 +9,7 @@
 // Without a browser it fails with one line naming the package.
 import assert from 'node:assert/strict';
 import { spawnSync } from 'node:child_process';
-import { mkdirSync, readFileSync, writeFileSync } from 'node:fs';
+import { existsSync, mkdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { setTimeout as delay } from 'node:timers/promises';
 import { join } from 'node:path';
 import { after, before, test as nodeTest } from 'node:test';
@@ -2734,6 +2734,72 @@ test('the window switcher opened by its shortcut brings the chosen window to the
                 await waitFor(async () => (await front()) === 'Board',
                     'Board\'s window did not come to the front');
                 await screenshot(page, { path: join(outDir, 'desktop-switched.png') });
+            } finally {
+                await page.close();
+            }
+        } catch (error) {
+            error.message += `\n--- moorlane's log ---\n${look.log()}`;
+            throw error;
+        } finally {
+            await look.stop();
+            home.remove();
+        }
+    });
+
+// ---- The desktop's alerts, answered in the page ----
+
+// A first run's dock follows the macOS Dock's list (the Finder and the Trash): "Edit Dock" from
+// the Trash's menu explains why it is not edited in an alert drawn in the page, which waits for
+// the person; a click on its "OK" answers it, the alert goes and the dock still follows the
+// macOS Dock.
+test('the live desktop shows the alert of Edit Dock on the macOS Dock\'s list and a click answers it',
+    async () => {
+        const home = makeHome();
+        rmSync(home.settingsFile);
+        const look = startLook(moorlane, home.home, 'desktop');
+        try {
+            const page = await run.browser.newPage();
+            try {
+                await page.setViewport({ width: 1600, height: 1000 });
+                await page.goto(await look.url, { timeout: 120000 });
+                await page.waitForSelector('img[data-generation]', { timeout: 120000 });
+                // Two tiles 56 points apart about the middle, the Trash the second; their middles
+                // 38 points above the bottom.
+                const trash = { x: 828, y: 962 };
+                const centre = (element) => element.evaluate((e) => {
+                    const r = e.getBoundingClientRect();
+                    return { x: r.x + r.width / 2, y: r.y + r.height / 2 };
+                });
+                const editDock = '#menus [role="menu"] [role="menuitem"]';
+                let entry = null;
+                for (const deadline = Date.now() + 60000; entry === null; await delay(500)) {
+                    assert.ok(Date.now() < deadline, 'no menu with "Edit Dock" on the Trash');
+                    await page.mouse.click(trash.x, trash.y, { button: 'right' });
+                    await page.waitForSelector(editDock, { timeout: 20000 }).catch(() => null);
+                    for (const row of await page.$$(editDock)) {
+                        if (await row.evaluate((e) => e.textContent) === 'Edit Dock') entry = row;
+                    }
+                }
+                const at = await centre(entry);
+                await page.mouse.click(at.x, at.y);
+                const alert = await page.waitForSelector('[role="alertdialog"]', { timeout: 60000 });
+                assert.deepEqual(await alert.evaluate((e) => [
+                    e.querySelector('.ml-panel-title').textContent,
+                    e.querySelector('.ml-panel-message').textContent,
+                    [...e.querySelectorAll('button')].map((b) => b.textContent)]),
+                ['This dock shows your macOS Dock.', 'Change it there – or turn it into an own list.',
+                    ['OK', 'Make Own List']]);
+                await screenshot(page, { path: join(outDir, 'desktop-alert.png') });
+                const ok = await centre(await alert.$('[data-alert-button="0"]'));
+                await page.mouse.click(ok.x, ok.y);
+                await page.waitForFunction(() => document.querySelector('[role="alertdialog"]') === null,
+                    { timeout: 60000, polling: 100 });
+                // Declined: the dock follows the macOS Dock still, no list of its own made.
+                await delay(1000);
+                const docks = existsSync(home.settingsFile)
+                    ? JSON.parse(readFileSync(home.settingsFile, 'utf8')).docks : [];
+                assert.ok(docks.every((dock) => dock.mirrorsSystemDock === true),
+                    `a dock stopped following the macOS Dock: ${JSON.stringify(docks)}`);
             } finally {
                 await page.close();
             }

@@ -184,12 +184,20 @@ TEST_F(EditMode, BeginningWhereKeyboardNavigationIsTakesItsTileAndEndsIt) {
     EXPECT_FALSE(keyboard->state().active);
 }
 
+// A dock that mirrors the macOS Dock is refused with the manager's explanation.
 TEST_F(EditMode, RefusesADockThatMirrorsTheSystemDockOrHasNoPanel) {
+    std::vector<DockManager::Confirmation::Kind> asked;
+    manager->confirmationHandler = [&asked](const DockManager::Confirmation &question) {
+        asked.push_back(question.kind);
+        return false;
+    };
     EXPECT_FALSE(edit->begin(Uuid::random(), std::nullopt, nullptr));
     ASSERT_TRUE(manager->edit([&](DockSettings &s) { s.docks.front().mirrorsSystemDock = true; }));
     EXPECT_FALSE(edit->begin(dock, id(0), nullptr));
     EXPECT_FALSE(edit->isEditing());
     EXPECT_TRUE(manager->keyFocus().stack().empty());
+    settle();
+    EXPECT_EQ(asked, std::vector{DockManager::Confirmation::Kind::mirrorIsReadOnly});
 }
 
 TEST_F(EditMode, KeysAreReadFromTheirCodesAndModifiers) {

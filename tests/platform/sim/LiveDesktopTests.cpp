@@ -416,6 +416,54 @@ TEST_F(LiveDesktopTest, APersonAnswersThePanelsNoTestAnsweredWhileTheModalAlertI
     EXPECT_EQ(shown.size(), 3U);
 }
 
+TEST_F(LiveDesktopTest, APersonAnswersTheAlertsNoTestAnswered) {
+    auto &dialogs = dynamic_cast<DesktopDialogs &>(*platform->dialogs);
+    std::vector<std::shared_ptr<AlertWindow>> shown;
+    int modalWhileShown = -1;
+    bool answers = true;
+    dialogs.answerAlertsWith([&](const std::shared_ptr<AlertWindow> &window, bool modal) {
+        shown.push_back(window);
+        modalWhileShown = desktop->openModalAlerts();
+        if (answers && modal) {
+            window->setFieldText(0, "Typed");
+            window->press(1);
+        }
+        return answers;
+    });
+    const Alert alert{.message = "Rename", .buttons = {{"OK"}, {"Rename"}}, .fields = {{}}};
+    const AlertAnswer renamed = dialogs.runModal(alert);
+    EXPECT_EQ(renamed.response, Alert::firstButton + 1);
+    EXPECT_EQ(renamed.fieldTexts, std::vector<std::string>{"Typed"});
+    EXPECT_EQ(modalWhileShown, 1);
+    EXPECT_EQ(desktop->log().calls("dialogs").back().result, "1001");
+    // A queued answer comes first and asks no one.
+    desktop->queueAlert({.answer = {.response = Alert::firstButton}});
+    EXPECT_EQ(dialogs.runModal(alert).response, Alert::firstButton);
+    EXPECT_EQ(shown.size(), 1U);
+
+    // A presented alert is answered when the person presses, on a later turn; one the test
+    // answers first leaves the person's window dismissed.
+    std::vector<int> heard;
+    const auto first = dialogs.present(alert, [&](const AlertAnswer &a) { heard.push_back(a.response); });
+    const auto second = dialogs.present(alert, [&](const AlertAnswer &a) { heard.push_back(a.response); });
+    ASSERT_EQ(shown.size(), 3U);
+    time.runUntilIdle();
+    EXPECT_TRUE(heard.empty()) << "nothing answers for the person";
+    EXPECT_TRUE(shown[1]->pressReturn());
+    dialogs.openAlerts().back()->close();
+    time.runUntilIdle();
+    EXPECT_EQ(heard, (std::vector<int>{Alert::firstButton, Alert::closed}));
+    EXPECT_TRUE(shown[2]->dismissed());
+    EXPECT_FALSE(first->isOpen() || second->isOpen());
+
+    // No one to ask: closed at once, as without the person; and none asked once they are gone.
+    answers = false;
+    EXPECT_EQ(dialogs.runModal(alert).response, Alert::closed);
+    dialogs.answerAlertsWith(nullptr);
+    EXPECT_EQ(dialogs.runModal(alert).response, Alert::closed);
+    EXPECT_EQ(shown.size(), 4U);
+}
+
 TEST_F(LiveDesktopTest, AnAlertHeldOpenLetsTimersRunWhileDefaultWorkWaits) {
     int ticks = 0;
     Timer timer = time.mainLoop().startRepeating(1.0, 0, [&] { ++ticks; });

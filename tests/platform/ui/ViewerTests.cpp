@@ -1,11 +1,17 @@
 #include "platform/ui/Viewer.h"
 
+#include "platform/desktop/AlertWindow.h"
 #include "platform/desktop/FilePanel.h"
 #include "platform/graphics/DrawnSymbols.h"
 #include "platform/input/KeyCodes.h"
+#include "platform/linux/LinuxClock.h"
 #include "platform/linux/LinuxFiles.h"
 #include "platform/linux/LinuxMainLoop.h"
+#include "platform/sim/Desktop.h"
+#include "platform/sim/DesktopServices.h"
+#include "platform/sim/DesktopWorld.h"
 #include "platform/sim/SimulatedFonts.h"
+#include "platform/ui/DesktopViewer.h"
 #include "platform/ui/Host.h"
 #include "platform/ui/Node.h"
 #include "tests/platform/TemporaryFolder.h"
@@ -1145,6 +1151,142 @@ TEST_F(ViewerFixture, StoppingLeavesNoThreadOrSocket) {
     EXPECT_EQ(entries("/proc/self/fd"), descriptors);
     const int socket = connectTo(port);
     EXPECT_EQ(socket, -1);
+}
+
+// The live desktop's page: an alert the application runs with no answer queued is drawn there
+// and waits, modal, for the person; the button they click is what runModal returns, with the
+// text they typed, and the desktop under it takes nothing meanwhile. A presented alert is
+// answered later by Return, and a save panel by the name typed and its button. Every act
+// carries the token.
+TEST(DesktopViewerDialogs, AnAlertIsShownInThePageAndAnsweredByThePersonsClick) {
+    platform::TemporaryFolder temp;
+    platform::LinuxFiles files;
+    platform::LinuxMainLoop loop;
+    platform::LinuxClock clock;
+    auto desktop =
+        platform::sim::Desktop::live(platform::sim::DesktopWorld::standard(), loop, clock);
+    platform::sim::DesktopDialogs dialogs(desktop);
+    std::vector<std::string> presses;
+    DesktopViewer::Services services{
+        .displays = [] { return std::vector<DesktopViewer::Display>{{1, {{0, 0}, {800, 600}}, 1}}; },
+        .render =
+            [](std::uint32_t) -> Result<platform::Bitmap> {
+            return platform::Bitmap{1, 1, 1, {0, 0, 0, 255}};
+        },
+        .encodePng = [](const platform::Bitmap &) -> Result<Bytes> { return Bytes{1, 2, 3}; },
+        .move = [](Point) {},
+        .press = [&presses](int button, bool down,
+                            platform::ModifierFlags) {
+            presses.push_back(std::to_string(button) + (down ? " down" : " up"));
+        },
+        .wheel = [](double, double) {},
+        .key = [](std::uint16_t, platform::ModifierFlags, std::string) {},
+    };
+    auto viewer = DesktopViewer::start(std::move(services), loop);
+    ASSERT_NE(viewer, nullptr);
+    dialogs.answerAlertsWith([&viewer](const std::shared_ptr<platform::AlertWindow> &window,
+                                       bool modal) { return viewer->showAlert(window, modal); });
+    const platform::Alert alert{.message = "This dock shows your macOS Dock.",
+                                .informative = "Change it there.",
+                                .buttons = {{"OK"}, {"Make Own List"}},
+                                .fields = {{.initialText = "Mine"}}};
+    // Without a page nothing waits: closed, as no one answered.
+    EXPECT_EQ(dialogs.runModal(alert).response, platform::Alert::closed);
+
+    std::optional<platform::AlertAnswer> modalAnswer;
+    std::promise<platform::AlertAnswer> presented;
+    std::shared_ptr<platform::PresentedAlert> held;
+    std::optional<Path> saved;
+    dialogs.answerPanelsWith(files, temp.path(), [&viewer](platform::FilePanel &panel) {
+        return viewer->runPanel(panel);
+    });
+    std::thread client([&] {
+        const std::string port = std::to_string(viewer->port());
+        const auto input = [&](const std::string &body, bool token = true) {
+            return exchange(viewer->port(),
+                            "POST /input HTTP/1.1\r\nHost: 127.0.0.1:" + port +
+                                "\r\nOrigin: http://127.0.0.1:" + port + "\r\n" +
+                                (token ? "X-Moorlane-Token: " + viewer->token() + "\r\n" : "") +
+                                "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n" +
+                                body)
+                .status;
+        };
+        EventStream events(viewer->port(), viewer->token());
+        EXPECT_FALSE(events.nextData("displays").empty());
+        // The dialogs event whose page shows an alert (or none).
+        const auto dialogsShowing = [&events](bool alert) {
+            for (;;) {
+                const std::string data = events.nextData("dialogs");
+                if (data.empty() || (data.find("data-alert=") != std::string::npos) == alert) {
+                    return data;
+                }
+            }
+        };
+        loop.post([&] { modalAnswer = dialogs.runModal(alert); });
+        const std::string shown = dialogsShowing(true);
+        for (const char *text : {">This dock shows your macOS Dock.<", ">Change it there.<",
+                                 ">Make Own List<", "value=\\\"Mine\\\""}) {
+            EXPECT_NE(shown.find(text), std::string::npos) << text << " in " << shown;
+        }
+        const auto number = attributeIn(shown, "data-alert");
+        ASSERT_TRUE(number) << shown;
+        const std::string alertAct = "{\"op\":\"alert\",\"value\":{\"alert\":" +
+                                     std::to_string(*number) + ",";
+        EXPECT_EQ(input(R"({"op":"down","button":0,"x":10,"y":10})"), 200);
+        EXPECT_EQ(input(alertAct + R"("act":"field","field":0,"text":"Typed"}})"), 200);
+        EXPECT_EQ(input(alertAct + R"("act":"press","button":0}})", false), 403);
+        EXPECT_EQ(input("{\"op\":\"alert\",\"value\":{\"alert\":" + std::to_string(*number + 1) +
+                        R"(,"act":"press","button":0}})"),
+                  200);
+        EXPECT_EQ(input(alertAct + R"("act":"press","button":1}})"), 200);
+        EXPECT_FALSE(dialogsShowing(false).empty());
+        // Once answered the desktop takes the person's presses again.
+        EXPECT_EQ(input(R"({"op":"up","button":0,"x":10,"y":10})"), 200);
+
+        loop.post([&] {
+            held = dialogs.present(alert, [&presented](const platform::AlertAnswer &answer) {
+                presented.set_value(answer);
+            });
+        });
+        const auto later = attributeIn(dialogsShowing(true), "data-alert");
+        ASSERT_TRUE(later);
+        EXPECT_EQ(input("{\"op\":\"alert\",\"value\":{\"alert\":" + std::to_string(*later) +
+                        R"(,"act":"return"}})"),
+                  200);
+        auto answer = presented.get_future();
+        EXPECT_EQ(answer.wait_for(std::chrono::seconds(60)), std::future_status::ready);
+        EXPECT_EQ(answer.get().response, platform::Alert::firstButton);
+        EXPECT_FALSE(dialogsShowing(false).empty());
+
+        loop.post([&] { saved = dialogs.chooseSaveLocation({.suggestedName = "a.json"}); });
+        std::string panel;
+        do {
+            panel = events.nextData("dialogs");
+        } while (!panel.empty() && panel.find("data-panel=") == std::string::npos);
+        EXPECT_NE(panel.find("value=\\\"a.json\\\""), std::string::npos) << panel;
+        const std::string onPanel =
+            "{\"op\":\"panel\",\"value\":{\"panel\":" +
+            std::to_string(attributeIn(panel, "data-panel").value_or(0)) +
+            ",\"listing\":" + std::to_string(attributeIn(panel, "data-panel-listing").value_or(0)) +
+            ",";
+        EXPECT_EQ(input(onPanel + R"("act":"name","name":"b.json"}})"), 200);
+        EXPECT_EQ(input(onPanel + R"("act":"confirm"}})"), 200);
+        for (std::string data = events.nextData("dialogs");
+             !data.empty() && data.find("data-panel=") != std::string::npos;
+             data = events.nextData("dialogs")) {
+        }
+        loop.post([&loop] { loop.quit(0); });
+    });
+    loop.run();
+    client.join();
+    ASSERT_TRUE(modalAnswer);
+    EXPECT_EQ(modalAnswer->response, platform::Alert::firstButton + 1);
+    EXPECT_EQ(modalAnswer->fieldTexts, std::vector<std::string>{"Typed"});
+    EXPECT_EQ(presses, std::vector<std::string>{"0 up"});
+    EXPECT_FALSE(held->isOpen());
+    EXPECT_EQ(saved, temp.path() / "b.json");
+    dialogs.answerAlertsWith(nullptr);
+    dialogs.answerPanelsWith(files, Path(), nullptr);
 }
 
 } // namespace MOORLANE_UNITY_ID
