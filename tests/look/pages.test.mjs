@@ -2004,18 +2004,26 @@ test('every settings page scrolls by the wheel and by the keyboard and keeps its
                 // Taller than what the window shows of it.
                 assert.ok(form.content > Math.min(form.height, windowSize.height - form.box.y) + 1,
                     `${pageName}: ${JSON.stringify(form)}`);
+                // The scroll and the places are read one after the other, and a render between
+                // the reads (a hover's) may move them: they are read again until they agree.
                 const scrolled = async (wanted, what) => {
                     const deadline = Date.now() + 20000;
                     for (;;) {
                         const now = (await scrollAreaByNode(page, form.node)).top;
+                        let seen = `${what} left it at ${now}`;
                         if (wanted(now)) {
                             const box = await drawnBox(page, section);
-                            assert.ok(Math.abs(box.y - (start.y - now)) < 1, `${pageName}: ${what}`);
-                            assert.deepEqual(await drawnBox(page,
-                                '[data-anchor="settings.sidebar.list"]'), sidebar);
-                            return now;
+                            const side = await drawnBox(page,
+                                '[data-anchor="settings.sidebar.list"]');
+                            const sidebarStayed = JSON.stringify(side) === JSON.stringify(sidebar);
+                            if (Math.abs(box.y - (start.y - now)) < 1 && sidebarStayed) {
+                                return now;
+                            }
+                            seen = `${what}: the section at ${box.y} for a scroll of ${now} from ` +
+                                `${start.y}, the sidebar ${JSON.stringify(side)} (was ` +
+                                `${JSON.stringify(sidebar)})`;
                         }
-                        assert.ok(Date.now() < deadline, `${pageName}: ${what} left it at ${now}`);
+                        assert.ok(Date.now() < deadline, `${pageName}: ${seen}`);
                         await delay(100);
                     }
                 };
