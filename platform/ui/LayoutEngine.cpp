@@ -211,6 +211,7 @@ void LayoutEngine::remember(const MeasureKey &key, Size size) const {
 }
 
 void LayoutEngine::forget() const {
+    replaced_.clear();
     filled_ = 0;
     // A very large table from one huge tree is not kept for every later pass.
     if (measured_.size() > (std::size_t{1} << 16)) {
@@ -1010,8 +1011,9 @@ void LayoutEngine::placeBase(Node &node, Rect frame) const {
         }
         return;
     case Kind::viewThatFits:
-        // New children may take the places of nodes measured before.
-        forget();
+        // The children go on living until the outermost call ends: the memo is keyed by
+        // address, and a new node at an old one's place would find the old one's sizes.
+        replaced_.push_back(std::make_shared<std::vector<Node>>(std::move(node.children)));
         node.children.clear();
         if (!node.candidates.empty()) {
             node.children.push_back(

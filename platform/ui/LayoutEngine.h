@@ -14,6 +14,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -86,7 +87,9 @@ class LayoutEngine {
 
     // Stacks measure their children at several proposals, and nested stacks again for each of
     // theirs: within one outermost call every node is measured once per proposal. The tree does
-    // not change meanwhile, but where placing replaces a node's children, which forgets all.
+    // not change meanwhile, but where placing replaces a node's children (a view that fits
+    // puts in its chosen candidate): the children replaced are kept until the call ends, so
+    // that no new node takes the address of one measured before, and what was measured stands.
     struct MeasureKey {
         const Node *node = nullptr;
         std::size_t modifiers = 0;
@@ -125,6 +128,9 @@ class LayoutEngine {
 
     const platform::Fonts &fonts_;
     mutable std::vector<MeasureSlot> measured_;
+    // The children replaced during the outermost call (vectors of nodes, type-erased because
+    // the node is only declared here).
+    mutable std::vector<std::shared_ptr<void>> replaced_;
     mutable std::size_t filled_ = 0;
     mutable std::uint32_t generation_ = 1;
     mutable int depth_ = 0;
