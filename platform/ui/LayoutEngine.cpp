@@ -210,6 +210,10 @@ void LayoutEngine::remember(const MeasureKey &key, Size size) const {
     }
 }
 
+void LayoutEngine::retire(std::vector<Node> nodes) const {
+    replaced_.push_back(std::make_shared<std::vector<Node>>(std::move(nodes)));
+}
+
 void LayoutEngine::forget() const {
     replaced_.clear();
     filled_ = 0;
@@ -997,6 +1001,9 @@ void LayoutEngine::placeBase(Node &node, Rect frame) const {
         return;
     }
     case Kind::geometryReader:
+        if (readerPlacement_) {
+            readerPlacement_(node, frame.size);
+        }
         if (!node.children.empty()) {
             Node &content = node.children.front();
             const Size s = measure(content, {frame.size.width, frame.size.height});
@@ -1013,7 +1020,7 @@ void LayoutEngine::placeBase(Node &node, Rect frame) const {
     case Kind::viewThatFits:
         // The children go on living until the outermost call ends: the memo is keyed by
         // address, and a new node at an old one's place would find the old one's sizes.
-        replaced_.push_back(std::make_shared<std::vector<Node>>(std::move(node.children)));
+        retire(std::move(node.children));
         node.children.clear();
         if (!node.candidates.empty()) {
             node.children.push_back(

@@ -14,6 +14,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -48,6 +49,17 @@ class LayoutEngine {
     static constexpr double disclosureIndent = 16;
 
     explicit LayoutEngine(const platform::Fonts &fonts) : fonts_(fonts) {}
+
+    // Asked when a geometry reader is placed, with the size its content is offered there: the
+    // host may build the content again for that size (retiring the old children first) and
+    // answer true; the new content is then placed in the same call. None: readers are placed
+    // with the content they have.
+    void setReaderPlacement(std::function<bool(Node &reader, Size offered)> rebuild) {
+        readerPlacement_ = std::move(rebuild);
+    }
+    // Keeps nodes taken out of the tree alive until the outermost call ends, so that no node
+    // made meanwhile takes the address of one measured before.
+    void retire(std::vector<Node> nodes) const;
 
     Size measure(const Node &node, const Proposal &proposal) const;
     void place(Node &node, Rect frame) const;
@@ -131,6 +143,7 @@ class LayoutEngine {
     // The children replaced during the outermost call (vectors of nodes, type-erased because
     // the node is only declared here).
     mutable std::vector<std::shared_ptr<void>> replaced_;
+    std::function<bool(Node &, Size)> readerPlacement_;
     mutable std::size_t filled_ = 0;
     mutable std::uint32_t generation_ = 1;
     mutable int depth_ = 0;
