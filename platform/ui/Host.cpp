@@ -691,10 +691,17 @@ struct Host::Impl : std::enable_shared_from_this<Impl> {
         if (wholeTreeAsked || dirtyComponents.empty()) {
             return false;
         }
+        // One inside another is built with it: its node goes when the outer one's body runs.
+        const auto inside = [](const std::string &identity, const std::string &outer) {
+            return identity.size() > outer.size() && identity[outer.size()] == '/' &&
+                   identity.compare(0, outer.size(), outer) == 0;
+        };
         std::vector<std::string> outermost;
         for (const std::string &identity : dirtyComponents) {
-            if (!outermost.empty() &&
-                identity.compare(0, outermost.back().size() + 1, outermost.back() + "/") == 0) {
+            const bool covered =
+                std::any_of(dirtyComponents.begin(), dirtyComponents.end(),
+                            [&](const std::string &outer) { return inside(identity, outer); });
+            if (covered) {
                 continue;
             }
             if (!restartable.count(identity)) {
@@ -737,7 +744,7 @@ struct Host::Impl : std::enable_shared_from_this<Impl> {
         dropWithin(appearing);
         dropWithin(withTasks);
         dropWithin(watching);
-        // Identities inside the reader sort together, right after the prefix.
+        // Identities inside the node sort together, right after the prefix.
         for (auto it = liveComponents.lower_bound(inside);
              it != liveComponents.end() && within(*it);) {
             it = liveComponents.erase(it);
