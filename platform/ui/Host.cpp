@@ -293,6 +293,20 @@ struct Host::Impl : std::enable_shared_from_this<Impl> {
     // tree), and the values measured preferences made at the last layout.
     std::map<std::string, Size> readerSizes;
     std::map<std::string, Size> liveReaders;
+    // The readers whose content a layout may build again where it places them, with what flows
+    // down to that content; a reader among a view that fits' candidates is not one (its
+    // candidate and the placed copy share the identity), it waits for the next rebuild.
+    std::map<std::string, Inherited> placeableReaders;
+    // Inside a view that fits' candidates while expanding, and whether a layout pass built a
+    // reader's content again.
+    int candidateDepth = 0;
+    bool readersBuiltInPlace = false;
+    // The components that keep state, outside any view that fits' candidates, with what flows
+    // down to their bodies; those whose state changed since the last build; and whether
+    // anything else asked for one (the whole tree is built again then).
+    std::map<std::string, Inherited> restartable;
+    std::set<std::string> dirtyComponents;
+    bool wholeTreeAsked = false;
     std::map<std::pair<std::string, const detail::KeyIdentity *>,
              std::shared_ptr<const detail::AnyValue>>
         measuredValues;
@@ -422,6 +436,14 @@ struct Host::Impl : std::enable_shared_from_this<Impl> {
     std::map<std::string, std::shared_ptr<const detail::AnyValue>> watchedValues;
 
     void scheduleRebuild() {
+        wholeTreeAsked = true;
+        scheduleBuild();
+    }
+    void scheduleRebuild(const std::string &component) {
+        dirtyComponents.insert(component);
+        scheduleBuild();
+    }
+    void scheduleBuild() {
         if (pending) {
             return;
         }
@@ -540,34 +562,50 @@ struct Host::Impl : std::enable_shared_from_this<Impl> {
             }
         }
         if (node.kind == Kind::component && node.handlers && node.handlers->body) {
-            const std::string identity = node.identity;
-            Impl *self = this;
-            Context context(
-                identity, here.environment,
-                [self, identity](std::string_view key) -> std::shared_ptr<detail::SlotBase> & {
-                    auto &slots = self->states[identity];
-                    auto found = slots.find(key);
-                    if (found == slots.end()) {
-                        found = slots.emplace(std::string(key), nullptr).first;
-                    }
-                    return found->second;
-                },
-                invalidator);
-            // The handlers are held while the body runs (clearing the children may drop the
-            // last other owner), so the body is called where it is rather than copied.
-            const std::shared_ptr<Handlers> held = node.handlers;
-            node.children.clear();
-            node.children.push_back(held->body(context));
-            // Only a component that keeps state (from before, or made by this body) has any
-            // to lose, so only those are recorded as live.
-            if (states.find(identity) != states.end()) {
-                liveComponents.insert(identity);
+            buildComponent(node, here);
+        }
+        expandContent(node, here);
+    }
+
+    // A component's body, run for its node.
+    void buildComponent(Node &node, const Inherited &here) {
+        const std::string identity = node.identity;
+        Impl *self = this;
+        Context context(
+            identity, here.environment,
+            [self, identity](std::string_view key) -> std::shared_ptr<detail::SlotBase> & {
+                auto &slots = self->states[identity];
+                auto found = slots.find(key);
+                if (found == slots.end()) {
+                    found = slots.emplace(std::string(key), nullptr).first;
+                }
+                return found->second;
+            },
+            invalidator);
+        // The handlers are held while the body runs (clearing the children may drop the
+        // last other owner), so the body is called where it is rather than copied.
+        const std::shared_ptr<Handlers> held = node.handlers;
+        node.children.clear();
+        node.children.push_back(held->body(context));
+        // Only a component that keeps state (from before, or made by this body) has any
+        // to lose, so only those are recorded as live.
+        if (states.find(identity) != states.end()) {
+            liveComponents.insert(identity);
+            if (candidateDepth == 0) {
+                restartable.insert_or_assign(identity, here);
             }
         }
+    }
+
+    // What a node holds below it: a reader's or a scroll reader's content, then the children.
+    void expandContent(Node &node, const Inherited &here) {
         if (node.kind == Kind::geometryReader && node.handlers && node.handlers->geometryContent) {
             const auto offered = readerSizes.find(node.identity);
             const Size size = offered == readerSizes.end() ? Size{} : offered->second;
             liveReaders[node.identity] = size;
+            if (candidateDepth == 0) {
+                placeableReaders.insert_or_assign(node.identity, here);
+            }
             const std::shared_ptr<Handlers> held = node.handlers;
             node.children.clear();
             node.children.push_back(held->geometryContent(size));
@@ -582,9 +620,12 @@ struct Host::Impl : std::enable_shared_from_this<Impl> {
                 }
             })));
         }
+        const bool candidates = node.kind == Kind::viewThatFits;
+        candidateDepth += candidates ? 1 : 0;
         for (std::size_t i = 0; i < node.children.size(); ++i) {
             expand(node.children[i], here, node.identity, i);
         }
+        candidateDepth -= candidates ? 1 : 0;
         if (node.kind == Kind::viewThatFits) {
             // Until a layout chooses, the first candidate stands.
             node.candidates = std::move(node.children);
@@ -597,8 +638,12 @@ struct Host::Impl : std::enable_shared_from_this<Impl> {
 
     void rebuild() {
         pending = false;
+        wholeTreeAsked = false;
+        dirtyComponents.clear();
+        restartable.clear();
         liveComponents.clear();
         liveReaders.clear();
+        placeableReaders.clear();
         watching.clear();
         appearing.clear();
         withTasks.clear();
@@ -607,6 +652,115 @@ struct Host::Impl : std::enable_shared_from_this<Impl> {
         top.environment = environment;
         expand(fresh, top, "", 0);
         tree = std::move(fresh);
+        settleBuild();
+    }
+
+    // A reader placed at another size than its content was built with, while nothing else asks
+    // for a rebuild: only its content is built again, at once, for the layout to go on with;
+    // what the old content collected goes with it. The rest of the tree is what a rebuild would
+    // make again, as nothing invalidated it.
+    bool buildReaderInPlace(Node &node, Size offered) {
+        const auto placeable = placeableReaders.find(node.identity);
+        if (wholeTreeAsked || placeable == placeableReaders.end() || !node.handlers ||
+            !node.handlers->geometryContent) {
+            return false;
+        }
+        const auto built = liveReaders.find(node.identity);
+        if (built != liveReaders.end() && built->second == offered) {
+            return false;
+        }
+        const Inherited here = placeable->second;
+        forgetWithin(node.identity);
+        liveReaders[node.identity] = offered;
+        readerSizes[node.identity] = offered;
+        layout.retire(std::move(node.children));
+        node.children.clear();
+        const std::shared_ptr<Handlers> held = node.handlers;
+        node.children.push_back(held->geometryContent(offered));
+        for (std::size_t i = 0; i < node.children.size(); ++i) {
+            expand(node.children[i], here, node.identity, i);
+        }
+        readersBuiltInPlace = true;
+        return true;
+    }
+
+    // Only the components whose state changed are built again, when nothing else asked for a
+    // rebuild: each outermost one runs its body afresh with what flowed down to it at the last
+    // build, which nothing invalidated. False (nothing done) when a whole rebuild is needed.
+    bool rebuildChangedComponents() {
+        if (wholeTreeAsked || dirtyComponents.empty()) {
+            return false;
+        }
+        // One inside another is built with it: its node goes when the outer one's body runs.
+        const auto inside = [](const std::string &identity, const std::string &outer) {
+            return identity.size() > outer.size() && identity[outer.size()] == '/' &&
+                   identity.compare(0, outer.size(), outer) == 0;
+        };
+        std::vector<std::string> outermost;
+        for (const std::string &identity : dirtyComponents) {
+            const bool covered =
+                std::any_of(dirtyComponents.begin(), dirtyComponents.end(),
+                            [&](const std::string &outer) { return inside(identity, outer); });
+            if (covered) {
+                continue;
+            }
+            if (!restartable.count(identity)) {
+                return false;
+            }
+            outermost.push_back(identity);
+        }
+        std::vector<Node *> nodes;
+        for (const std::string &identity : outermost) {
+            const auto path =
+                pathTo([&identity](const Node &n) { return n.identity == identity; }, &tree);
+            if (path.empty()) {
+                return false;
+            }
+            nodes.push_back(const_cast<Node *>(path.back()));
+        }
+        pending = false;
+        dirtyComponents.clear();
+        for (Node *node : nodes) {
+            const Inherited here = restartable.at(node->identity);
+            forgetWithin(node->identity);
+            buildComponent(*node, here);
+            expandContent(*node, here);
+        }
+        settleBuild();
+        return true;
+    }
+
+    // What was collected below a node, dropped before its content is built again.
+    void forgetWithin(const std::string &identity) {
+        const std::string inside = identity + "/";
+        const auto within = [&inside](const std::string &identity) {
+            return identity.compare(0, inside.size(), inside) == 0;
+        };
+        const auto dropWithin = [&within](auto &list) {
+            list.erase(std::remove_if(list.begin(), list.end(),
+                                      [&within](const auto &entry) { return within(entry.first); }),
+                       list.end());
+        };
+        dropWithin(appearing);
+        dropWithin(withTasks);
+        dropWithin(watching);
+        // Identities inside the node sort together, right after the prefix.
+        for (auto it = liveComponents.lower_bound(inside);
+             it != liveComponents.end() && within(*it);) {
+            it = liveComponents.erase(it);
+        }
+        const auto eraseWithin = [&inside, &within](auto &keyed) {
+            for (auto it = keyed.lower_bound(inside); it != keyed.end() && within(it->first);) {
+                it = keyed.erase(it);
+            }
+        };
+        eraseWithin(liveReaders);
+        eraseWithin(placeableReaders);
+        eraseWithin(restartable);
+    }
+
+    // What follows every build of the tree, whole or in part.
+    void settleBuild() {
         built = true;
         ++rebuilds;
 
@@ -1121,6 +1275,11 @@ Host::Host(Node root, platform::MainLoop &loop, const platform::Fonts &fonts,
             impl->scheduleRebuild();
         }
     };
+    impl_->invalidator->stateChanged = [weak](const std::string &owner) {
+        if (const auto impl = weak.lock()) {
+            impl->scheduleRebuild(owner);
+        }
+    };
 }
 
 Host::~Host() {
@@ -1165,10 +1324,22 @@ void Host::layout(Size size) {
     // frames that handlers store) may change the tree: it is rebuilt and laid out again until
     // nothing changes, within this call, at most three passes.
     constexpr int mostPasses = 3;
+    Impl &impl = *impl_;
+    impl.layout.setReaderPlacement(
+        [&impl](Node &reader, Size offered) { return impl.buildReaderInPlace(reader, offered); });
+    const struct Unhooked {
+        LayoutEngine &engine;
+        ~Unhooked() { engine.setReaderPlacement(nullptr); }
+    } unhooked{impl.layout};
     for (int pass = 1;; ++pass) {
         const bool waiting = impl_->pending;
+        impl_->readersBuiltInPlace = false;
         impl_->layout.place(impl_->tree, {{0, 0}, size});
         impl_->layout.placeModals(impl_->tree, {{0, 0}, size});
+        const bool builtInPlace = impl_->readersBuiltInPlace;
+        if (builtInPlace) {
+            impl_->settleBuild();
+        }
         std::vector<std::function<void()>> calls;
         std::map<std::string, Rect> now;
         impl_->gatherGeometry(impl_->tree, calls, now);
@@ -1185,7 +1356,10 @@ void Host::layout(Size size) {
             impl_->settlePreferences();
         }
         // A rebuild asked for before this layout waits for its turn, as every other one does.
-        const bool changed = moved || (impl_->pending && !waiting);
+        const bool asked = impl_->pending && !waiting;
+        // Content built during the pass is laid out once more: what measured its reader before
+        // measured the old content.
+        const bool changed = moved || asked || builtInPlace;
         if (!changed) {
             return;
         }
@@ -1194,7 +1368,7 @@ void Host::layout(Size size) {
                 impl_->log("view tree: the layout did not settle in " + std::to_string(mostPasses) +
                            " passes; the rest waits for a rebuild");
             }
-            if (moved) {
+            if (moved || builtInPlace) {
                 for (const auto &[identity, offeredSize] : offered) {
                     impl_->readerSizes[identity] = offeredSize;
                 }
@@ -1205,7 +1379,9 @@ void Host::layout(Size size) {
         for (const auto &[identity, offeredSize] : offered) {
             impl_->readerSizes[identity] = offeredSize;
         }
-        impl_->rebuild();
+        if (moved || (asked && !impl_->rebuildChangedComponents())) {
+            impl_->rebuild();
+        }
     }
 }
 

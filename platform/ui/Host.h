@@ -98,7 +98,9 @@ class Host {
     // Lays the tree out in a rectangle of that size: every node's frame, top-left origin. When
     // what the layout reports (sizes offered to geometry readers, measured preferences, frames
     // stored by geometry handlers) changes the tree, it is rebuilt and laid out again within
-    // this call until nothing changes, at most three passes; a cut is logged.
+    // this call until nothing changes, at most three passes; a cut is logged. Only what the
+    // reports change is built again: a reader's content where the reader is placed, and the
+    // components whose state the reports set, while nothing else asked for a rebuild.
     void layout(Size size);
     // Where the host's diagnostics go (none: nowhere).
     void setLog(std::function<void(const std::string &line)> log);

@@ -210,7 +210,12 @@ void LayoutEngine::remember(const MeasureKey &key, Size size) const {
     }
 }
 
+void LayoutEngine::retire(std::vector<Node> nodes) const {
+    replaced_.push_back(std::make_shared<std::vector<Node>>(std::move(nodes)));
+}
+
 void LayoutEngine::forget() const {
+    replaced_.clear();
     filled_ = 0;
     // A very large table from one huge tree is not kept for every later pass.
     if (measured_.size() > (std::size_t{1} << 16)) {
@@ -996,6 +1001,9 @@ void LayoutEngine::placeBase(Node &node, Rect frame) const {
         return;
     }
     case Kind::geometryReader:
+        if (readerPlacement_) {
+            readerPlacement_(node, frame.size);
+        }
         if (!node.children.empty()) {
             Node &content = node.children.front();
             const Size s = measure(content, {frame.size.width, frame.size.height});
@@ -1010,8 +1018,9 @@ void LayoutEngine::placeBase(Node &node, Rect frame) const {
         }
         return;
     case Kind::viewThatFits:
-        // New children may take the places of nodes measured before.
-        forget();
+        // The children go on living until the outermost call ends: the memo is keyed by
+        // address, and a new node at an old one's place would find the old one's sizes.
+        retire(std::move(node.children));
         node.children.clear();
         if (!node.candidates.empty()) {
             node.children.push_back(

@@ -14,6 +14,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -47,6 +49,17 @@ class LayoutEngine {
     static constexpr double disclosureIndent = 16;
 
     explicit LayoutEngine(const platform::Fonts &fonts) : fonts_(fonts) {}
+
+    // Asked when a geometry reader is placed, with the size its content is offered there: the
+    // host may build the content again for that size (retiring the old children first) and
+    // answer true; the new content is then placed in the same call. None: readers are placed
+    // with the content they have.
+    void setReaderPlacement(std::function<bool(Node &reader, Size offered)> rebuild) {
+        readerPlacement_ = std::move(rebuild);
+    }
+    // Keeps nodes taken out of the tree alive until the outermost call ends, so that no node
+    // made meanwhile takes the address of one measured before.
+    void retire(std::vector<Node> nodes) const;
 
     Size measure(const Node &node, const Proposal &proposal) const;
     void place(Node &node, Rect frame) const;
@@ -86,7 +99,9 @@ class LayoutEngine {
 
     // Stacks measure their children at several proposals, and nested stacks again for each of
     // theirs: within one outermost call every node is measured once per proposal. The tree does
-    // not change meanwhile, but where placing replaces a node's children, which forgets all.
+    // not change meanwhile, but where placing replaces a node's children (a view that fits
+    // puts in its chosen candidate): the children replaced are kept until the call ends, so
+    // that no new node takes the address of one measured before, and what was measured stands.
     struct MeasureKey {
         const Node *node = nullptr;
         std::size_t modifiers = 0;
@@ -125,6 +140,10 @@ class LayoutEngine {
 
     const platform::Fonts &fonts_;
     mutable std::vector<MeasureSlot> measured_;
+    // The children replaced during the outermost call (vectors of nodes, type-erased because
+    // the node is only declared here).
+    mutable std::vector<std::shared_ptr<void>> replaced_;
+    std::function<bool(Node &, Size)> readerPlacement_;
     mutable std::size_t filled_ = 0;
     mutable std::uint32_t generation_ = 1;
     mutable int depth_ = 0;

@@ -116,6 +116,8 @@ namespace detail {
 
 struct SlotBase {
     virtual ~SlotBase() = default;
+    // The identity of the component whose state it is.
+    std::string owner;
 };
 template <class T> struct Slot final : SlotBase {
     explicit Slot(T v) : value(std::move(v)) {}
@@ -124,6 +126,9 @@ template <class T> struct Slot final : SlotBase {
 // Asks the host for a rebuild; outlived safely by the states it is handed to.
 struct Invalidator {
     std::function<void()> invalidate;
+    // A state of that component changed: what its body builds may differ, and what it handed
+    // down; none: the whole tree is asked for.
+    std::function<void(const std::string &owner)> stateChanged;
 };
 
 } // namespace detail
@@ -137,7 +142,11 @@ template <class T> class State {
     void set(T value) {
         slot_->value = std::move(value);
         if (auto host = host_.lock()) {
-            host->invalidate();
+            if (host->stateChanged && !slot_->owner.empty()) {
+                host->stateChanged(slot_->owner);
+            } else {
+                host->invalidate();
+            }
         }
     }
     Binding<T> binding() const {
@@ -178,6 +187,20 @@ class Context {
         auto typed = std::dynamic_pointer_cast<detail::Slot<T>>(slot);
         if (!typed) {
             typed = std::make_shared<detail::Slot<T>>(std::move(initial));
+            typed->owner = identity_;
+            slot = typed;
+        }
+        return State<T>(std::move(typed), host_);
+    }
+    // The same, made by `make` only the first time this identity asks: for a value that must
+    // be made once, such as a subscription. Unlike a state set in the body, it asks for no
+    // rebuild.
+    template <class T, class Make> State<T> stateOnce(std::string_view key, Make &&make) {
+        std::shared_ptr<detail::SlotBase> &slot = slots_(key);
+        auto typed = std::dynamic_pointer_cast<detail::Slot<T>>(slot);
+        if (!typed) {
+            typed = std::make_shared<detail::Slot<T>>(std::forward<Make>(make)());
+            typed->owner = identity_;
             slot = typed;
         }
         return State<T>(std::move(typed), host_);

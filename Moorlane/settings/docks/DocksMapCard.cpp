@@ -2,8 +2,8 @@
 
 #include "Moorlane/manager/SettingsModel.h"
 #include "Moorlane/settings/controls/SettingsChoices.h"
-#include "Moorlane/settings/map/ArrangementMapView.h"
 #include "Moorlane/settings/docks/MapPalette.h"
+#include "Moorlane/settings/map/ArrangementMapView.h"
 #include "Moorlane/support/DockTitles.h"
 #include "Moorlane/support/StringTables.h"
 #include "QuilletUI/QuilletAccessibility.h"
@@ -427,6 +427,7 @@ ui::Node DocksMapCard::body() const {
         const bool hasDocks = !model->settings().docks.empty();
         const bool dark = environment.colorScheme == platform::Appearance::dark;
         const platform::Color primary = primaryColor(environment.colorScheme);
+        ui::State<double> legendReasons = ctx.state<double>("legendReasonsHeight", 0);
         std::vector<ui::Node> stack;
         if (hasDocks) {
             stack.push_back(disclosure(model));
@@ -435,8 +436,8 @@ ui::Node DocksMapCard::body() const {
         ui::Node map =
             ui::Node(ArrangementMapView{model, card.previewHover, card.previewDrag,
                                         card.previewMapFocused, card.mapFocused})
-                .frame({.height = DocksPageLayout::mapIdealHeight(card.metrics,
-                                                                  card.legendReasonsHeight)})
+                .frame(
+                    {.height = DocksPageLayout::mapIdealHeight(card.metrics, legendReasons.get())})
                 .probe("map")
                 .anchor("map")
                 .background(ui::Paint{.fill = dark ? platform::Color::black().withAlpha(0.2)
@@ -459,15 +460,14 @@ ui::Node DocksMapCard::body() const {
             stack.push_back(ui::divider());
             stack.push_back(DockOverviewLegend::make(*model, card.metrics.reasonLimit));
         }
-        return settingsCard(
-            ui::vstack({ui::Alignment::center, 0}, std::move(stack))
-                .onPreferenceChange(legendReasonsHeightKey(),
-                                    [set = card.setLegendReasonsHeight](const double &height) {
-                                        if (set) {
-                                            set(height);
-                                        }
-                                    }),
-            10);
+        return settingsCard(ui::vstack({ui::Alignment::center, 0}, std::move(stack))
+                                .onPreferenceChange(legendReasonsHeightKey(),
+                                                    [legendReasons](const double &height) mutable {
+                                                        if (legendReasons.get() != height) {
+                                                            legendReasons.set(height);
+                                                        }
+                                                    }),
+                            10);
     });
 }
 

@@ -3,7 +3,7 @@
 // show and says why docks are hidden. The map's height gives way to the legend's reasons.
 //
 //     DocksMapCardMetrics card = DocksPageLayout::card(700, 1, 315, 200);   // unit 38
-//     ui::Node node = DocksMapCard{model, card, reasonsHeight, mapFocus, ...};
+//     ui::Node node = DocksMapCard{model, card, mapFocus, ...};
 //
 // Main thread.
 #pragma once
@@ -122,10 +122,9 @@ struct MapHintRow {
 // The card itself, with what the page hands it.
 struct DocksMapCard {
     std::shared_ptr<SettingsModel> model;
+    // The card keeps what the legend last reported of its reasons' height: a new report
+    // builds the card again, not the page around it.
     DocksMapCardMetrics metrics{};
-    // What the legend last reported, and where a new report goes.
-    double legendReasonsHeight = 0;
-    std::function<void(double)> setLegendReasonsHeight{};
     // The page's focus on the map.
     ui::Binding<bool> mapFocused = ui::Binding<bool>::constant(false);
     std::optional<MapSlot> previewHover{};

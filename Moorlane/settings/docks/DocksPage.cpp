@@ -434,7 +434,6 @@ ui::Node DocksPage::body() const {
                                 ? ui::vstack({ui::Alignment::trailing, 8}, std::move(accessory))
                                 : ui::hstack({ui::Alignment::center, 8}, std::move(accessory));
 
-        ui::State<double> legendReasons = ctx.state<double>("legendReasonsHeight", 0);
         ui::Binding<bool> mapFocused{[focus] { return focus.get() == DocksFocus::map; },
                                      [state = focus](bool value) mutable {
                                          if (value) {
@@ -443,8 +442,7 @@ ui::Node DocksPage::body() const {
                                              state.set(std::nullopt);
                                          }
                                      }};
-        ui::Node content = ui::geometryReader([model, focus, scale, legendReasons, mapFocused,
-                                               page](Size size) {
+        ui::Node content = ui::geometryReader([model, focus, scale, mapFocused, page](Size size) {
             SettingsModelState &live = model->state();
             const bool hasDocks = !model->settings().docks.empty();
             const bool shown = live.arrangementShown();
@@ -458,13 +456,6 @@ ui::Node DocksPage::body() const {
                 overview = DocksMapCard{.model = model,
                                         .metrics = DocksPageLayout::card(
                                             size.height, scale, metrics.mapHeight, minimumMap),
-                                        .legendReasonsHeight = legendReasons.get(),
-                                        .setLegendReasonsHeight =
-                                            [legendReasons](double height) mutable {
-                                                if (legendReasons.get() != height) {
-                                                    legendReasons.set(height);
-                                                }
-                                            },
                                         .mapFocused = mapFocused,
                                         .previewHover = page.previewHover,
                                         .previewDrag = page.previewDrag,

@@ -190,12 +190,10 @@ ui::Node SelectedDockPreview::body() const {
             return ui::empty();
         }
         // Drawn again whenever the model changes, for as long as the preview is shown.
-        ui::State<std::shared_ptr<platform::Subscription>> watching =
-            ctx.state<std::shared_ptr<platform::Subscription>>("watching", nullptr);
-        if (!watching.get()) {
-            setState(watching, std::make_shared<platform::Subscription>(
-                                   model->didChange.subscribe(ctx.invalidator())));
-        }
+        ctx.stateOnce<std::shared_ptr<platform::Subscription>>("watching", [&] {
+            return std::make_shared<platform::Subscription>(
+                model->didChange.subscribe(ctx.invalidator()));
+        });
         ui::State<std::optional<Point>> pointer = ctx.state<std::optional<Point>>("pointer", {});
         ui::State<std::optional<Uuid>> cursorID = ctx.state<std::optional<Uuid>>("cursorID", {});
         ui::State<std::optional<SelectedDockPreviewDrag>> drag =

@@ -157,12 +157,9 @@ ui::Node addBar(const std::shared_ptr<SettingsModel> &model, const Uuid &dockID,
     return ui::component("DockItemsAddBar", [model, dockID, hasTrash, edited,
                                              request](ui::Context &ctx) {
         if (request) {
-            ui::State<std::shared_ptr<EditorRequestObservation>> observing =
-                ctx.state<std::shared_ptr<EditorRequestObservation>>("editorRequest", nullptr);
-            if (!observing.get()) {
-                observing.set(
-                    std::make_shared<EditorRequestObservation>(*request, ctx.invalidator()));
-            }
+            ctx.stateOnce<std::shared_ptr<EditorRequestObservation>>("editorRequest", [&] {
+                return std::make_shared<EditorRequestObservation>(*request, ctx.invalidator());
+            });
         }
         const Weak weak = model;
         const auto controls = [&] {

@@ -1,13 +1,14 @@
 // The layout pass beyond stacks: canvases (pieces placed by their centres and moved by offsets,
 // hit in z-order and by their hit shape), stroke numbers kept in the tree, layout priorities,
 // views that fit, minimum scale factors, geometry readers and measured preferences settled within
-// one layout.
+// one layout, building again only what the layout's reports changed.
 #include "platform/sim/SimulatedFonts.h"
 #include "platform/sim/VirtualTime.h"
 #include "platform/ui/Host.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <string>
@@ -306,6 +307,89 @@ TEST_F(CanvasFixture, AGeometryReadersContentIsBuiltWithTheOfferedSizeWithinOneL
     EXPECT_EQ(built, (std::vector<Size>{{0, 0}, {100, 100}, {50, 100}}));
     time.runUntilIdle();
     EXPECT_EQ(built.size(), 3u);
+}
+
+TEST_F(CanvasFixture, NestedReadersAreBuiltAtTheirSizesWhereTheyArePlacedWithinOneLayout) {
+    std::vector<Size> outerBuilt;
+    std::vector<Size> inner;
+    Host host(geometryReader([&outerBuilt, &inner](Size outer) {
+                  outerBuilt.push_back(outer);
+                  return vstack({.spacing = 0}, text("top").frame(outer.width, 20),
+                                geometryReader([&inner](Size offered) {
+                                    inner.push_back(offered);
+                                    return text(sizeText(offered)).anchor("inner");
+                                }).frame(outer.width, std::max(0.0, outer.height - 20)));
+              }),
+              time.mainLoop(), fonts);
+    std::vector<std::string> log;
+    host.setLog([&log](const std::string &line) { log.push_back(line); });
+    host.layout({200, 100});
+    ASSERT_NE(host.find(Query::anchor("inner")), nullptr);
+    EXPECT_EQ(host.find(Query::anchor("inner"))->text(), "200 x 80");
+    EXPECT_EQ(host.find(Query::anchor("inner"))->placedFrame.origin, (Point{0, 20}));
+    EXPECT_EQ(inner.back(), (Size{200, 80}));
+    // The inner reader's new size builds the inner content alone.
+    EXPECT_EQ(outerBuilt, (std::vector<Size>{{0, 0}, {200, 100}}));
+    EXPECT_TRUE(log.empty());
+    // Settled: nothing is left for a later turn, and a layout at the same size builds nothing.
+    const std::uint64_t builds = host.rebuildCount();
+    const std::size_t made = inner.size();
+    time.runUntilIdle();
+    host.layout({200, 100});
+    EXPECT_EQ(host.rebuildCount(), builds);
+    EXPECT_EQ(inner.size(), made);
+    host.layout({120, 60});
+    EXPECT_EQ(host.find(Query::anchor("inner"))->text(), "120 x 40");
+}
+
+TEST_F(CanvasFixture, AStateALayoutReportChangesBuildsItsComponentAgainNotTheTreeAroundIt) {
+    int outerBodies = 0;
+    int innerBodies = 0;
+    int siblingBodies = 0;
+    Host host(
+        component("outer",
+                  [&](Context &) {
+                      ++outerBodies;
+                      return vstack(
+                          {.spacing = 0},
+                          component(
+                              "sibling",
+                              [&](Context &ctx) {
+                                  ++siblingBodies;
+                                  State<int> kept = ctx.state<int>("kept", 7);
+                                  return text("kept " + std::to_string(kept.get())).anchor("kept");
+                              }),
+                          component("inner", [&](Context &ctx) {
+                              ++innerBodies;
+                              State<double> width = ctx.state<double>("width", 0);
+                              return vstack(
+                                  {.spacing = 0},
+                                  text("width " + std::to_string(static_cast<int>(width.get())))
+                                      .anchor("width"),
+                                  shape({}).frame(40, 10).onGeometry([width](Rect frame) mutable {
+                                      if (width.get() != frame.size.width) {
+                                          width.set(frame.size.width);
+                                      }
+                                  }));
+                          }));
+                  }),
+        time.mainLoop(), fonts);
+    host.layout({200, 100});
+    EXPECT_EQ(host.find(Query::anchor("width"))->text(), "width 40");
+    EXPECT_EQ(host.find(Query::anchor("kept"))->text(), "kept 7");
+    EXPECT_EQ(outerBodies, 1);
+    EXPECT_EQ(siblingBodies, 1);
+    EXPECT_EQ(innerBodies, 2);
+    // The rebuilt part is laid out with the rest: its new text has its frame.
+    EXPECT_GT(host.find(Query::anchor("width"))->placedFrame.size.width, 0);
+    time.runUntilIdle();
+    EXPECT_EQ(innerBodies, 2);
+    // Anything else asking for a rebuild still builds the whole tree.
+    host.invalidate();
+    time.runUntilIdle();
+    EXPECT_EQ(outerBodies, 2);
+    EXPECT_EQ(siblingBodies, 2);
+    EXPECT_EQ(host.find(Query::anchor("width"))->text(), "width 40");
 }
 
 TEST_F(CanvasFixture, ALayoutThatFeedsItselfIsCutAfterThreePassesAndLogged) {

@@ -91,6 +91,27 @@ TEST_F(TreeFixture, StateFollowsIdentityAndRebuildsOncePerTurn) {
     EXPECT_EQ(log, (std::vector<std::string>{"appear", "disappear", "appear"}));
 }
 
+TEST_F(TreeFixture, AStateMadeOnceAsksForNoRebuildAndKeepsItsValue) {
+    int made = 0;
+    Host host(component("observer",
+                        [&made](Context &ctx) {
+                            State<int> value = ctx.stateOnce<int>("value", [&made] {
+                                ++made;
+                                return 5;
+                            });
+                            return text("value " + std::to_string(value.get())).anchor("value");
+                        }),
+              time.mainLoop(), fonts);
+    host.tree();
+    time.runUntilIdle();
+    EXPECT_EQ(host.rebuildCount(), 1u);
+    host.invalidate();
+    time.runUntilIdle();
+    EXPECT_EQ(host.rebuildCount(), 2u);
+    EXPECT_EQ(made, 1);
+    EXPECT_EQ(host.find(Query::anchor("value"))->text(), "value 5");
+}
+
 TEST_F(TreeFixture, TasksStartRestartOnANewIDAndStopWhenTheirNodeGoes) {
     std::vector<std::string> ran;
     Node root = component("tasks", [&ran](Context &ctx) {
