@@ -48,6 +48,39 @@ after(async () => {
     await run?.close();
 });
 
+// Opens the live desktop of a home in a page at the displays' size once its first pictures are
+// drawn, and hands `check` the page and the running look; the application is stopped and the
+// home removed after. `environment` is set for this start only.
+async function lookingAtDesktop(home, check, environment = {}) {
+    const kept = Object.keys(environment).map((name) => [name, process.env[name]]);
+    Object.assign(process.env, environment);
+    const look = startLook(moorlane, home.home, 'desktop');
+    for (const [name, value] of kept) {
+        if (value === undefined) {
+            delete process.env[name];
+        } else {
+            process.env[name] = value;
+        }
+    }
+    try {
+        const page = await run.browser.newPage();
+        try {
+            await page.setViewport({ width: 1600, height: 1000 });
+            await page.goto(await look.url, { timeout: 120000 });
+            await page.waitForSelector('img[data-generation]', { timeout: 120000 });
+            await check(page, look);
+        } finally {
+            await page.close();
+        }
+    } catch (error) {
+        error.message += `\n--- moorlane's log ---\n${look.log()}`;
+        throw error;
+    } finally {
+        await look.stop();
+        home.remove();
+    }
+}
+
 // Looks at one page in a fresh home; the application is stopped and the home removed after.
 // Unless something was clicked, the settings are byte for byte those the home was seeded with.
 // `change` edits the seeded settings and simulated desktop; `prepare` runs in the seeded home
@@ -2107,13 +2140,8 @@ test('the live desktop magnifies on hover, opens a stack on a click and a menu o
             });
             return { rows, bare };
         };
-        const look = startLook(moorlane, home.home, 'desktop');
         try {
-            const page = await run.browser.newPage();
-            try {
-                await page.setViewport({ width: 1600, height: 1000 });
-                await page.goto(await look.url, { timeout: 120000 });
-                await page.waitForSelector('img[data-generation]', { timeout: 120000 });
+            await lookingAtDesktop(home, async (page, look) => {
                 // Six tiles 56 points apart about the middle: the Finder, the folder, weather,
                 // date, shelf, Trash; their middles 38 points above the bottom.
                 const folder = { x: 716, y: 962 };
@@ -2168,15 +2196,8 @@ test('the live desktop magnifies on hover, opens a stack on a click and a menu o
                     assert.ok(Date.now() < deadline,
                         `Escape left the menu: ${JSON.stringify(gone)}`);
                 }
-            } finally {
-                await page.close();
-            }
-        } catch (error) {
-            error.message += `\n--- moorlane's log ---\n${look.log()}`;
-            throw error;
+            });
         } finally {
-            await look.stop();
-            home.remove();
             rmSync(pile, { recursive: true, force: true });
         }
     });
@@ -2505,109 +2526,94 @@ test('the import preview sheet dims the whole window and holds the clicks on the
 test('a tile dragged along the bar of the live desktop moves in the settings file and the picture',
     async () => {
         const home = makeHome();
-        const look = startLook(moorlane, home.home, 'desktop');
-        try {
-            const page = await run.browser.newPage();
-            try {
-                await page.setViewport({ width: 1600, height: 1000 });
-                await page.goto(await look.url, { timeout: 120000 });
-                await page.waitForSelector('img[data-generation]', { timeout: 120000 });
-                const ids = () => sharedItems(home).map((item) => item.kind === 'trash' ? 'trash'
-                    : item.widget);
-                assert.deepEqual(ids(), ['weather', 'date', 'shelf', 'trash']);
-                // Five tiles 56 points apart about the middle, 38 points above the bottom.
-                const weather = { x: 744, y: 962 };
-                const trash = { x: 912, y: 962 };
-                const picture = () => page.$eval('#desktop img', (e) => e.src);
-                // How far apart two pictures' squares of 24 points are, the mean difference of
-                // their channels (0 to 255).
-                const difference = (one, a, other, b) => page.evaluate(async (sources, at) => {
-                    const square = async (source, centre) => {
-                        const image = new Image();
-                        await new Promise((resolve) => {
-                            image.onload = resolve;
-                            image.src = source;
-                        });
-                        const canvas = document.createElement('canvas');
-                        canvas.width = image.naturalWidth;
-                        canvas.height = image.naturalHeight;
-                        const context = canvas.getContext('2d');
-                        context.drawImage(image, 0, 0);
-                        const scale = image.naturalWidth / 1600;
-                        return context.getImageData((centre.x - 12) * scale,
-                            (centre.y - 12) * scale, 24 * scale, 24 * scale).data;
-                    };
-                    const first = await square(sources[0], at[0]);
-                    const second = await square(sources[1], at[1]);
-                    let sum = 0;
-                    for (let i = 0; i < first.length; ++i) sum += Math.abs(first[i] - second[i]);
-                    return sum / first.length;
-                }, [one, other], [a, b]);
-                // The bar drawn, its tiles apart.
-                let before;
-                for (const deadline = Date.now() + 40000; ; await delay(200)) {
-                    before = await picture();
-                    if (await difference(before, trash, before, weather) > 20) break;
-                    assert.ok(Date.now() < deadline, 'the bar is not drawn');
-                }
-                // At a hand's pace: the bar answers the hover, takes the press, then sees the
-                // pointer leave the tile before it follows it along.
-                await page.mouse.move(trash.x, trash.y);
-                for (const deadline = Date.now() + 40000; await picture() === before;
-                    await delay(100)) {
-                    assert.ok(Date.now() < deadline, 'the bar did not answer the hover');
-                }
-                await page.mouse.down();
-                await delay(500);
-                await page.mouse.move(trash.x - 40, trash.y - 20, { steps: 4 });
-                await delay(500);
-                await page.mouse.move(weather.x - 10, weather.y, { steps: 8 });
-                await delay(2000);
-                await page.mouse.up();
-                await settingsShow(home, (items) => items[0]?.kind === 'trash',
-                    'the Trash first in the settings file');
-                assert.deepEqual(ids(), ['trash', 'weather', 'date', 'shelf']);
-                // The pointer away, the bar at rest: the Trash's picture where the weather was.
-                await page.mouse.move(200, 200);
-                for (const deadline = Date.now() + 40000; ; await delay(200)) {
-                    const apart = await difference(before, trash, await picture(), weather);
-                    if (apart < 4) break;
-                    assert.ok(Date.now() < deadline,
-                        `the Trash is not drawn where the weather tile was (${apart} apart)`);
-                }
-                await screenshot(page, { path: join(outDir, 'desktop-dragged.png') });
-                // With the pointer resting on a tile, the bar follows it on every frame while
-                // nothing changes: the page then costs the application little (under half a core
-                // even in a sanitizer build; drawing the display at every frame takes all of it).
-                const pid = Number(/started \(pid (\d+)\)/.exec(look.log())?.[1]);
-                assert.ok(pid > 0, 'no pid in the log');
-                const cpu = () => {
-                    const stat = readFileSync(`/proc/${pid}/stat`, 'utf8');
-                    const fields = stat.slice(stat.lastIndexOf(') ') + 2).split(' ');
-                    return Number(fields[11]) + Number(fields[12]);
+        await lookingAtDesktop(home, async (page, look) => {
+            const ids = () => sharedItems(home).map((item) => item.kind === 'trash' ? 'trash'
+                : item.widget);
+            assert.deepEqual(ids(), ['weather', 'date', 'shelf', 'trash']);
+            // Five tiles 56 points apart about the middle, 38 points above the bottom.
+            const weather = { x: 744, y: 962 };
+            const trash = { x: 912, y: 962 };
+            const picture = () => page.$eval('#desktop img', (e) => e.src);
+            // How far apart two pictures' squares of 24 points are, the mean difference of
+            // their channels (0 to 255).
+            const difference = (one, a, other, b) => page.evaluate(async (sources, at) => {
+                const square = async (source, centre) => {
+                    const image = new Image();
+                    await new Promise((resolve) => {
+                        image.onload = resolve;
+                        image.src = source;
+                    });
+                    const canvas = document.createElement('canvas');
+                    canvas.width = image.naturalWidth;
+                    canvas.height = image.naturalHeight;
+                    const context = canvas.getContext('2d');
+                    context.drawImage(image, 0, 0);
+                    const scale = image.naturalWidth / 1600;
+                    return context.getImageData((centre.x - 12) * scale,
+                        (centre.y - 12) * scale, 24 * scale, 24 * scale).data;
                 };
-                const rested = await picture();
-                await page.mouse.move(weather.x, weather.y);
-                for (const deadline = Date.now() + 40000; await picture() === rested;
-                    await delay(100)) {
-                    assert.ok(Date.now() < deadline, 'the bar did not answer the hover');
-                }
-                await delay(2000);
-                const ticksPerSecond = 100;
-                const start = cpu();
-                await delay(5000);
-                const used = (cpu() - start) / ticksPerSecond;
-                assert.ok(used < 2.5, `a resting pointer cost ${used} s of CPU in 5 s`);
-            } finally {
-                await page.close();
+                const first = await square(sources[0], at[0]);
+                const second = await square(sources[1], at[1]);
+                let sum = 0;
+                for (let i = 0; i < first.length; ++i) sum += Math.abs(first[i] - second[i]);
+                return sum / first.length;
+            }, [one, other], [a, b]);
+            // The bar drawn, its tiles apart.
+            let before;
+            for (const deadline = Date.now() + 40000; ; await delay(200)) {
+                before = await picture();
+                if (await difference(before, trash, before, weather) > 20) break;
+                assert.ok(Date.now() < deadline, 'the bar is not drawn');
             }
-        } catch (error) {
-            error.message += `\n--- moorlane's log ---\n${look.log()}`;
-            throw error;
-        } finally {
-            await look.stop();
-            home.remove();
-        }
+            // At a hand's pace: the bar answers the hover, takes the press, then sees the
+            // pointer leave the tile before it follows it along.
+            await page.mouse.move(trash.x, trash.y);
+            for (const deadline = Date.now() + 40000; await picture() === before;
+                await delay(100)) {
+                assert.ok(Date.now() < deadline, 'the bar did not answer the hover');
+            }
+            await page.mouse.down();
+            await delay(500);
+            await page.mouse.move(trash.x - 40, trash.y - 20, { steps: 4 });
+            await delay(500);
+            await page.mouse.move(weather.x - 10, weather.y, { steps: 8 });
+            await delay(2000);
+            await page.mouse.up();
+            await settingsShow(home, (items) => items[0]?.kind === 'trash',
+                'the Trash first in the settings file');
+            assert.deepEqual(ids(), ['trash', 'weather', 'date', 'shelf']);
+            // The pointer away, the bar at rest: the Trash's picture where the weather was.
+            await page.mouse.move(200, 200);
+            for (const deadline = Date.now() + 40000; ; await delay(200)) {
+                const apart = await difference(before, trash, await picture(), weather);
+                if (apart < 4) break;
+                assert.ok(Date.now() < deadline,
+                    `the Trash is not drawn where the weather tile was (${apart} apart)`);
+            }
+            await screenshot(page, { path: join(outDir, 'desktop-dragged.png') });
+            // With the pointer resting on a tile, the bar follows it on every frame while
+            // nothing changes: the page then costs the application little (under half a core
+            // even in a sanitizer build; drawing the display at every frame takes all of it).
+            const pid = Number(/started \(pid (\d+)\)/.exec(look.log())?.[1]);
+            assert.ok(pid > 0, 'no pid in the log');
+            const cpu = () => {
+                const stat = readFileSync(`/proc/${pid}/stat`, 'utf8');
+                const fields = stat.slice(stat.lastIndexOf(') ') + 2).split(' ');
+                return Number(fields[11]) + Number(fields[12]);
+            };
+            const rested = await picture();
+            await page.mouse.move(weather.x, weather.y);
+            for (const deadline = Date.now() + 40000; await picture() === rested;
+                await delay(100)) {
+                assert.ok(Date.now() < deadline, 'the bar did not answer the hover');
+            }
+            await delay(2000);
+            const ticksPerSecond = 100;
+            const start = cpu();
+            await delay(5000);
+            const used = (cpu() - start) / ticksPerSecond;
+            assert.ok(used < 2.5, `a resting pointer cost ${used} s of CPU in 5 s`);
+        });
     });
 
 // The window switcher in the running application: its shortcut (Option-Tab) opens it over two
@@ -2637,121 +2643,104 @@ test('the window switcher opened by its shortcut brings the chosen window to the
         });
         // The shortcut is registered once the displays have settled after the start: shortened
         // for this start only, as the process tests shorten it.
-        process.env.MOORLANE_TEST_DISPLAY_QUIET_SECONDS = '0.2';
-        const look = startLook(moorlane, home.home, 'desktop');
-        delete process.env.MOORLANE_TEST_DISPLAY_QUIET_SECONDS;
-        try {
-            const page = await run.browser.newPage();
-            try {
-                await page.setViewport({ width: 1600, height: 1000 });
-                await page.goto(await look.url, { timeout: 120000 });
-                await page.waitForSelector('img[data-generation]', { timeout: 120000 });
-                // The display's picture, in points from its top left: whether a window's edge
-                // (its grey outline, darker than the window's fill) crosses the point.
-                const edgeAt = (x, y) => page.evaluate((x, y) => {
-                    const picture = document.querySelector('img[data-display="1"]');
-                    const k = picture.naturalWidth / picture.width;
-                    const canvas = document.createElement('canvas');
-                    canvas.width = Math.round(8 * k);
-                    canvas.height = 1;
-                    const context = canvas.getContext('2d');
-                    context.drawImage(picture, (x - 4) * k, y * k, canvas.width, 1, 0, 0,
-                        canvas.width, 1);
-                    const rgba = context.getImageData(0, 0, canvas.width, 1).data;
-                    let darkest = 255;
-                    for (let i = 0; i < rgba.length; i += 4) darkest = Math.min(darkest, rgba[i]);
-                    return darkest < 200;
-                }, x, y);
-                // Atlas's right edge and Board's left edge, halfway down where they overlap.
-                const middle = 600;
-                const atlasEdge = atlas.bounds.x + atlas.bounds.width;
-                const boardEdge = board.bounds.x;
-                const front = async () => {
-                    const a = await edgeAt(atlasEdge, middle);
-                    const b = await edgeAt(boardEdge, middle);
-                    return a && !b ? 'Atlas' : b && !a ? 'Board' : 'neither';
-                };
-                const waitFor = async (holds, what) => {
-                    for (const deadline = Date.now() + 30000; !(await holds());) {
-                        assert.ok(Date.now() < deadline, what);
-                        await delay(100);
-                    }
-                };
-                await waitFor(async () => (await front()) === 'Atlas',
-                    'Atlas\'s window is not drawn in front at the start');
+        await lookingAtDesktop(home, async (page) => {
+            // The display's picture, in points from its top left: whether a window's edge
+            // (its grey outline, darker than the window's fill) crosses the point.
+            const edgeAt = (x, y) => page.evaluate((x, y) => {
+                const picture = document.querySelector('img[data-display="1"]');
+                const k = picture.naturalWidth / picture.width;
+                const canvas = document.createElement('canvas');
+                canvas.width = Math.round(8 * k);
+                canvas.height = 1;
+                const context = canvas.getContext('2d');
+                context.drawImage(picture, (x - 4) * k, y * k, canvas.width, 1, 0, 0,
+                    canvas.width, 1);
+                const rgba = context.getImageData(0, 0, canvas.width, 1).data;
+                let darkest = 255;
+                for (let i = 0; i < rgba.length; i += 4) darkest = Math.min(darkest, rgba[i]);
+                return darkest < 200;
+            }, x, y);
+            // Atlas's right edge and Board's left edge, halfway down where they overlap.
+            const middle = 600;
+            const atlasEdge = atlas.bounds.x + atlas.bounds.width;
+            const boardEdge = board.bounds.x;
+            const front = async () => {
+                const a = await edgeAt(atlasEdge, middle);
+                const b = await edgeAt(boardEdge, middle);
+                return a && !b ? 'Atlas' : b && !a ? 'Board' : 'neither';
+            };
+            const waitFor = async (holds, what) => {
+                for (const deadline = Date.now() + 30000; !(await holds());) {
+                    assert.ok(Date.now() < deadline, what);
+                    await delay(100);
+                }
+            };
+            await waitFor(async () => (await front()) === 'Atlas',
+                'Atlas\'s window is not drawn in front at the start');
 
-                // The first pixel from the top, above the dock, of Board's yellow plate (its row
-                // in the switcher) or of the blue of a selected row; in points.
-                const firstPixel = (kind) => page.evaluate((kind) => {
-                    const picture = document.querySelector('img[data-display="1"]');
-                    const k = picture.naturalWidth / picture.width;
-                    const canvas = document.createElement('canvas');
-                    canvas.width = picture.naturalWidth;
-                    canvas.height = Math.round(800 * k);
-                    const context = canvas.getContext('2d');
-                    context.drawImage(picture, 0, 0);
-                    const rgba = context.getImageData(0, 0, canvas.width, canvas.height).data;
-                    const wanted = kind === 'board'
-                        ? (r, g, b) => r > 200 && g > 190 && b < 40
-                        : (r, g, b) => b > 180 && r < 40 && g > 60 && g < 140;
-                    for (let i = 0; i < rgba.length; i += 4) {
-                        if (wanted(rgba[i], rgba[i + 1], rgba[i + 2])) {
-                            const pixel = i / 4;
-                            return { x: (pixel % canvas.width) / k,
-                                y: Math.floor(pixel / canvas.width) / k };
-                        }
-                    }
-                    return null;
-                }, kind);
-                const boardRow = () => firstPixel('board');
-                await page.mouse.move(800, 100);
-                // Pressed again, as a person would, while the switcher has not come up; a
-                // second press while it reads the windows would close it again.
-                let row = null;
-                for (let presses = 0; row === null; ++presses) {
-                    assert.ok(presses < 3, 'Option-Tab showed no switcher with Board\'s row');
-                    await page.keyboard.down('Alt');
-                    await page.keyboard.press('Tab');
-                    await page.keyboard.up('Alt');
-                    for (const until = Date.now() + 15000; row === null && Date.now() < until;) {
-                        await delay(100);
-                        row = await boardRow();
+            // The first pixel from the top, above the dock, of Board's yellow plate (its row
+            // in the switcher) or of the blue of a selected row; in points.
+            const firstPixel = (kind) => page.evaluate((kind) => {
+                const picture = document.querySelector('img[data-display="1"]');
+                const k = picture.naturalWidth / picture.width;
+                const canvas = document.createElement('canvas');
+                canvas.width = picture.naturalWidth;
+                canvas.height = Math.round(800 * k);
+                const context = canvas.getContext('2d');
+                context.drawImage(picture, 0, 0);
+                const rgba = context.getImageData(0, 0, canvas.width, canvas.height).data;
+                const wanted = kind === 'board'
+                    ? (r, g, b) => r > 200 && g > 190 && b < 40
+                    : (r, g, b) => b > 180 && r < 40 && g > 60 && g < 140;
+                for (let i = 0; i < rgba.length; i += 4) {
+                    if (wanted(rgba[i], rgba[i + 1], rgba[i + 2])) {
+                        const pixel = i / 4;
+                        return { x: (pixel % canvas.width) / k,
+                            y: Math.floor(pixel / canvas.width) / k };
                     }
                 }
-                // Until the switcher has read the windows and stands still: no new picture for a
-                // second.
-                const generation = () => page.$eval('#desktop', (e) => Number(e.dataset.generation));
-                let still = { generation: await generation(), since: Date.now() };
-                await waitFor(async () => {
-                    const now = await generation();
-                    if (now !== still.generation) {
-                        still = { generation: now, since: Date.now() };
-                    }
-                    return Date.now() - still.since >= 1000;
-                }, 'the switcher did not come to rest');
-                row = await boardRow();
-                assert.ok(row, 'the switcher closed by itself');
-                await screenshot(page, { path: join(outDir, 'desktop-switcher.png') });
-                // On the row's title, right of the plate.
-                await page.mouse.click(row.x + 60, row.y + 6);
-                await waitFor(async () => (await firstPixel('selection')) !== null,
-                    'the click on Board\'s row selected nothing');
-                await page.keyboard.press('Enter');
-                await waitFor(async () => (await boardRow()) === null,
-                    'the switcher stayed open after Return');
-                await waitFor(async () => (await front()) === 'Board',
-                    'Board\'s window did not come to the front');
-                await screenshot(page, { path: join(outDir, 'desktop-switched.png') });
-            } finally {
-                await page.close();
+                return null;
+            }, kind);
+            const boardRow = () => firstPixel('board');
+            await page.mouse.move(800, 100);
+            // Pressed again, as a person would, while the switcher has not come up; a
+            // second press while it reads the windows would close it again.
+            let row = null;
+            for (let presses = 0; row === null; ++presses) {
+                assert.ok(presses < 3, 'Option-Tab showed no switcher with Board\'s row');
+                await page.keyboard.down('Alt');
+                await page.keyboard.press('Tab');
+                await page.keyboard.up('Alt');
+                for (const until = Date.now() + 15000; row === null && Date.now() < until;) {
+                    await delay(100);
+                    row = await boardRow();
+                }
             }
-        } catch (error) {
-            error.message += `\n--- moorlane's log ---\n${look.log()}`;
-            throw error;
-        } finally {
-            await look.stop();
-            home.remove();
-        }
+            // Until the switcher has read the windows and stands still: no new picture for a
+            // second.
+            const generation = () => page.$eval('#desktop', (e) => Number(e.dataset.generation));
+            let still = { generation: await generation(), since: Date.now() };
+            await waitFor(async () => {
+                const now = await generation();
+                if (now !== still.generation) {
+                    still = { generation: now, since: Date.now() };
+                }
+                return Date.now() - still.since >= 1000;
+            }, 'the switcher did not come to rest');
+            row = await boardRow();
+            assert.ok(row, 'the switcher closed by itself');
+            await screenshot(page, { path: join(outDir, 'desktop-switcher.png') });
+            // On the row's title, right of the plate.
+            await page.mouse.click(row.x + 60, row.y + 6);
+            await waitFor(async () => (await firstPixel('selection')) !== null,
+                'the click on Board\'s row selected nothing');
+            await page.keyboard.press('Enter');
+            await waitFor(async () => (await boardRow()) === null,
+                'the switcher stayed open after Return');
+            await waitFor(async () => (await front()) === 'Board',
+                'Board\'s window did not come to the front');
+            await screenshot(page, { path: join(outDir, 'desktop-switched.png') });
+        }, { MOORLANE_TEST_DISPLAY_QUIET_SECONDS: '0.2' });
     });
 
 // ---- The desktop's alerts, answered in the page ----
@@ -2764,58 +2753,43 @@ test('the live desktop shows the alert of Edit Dock on the macOS Dock\'s list an
     async () => {
         const home = makeHome();
         rmSync(home.settingsFile);
-        const look = startLook(moorlane, home.home, 'desktop');
-        try {
-            const page = await run.browser.newPage();
-            try {
-                await page.setViewport({ width: 1600, height: 1000 });
-                await page.goto(await look.url, { timeout: 120000 });
-                await page.waitForSelector('img[data-generation]', { timeout: 120000 });
-                // Two tiles 56 points apart about the middle, the Trash the second; their middles
-                // 38 points above the bottom.
-                const trash = { x: 828, y: 962 };
-                const centre = (element) => element.evaluate((e) => {
-                    const r = e.getBoundingClientRect();
-                    return { x: r.x + r.width / 2, y: r.y + r.height / 2 };
-                });
-                const editDock = '#menus [role="menu"] [role="menuitem"]';
-                let entry = null;
-                for (const deadline = Date.now() + 60000; entry === null; await delay(500)) {
-                    assert.ok(Date.now() < deadline, 'no menu with "Edit Dock" on the Trash');
-                    await page.mouse.click(trash.x, trash.y, { button: 'right' });
-                    await page.waitForSelector(editDock, { timeout: 20000 }).catch(() => null);
-                    for (const row of await page.$$(editDock)) {
-                        if (await row.evaluate((e) => e.textContent) === 'Edit Dock') entry = row;
-                    }
+        await lookingAtDesktop(home, async (page, look) => {
+            // Two tiles 56 points apart about the middle, the Trash the second; their middles
+            // 38 points above the bottom.
+            const trash = { x: 828, y: 962 };
+            const centre = (element) => element.evaluate((e) => {
+                const r = e.getBoundingClientRect();
+                return { x: r.x + r.width / 2, y: r.y + r.height / 2 };
+            });
+            const editDock = '#menus [role="menu"] [role="menuitem"]';
+            let entry = null;
+            for (const deadline = Date.now() + 60000; entry === null; await delay(500)) {
+                assert.ok(Date.now() < deadline, 'no menu with "Edit Dock" on the Trash');
+                await page.mouse.click(trash.x, trash.y, { button: 'right' });
+                await page.waitForSelector(editDock, { timeout: 20000 }).catch(() => null);
+                for (const row of await page.$$(editDock)) {
+                    if (await row.evaluate((e) => e.textContent) === 'Edit Dock') entry = row;
                 }
-                const at = await centre(entry);
-                await page.mouse.click(at.x, at.y);
-                const alert = await page.waitForSelector('[role="alertdialog"]', { timeout: 60000 });
-                assert.deepEqual(await alert.evaluate((e) => [
-                    e.querySelector('.ml-panel-title').textContent,
-                    e.querySelector('.ml-panel-message').textContent,
-                    [...e.querySelectorAll('button')].map((b) => b.textContent)]),
-                ['This dock shows your macOS Dock.', 'Change it there – or turn it into an own list.',
-                    ['OK', 'Make Own List']]);
-                await screenshot(page, { path: join(outDir, 'desktop-alert.png') });
-                const ok = await centre(await alert.$('[data-alert-button="0"]'));
-                await page.mouse.click(ok.x, ok.y);
-                await page.waitForFunction(() => document.querySelector('[role="alertdialog"]') === null,
-                    { timeout: 60000, polling: 100 });
-                // Declined: the dock follows the macOS Dock still, no list of its own made.
-                await delay(1000);
-                const docks = existsSync(home.settingsFile)
-                    ? JSON.parse(readFileSync(home.settingsFile, 'utf8')).docks : [];
-                assert.ok(docks.every((dock) => dock.mirrorsSystemDock === true),
-                    `a dock stopped following the macOS Dock: ${JSON.stringify(docks)}`);
-            } finally {
-                await page.close();
             }
-        } catch (error) {
-            error.message += `\n--- moorlane's log ---\n${look.log()}`;
-            throw error;
-        } finally {
-            await look.stop();
-            home.remove();
-        }
+            const at = await centre(entry);
+            await page.mouse.click(at.x, at.y);
+            const alert = await page.waitForSelector('[role="alertdialog"]', { timeout: 60000 });
+            assert.deepEqual(await alert.evaluate((e) => [
+                e.querySelector('.ml-panel-title').textContent,
+                e.querySelector('.ml-panel-message').textContent,
+                [...e.querySelectorAll('button')].map((b) => b.textContent)]),
+            ['This dock shows your macOS Dock.', 'Change it there – or turn it into an own list.',
+                ['OK', 'Make Own List']]);
+            await screenshot(page, { path: join(outDir, 'desktop-alert.png') });
+            const ok = await centre(await alert.$('[data-alert-button="0"]'));
+            await page.mouse.click(ok.x, ok.y);
+            await page.waitForFunction(() => document.querySelector('[role="alertdialog"]') === null,
+                { timeout: 60000, polling: 100 });
+            // Declined: the dock follows the macOS Dock still, no list of its own made.
+            await delay(1000);
+            const docks = existsSync(home.settingsFile)
+                ? JSON.parse(readFileSync(home.settingsFile, 'utf8')).docks : [];
+            assert.ok(docks.every((dock) => dock.mirrorsSystemDock === true),
+                `a dock stopped following the macOS Dock: ${JSON.stringify(docks)}`);
+        });
     });
