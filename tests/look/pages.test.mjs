@@ -2666,3 +2666,138 @@ test('the live desktop shows the alert of Edit Dock on the macOS Dock\'s list an
                 `a dock stopped following the macOS Dock: ${JSON.stringify(docks)}`);
         });
     });
+
+// The window switcher in the running application: its shortcut (Option-Tab) opens it over two
+// overlapping windows, a click chooses the other application's row, Return switches, and on the
+// live desktop that window is then in front: its left edge is drawn across the window that was
+// in front before, whose right edge is hidden under it.
+test('the window switcher opened by its shortcut brings the chosen window to the front',
+    async () => {
+        const [atlas, board] = [
+            { number: 7, pid: 300, bundleID: 'org.example.atlas', name: 'Atlas', title: 'Ledger',
+                bounds: { x: 300, y: 300, width: 600, height: 400 } },
+            { number: 8, pid: 301, bundleID: 'org.example.board', name: 'Board', title: 'Plan',
+                bounds: { x: 700, y: 450, width: 600, height: 400 } },
+        ];
+        const home = makeHome({
+            change: (settings, desktop) => {
+                settings.windowSwitcherShortcut = { keyCode: 48, modifiers: 4 };
+                desktop.permissions = { accessibility: true };
+                desktop.applications = [atlas, board].map((app) => ({ pid: app.pid,
+                    bundleID: app.bundleID, name: app.name,
+                    bundlePath: `/Applications/${app.name}.app` }));
+                // In front first; y from the top of the display.
+                desktop.windows = [atlas, board].map((app) => ({ number: app.number,
+                    pid: app.pid, ownerName: app.name, title: app.title, focused: true,
+                    bounds: app.bounds }));
+            },
+        });
+        await lookingAtDesktop(home, async (page) => {
+            // The display's picture, in points from its top left: whether a window's edge (its
+            // grey outline, darker than the window's fill) crosses the point.
+            const edgeAt = (x, y) => page.evaluate((x, y) => {
+                const picture = document.querySelector('img[data-display="1"]');
+                const k = picture.naturalWidth / picture.width;
+                const canvas = document.createElement('canvas');
+                canvas.width = Math.round(8 * k);
+                canvas.height = 1;
+                const context = canvas.getContext('2d');
+                context.drawImage(picture, (x - 4) * k, y * k, canvas.width, 1, 0, 0,
+                    canvas.width, 1);
+                const rgba = context.getImageData(0, 0, canvas.width, 1).data;
+                let darkest = 255;
+                for (let i = 0; i < rgba.length; i += 4) darkest = Math.min(darkest, rgba[i]);
+                return darkest < 200;
+            }, x, y);
+            // Atlas's right edge and Board's left edge, halfway down where they overlap.
+            const middle = 600;
+            const atlasEdge = atlas.bounds.x + atlas.bounds.width;
+            const boardEdge = board.bounds.x;
+            const front = async () => {
+                const a = await edgeAt(atlasEdge, middle);
+                const b = await edgeAt(boardEdge, middle);
+                return a && !b ? 'Atlas' : b && !a ? 'Board' : 'neither';
+            };
+            const waitFor = async (holds, what) => {
+                for (const deadline = Date.now() + 30000; !(await holds());) {
+                    assert.ok(Date.now() < deadline, what);
+                    await delay(100);
+                }
+            };
+            await waitFor(async () => (await front()) === 'Atlas',
+                'Atlas\'s window is not drawn in front at the start');
+
+            // The first pixel from the top, above the dock, of Board's yellow plate (its row in
+            // the switcher) or of the blue of a selected row; in points.
+            const firstPixel = (kind) => page.evaluate((kind) => {
+                const picture = document.querySelector('img[data-display="1"]');
+                const k = picture.naturalWidth / picture.width;
+                const canvas = document.createElement('canvas');
+                canvas.width = picture.naturalWidth;
+                canvas.height = Math.round(800 * k);
+                const context = canvas.getContext('2d');
+                context.drawImage(picture, 0, 0);
+                const rgba = context.getImageData(0, 0, canvas.width, canvas.height).data;
+                const wanted = kind === 'board'
+                    ? (r, g, b) => r > 200 && g > 190 && b < 40
+                    : (r, g, b) => b > 180 && r < 40 && g > 60 && g < 140;
+                for (let i = 0; i < rgba.length; i += 4) {
+                    if (wanted(rgba[i], rgba[i + 1], rgba[i + 2])) {
+                        const pixel = i / 4;
+                        return { x: (pixel % canvas.width) / k,
+                            y: Math.floor(pixel / canvas.width) / k };
+                    }
+                }
+                return null;
+            }, kind);
+            const boardRow = () => firstPixel('board');
+            await page.mouse.move(800, 100);
+            // Pressed again, as a person would, while the switcher has not come up; a second
+            // press while it reads the windows would close it again.
+            let row = null;
+            for (let presses = 0; row === null; ++presses) {
+                assert.ok(presses < 3, 'Option-Tab showed no switcher with Board\'s row');
+                await page.keyboard.down('Alt');
+                await page.keyboard.press('Tab');
+                await page.keyboard.up('Alt');
+                for (const until = Date.now() + 15000; row === null && Date.now() < until;) {
+                    await delay(100);
+                    row = await boardRow();
+                }
+            }
+            // Until the switcher has read the windows and stands still: no new picture for a
+            // second.
+            const generation = () => page.$eval('#desktop', (e) => Number(e.dataset.generation));
+            let still = { generation: await generation(), since: Date.now() };
+            await waitFor(async () => {
+                const now = await generation();
+                if (now !== still.generation) {
+                    still = { generation: now, since: Date.now() };
+                }
+                return Date.now() - still.since >= 1000;
+            }, 'the switcher did not come to rest');
+            row = await boardRow();
+            assert.ok(row, 'the switcher closed by itself');
+            await screenshot(page, { path: join(outDir, 'desktop-switcher.png') });
+            // On the row's title, right of the plate.
+            await page.mouse.click(row.x + 60, row.y + 6);
+            await waitFor(async () => (await firstPixel('selection')) !== null,
+                'the click on Board\'s row selected nothing');
+            await page.keyboard.press('Enter');
+            try {
+                // A switch that is confirmed closes the switcher; one whose outcome is unknown
+                // leaves it open with its message.
+                await waitFor(async () => (await boardRow()) === null,
+                    'the switcher stayed open after Return');
+                await waitFor(async () => (await front()) === 'Board',
+                    'Board\'s window did not come to the front');
+            } catch (error) {
+                await screenshot(page, { path: join(outDir, 'desktop-switch-failed.png') })
+                    .catch(() => {});
+                throw error;
+            }
+            await screenshot(page, { path: join(outDir, 'desktop-switched.png') });
+        // The shortcut is registered once the displays have settled after the start: shortened
+        // for this start only, as the process tests shorten it.
+        }, { MOORLANE_TEST_DISPLAY_QUIET_SECONDS: '0.2' });
+    });
