@@ -20,14 +20,16 @@
 #include <sys/time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cmath>
+#include <condition_variable>
 #include <deque>
-#include <algorithm>
 #include <map>
 #include <mutex>
+#include <thread>
 
 namespace moorlane::ui {
 
@@ -457,10 +459,9 @@ struct DesktopViewer::Core : std::enable_shared_from_this<Core> {
     std::atomic<std::uint64_t> drawnCount{0};
 
     // Main thread only.
-    std::map<std::uint32_t, platform::Bitmap> last;
+    std::map<std::uint32_t, std::shared_ptr<const platform::Bitmap>> last;
     std::string displaysEvent;
     std::string menusEvent;
-    std::uint64_t generation = 0;
     platform::WorkItem next;
     bool drawing = false;
     double lastInput = -1e9;
@@ -480,12 +481,30 @@ struct DesktopViewer::Core : std::enable_shared_from_this<Core> {
     int modal = 0;
     std::string dialogsEvent;
 
-    // Shared with the server's threads, under the mutex.
+    // Shared with the server's threads and the encoder, under the mutex.
     std::mutex mutex;
     bool stopping = false;
     bool streamOpen = false;
     int streamWake = -1;
     std::deque<std::string> pending;
+    // Grows whenever the page's displays are made anew (a new page, other displays): a picture
+    // encoded for an earlier one is not sent after them.
+    std::uint64_t epoch = 0;
+
+    // A changed picture waits here for its PNG, the newest one of each display. Encoding a
+    // display takes several times as long as drawing it (millions of pixels at scale 2), and
+    // on the main loop it held every timer and every answer posted back for as long.
+    struct Encoding {
+        std::uint64_t epoch = 0;
+        std::shared_ptr<const platform::Bitmap> picture;
+    };
+    std::mutex encodingMutex;
+    std::condition_variable encodingWake;
+    std::map<std::uint32_t, Encoding> toEncode; // under encodingMutex
+    bool encoderStopping = false;               // under encodingMutex
+    std::thread encoder;
+    // The encoder's thread only: the frames go out in the order it numbers them.
+    std::uint64_t generation = 0;
 
     // ---- Main thread ----
 
@@ -521,6 +540,10 @@ struct DesktopViewer::Core : std::enable_shared_from_this<Core> {
         if (event != displaysEvent) {
             displaysEvent = event;
             last.clear();
+            {
+                const std::lock_guard lock(mutex);
+                ++epoch;
+            }
             enqueue(std::move(event));
             // The page built its displays anew, without the menus over them.
             menusEvent.clear();
@@ -538,18 +561,13 @@ struct DesktopViewer::Core : std::enable_shared_from_this<Core> {
                 continue;
             }
             const auto found = last.find(display.id);
-            if (found != last.end() && found->second == *picture) {
-                continue;
-            }
-            const Result<Bytes> png = services.encodePng(*picture);
-            if (!png.ok()) {
+            if (found != last.end() && *found->second == *picture) {
                 continue;
             }
             changed = true;
-            last[display.id] = std::move(*picture);
-            enqueue(viewerhttp::event("frame", {{"display", display.id},
-                                                {"generation", ++generation},
-                                                {"png", Base64::encode(*png)}}));
+            auto shown = std::make_shared<const platform::Bitmap>(std::move(*picture));
+            last[display.id] = shown;
+            encode(display.id, std::move(shown));
         }
         sendDialogs(displays);
         if (services.menus) {
@@ -719,8 +737,26 @@ struct DesktopViewer::Core : std::enable_shared_from_this<Core> {
         return true;
     }
 
+    // Hands the picture to the encoder, in place of one of the display still waiting there.
+    void encode(std::uint32_t display, std::shared_ptr<const platform::Bitmap> picture) {
+        std::uint64_t current = 0;
+        {
+            const std::lock_guard lock(mutex);
+            current = epoch;
+        }
+        {
+            const std::lock_guard lock(encodingMutex);
+            toEncode[display] = {current, std::move(picture)};
+        }
+        encodingWake.notify_one();
+    }
+
     void enqueue(std::string text) {
         const std::lock_guard lock(mutex);
+        enqueueLocked(std::move(text));
+    }
+
+    void enqueueLocked(std::string text) {
         if (!streamOpen || streamWake < 0) {
             return;
         }
@@ -731,6 +767,74 @@ struct DesktopViewer::Core : std::enable_shared_from_this<Core> {
         pending.push_back(std::move(text));
         const std::uint64_t one = 1;
         [[maybe_unused]] const ssize_t written = ::write(streamWake, &one, sizeof one);
+    }
+
+    // ---- The encoder's thread ----
+
+    void startEncoder() {
+        encoder = std::thread([this] { encodeWhileRunning(); });
+    }
+
+    void stopEncoder() {
+        {
+            const std::lock_guard lock(encodingMutex);
+            encoderStopping = true;
+        }
+        encodingWake.notify_one();
+        if (encoder.joinable()) {
+            encoder.join();
+        }
+    }
+
+    void encodeWhileRunning() {
+        std::unique_lock lock(encodingMutex);
+        for (;;) {
+            encodingWake.wait(lock, [this] { return encoderStopping || !toEncode.empty(); });
+            if (encoderStopping) {
+                return;
+            }
+            auto taken = toEncode.extract(toEncode.begin());
+            lock.unlock();
+            send(taken.key(), taken.mapped());
+            // The picture goes before the lock is taken again.
+            taken = {};
+            lock.lock();
+        }
+    }
+
+    bool current(std::uint64_t encodedFor) {
+        const std::lock_guard lock(mutex);
+        return encodedFor == epoch;
+    }
+
+    void send(std::uint32_t display, const Encoding &encoding) {
+        if (!current(encoding.epoch)) {
+            return;
+        }
+        const Result<Bytes> png = services.encodePng(*encoding.picture);
+        if (!png.ok()) {
+            // The page never got it: the next pass draws the display again.
+            loop.post(
+                [weak = weak_from_this(), display, picture = encoding.picture] {
+                    const auto self = weak.lock();
+                    if (!self) {
+                        return;
+                    }
+                    const auto found = self->last.find(display);
+                    if (found != self->last.end() && found->second == picture) {
+                        self->last.erase(found);
+                    }
+                },
+                platform::RunLoopModes::common);
+            return;
+        }
+        std::string event = viewerhttp::event("frame", {{"display", display},
+                                                        {"generation", ++generation},
+                                                        {"png", Base64::encode(*png)}});
+        const std::lock_guard lock(mutex);
+        if (encoding.epoch == epoch) {
+            enqueueLocked(std::move(event));
+        }
     }
 
     // ---- The server's threads ----
@@ -810,6 +914,7 @@ struct DesktopViewer::Core : std::enable_shared_from_this<Core> {
             streamOpen = true;
             streamWake = wakeEvent;
             pending.clear();
+            ++epoch;
         }
         const bool open = viewerhttp::writeAll(
             socket, "HTTP/1.1 200 OK\r\nContent-Type: text/event-stream\r\n" +
@@ -866,6 +971,7 @@ std::unique_ptr<DesktopViewer> DesktopViewer::start(Services services, platform:
     core->port = server->port();
     auto viewer = std::unique_ptr<DesktopViewer>(new DesktopViewer(core));
     viewer->server_ = std::move(server);
+    core->startEncoder();
     return viewer;
 }
 
@@ -882,6 +988,7 @@ DesktopViewer::~DesktopViewer() {
     }
     core_->next.cancel();
     server_.reset();
+    core_->stopEncoder();
 }
 
 std::uint16_t DesktopViewer::port() const { return core_->port.load(); }

@@ -20,7 +20,11 @@
 // clock tile's minute). A display is drawn only when what it is drawn from changed
 // (`sceneChanged`), which costs a small part of drawing it. Without a page open nothing is drawn
 // at all. Inputs run on the main loop in every run-loop mode, so that a menu that tracks hears
-// them. Server threads only read, check and queue.
+// them. Server threads only read, check and queue. A changed picture is encoded as PNG on the
+// viewer's own thread, which takes the newest picture of each display and skips those a newer
+// one replaced: the main loop only draws and compares, so that its timers and the answers posted
+// to it are not held for as long as an encoding takes. `encodePng` must therefore be callable on
+// another thread than the main one.
 //
 // The alerts and the open and save panels the application shows while the page is open
 // (showAlert, runPanel) are drawn in the page over the main display, in the settings views'

@@ -1,5 +1,6 @@
 #include "platform/ui/Viewer.h"
 
+#include "foundation/Base64.h"
 #include "platform/desktop/AlertWindow.h"
 #include "platform/desktop/FilePanel.h"
 #include "platform/graphics/DrawnSymbols.h"
@@ -26,6 +27,7 @@
 #include <sys/time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
@@ -1151,6 +1153,85 @@ TEST_F(ViewerFixture, StoppingLeavesNoThreadOrSocket) {
     EXPECT_EQ(entries("/proc/self/fd"), descriptors);
     const int socket = connectTo(port);
     EXPECT_EQ(socket, -1);
+}
+
+// The live desktop's pictures: encoding one holds neither the main loop nor the drawing. While
+// the first picture's encoding waits, work posted to the loop runs and later pictures are drawn;
+// the frames then reach the page in order, the pictures a newer one replaced before their turn
+// skipped, and the last one drawn is the last one sent.
+TEST(DesktopViewerPictures, EncodingAPictureHoldsNeitherTheMainLoopNorTheLaterPictures) {
+    platform::LinuxMainLoop loop;
+    // The pictures differ in their one pixel's red, 1 to `changes`, then stay.
+    static constexpr int changes = 6;
+    std::atomic<int> drawn{0};
+    std::promise<void> posted;
+    std::future<void> postedRan = posted.get_future();
+    std::atomic<bool> heldFirst{false};
+    std::atomic<bool> loopTurned{false};
+    std::atomic<int> drawnMeanwhile{0};
+    DesktopViewer::Services services{
+        .displays = [] { return std::vector<DesktopViewer::Display>{{1, {{0, 0}, {800, 600}}, 1}}; },
+        .render =
+            [&drawn](std::uint32_t) -> Result<platform::Bitmap> {
+            const int red = std::min<int>(++drawn, changes);
+            return platform::Bitmap{1, 1, 1, {static_cast<std::uint8_t>(red), 0, 0, 255}};
+        },
+        .encodePng =
+            [&](const platform::Bitmap &bitmap) -> Result<Bytes> {
+            if (!heldFirst.exchange(true)) {
+                // The first encoding waits for work posted to the main loop meanwhile.
+                loop.post([&posted] { posted.set_value(); });
+                loopTurned = postedRan.wait_for(std::chrono::seconds(10)) ==
+                             std::future_status::ready;
+                // Drawn while the encoding waited (the posted work ran after a pass or two).
+                const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+                while (drawn.load() < changes && std::chrono::steady_clock::now() < until) {
+                    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                }
+                drawnMeanwhile = drawn.load();
+            }
+            return Bytes{bitmap.rgbaPremultiplied[0]};
+        },
+        .move = [](Point) {},
+        .press = [](int, bool, platform::ModifierFlags) {},
+        .wheel = [](double, double) {},
+        .key = [](std::uint16_t, platform::ModifierFlags, std::string) {},
+    };
+    auto viewer = DesktopViewer::start(std::move(services), loop);
+    ASSERT_NE(viewer, nullptr);
+    std::vector<std::uint64_t> generations;
+    std::vector<int> reds;
+    std::thread client([&] {
+        EventStream events(viewer->port(), viewer->token());
+        while (reds.empty() || reds.back() != changes) {
+            const std::string data = events.nextData("frame");
+            if (data.empty()) {
+                break;
+            }
+            const auto frame = nlohmann::json::parse(data);
+            generations.push_back(frame.at("generation").get<std::uint64_t>());
+            const auto png = Base64::decode(frame.at("png").get<std::string>());
+            reds.push_back(png && png->size() == 1 ? (*png)[0] : -1);
+        }
+        loop.post([&loop] { loop.quit(0); });
+    });
+    loop.run();
+    client.join();
+    EXPECT_TRUE(loopTurned) << "the main loop waited for the encoding";
+    EXPECT_EQ(drawnMeanwhile.load(), changes) << "the drawing waited for the encoding";
+    ASSERT_FALSE(reds.empty());
+    EXPECT_EQ(reds.front(), 1);
+    EXPECT_EQ(reds.back(), changes);
+    EXPECT_TRUE(std::is_sorted(reds.begin(), reds.end()) &&
+                std::adjacent_find(reds.begin(), reds.end()) == reds.end())
+        << ::testing::PrintToString(reds);
+    // The pictures drawn while the first one was encoded wait as one, the newest.
+    EXPECT_LT(reds.size(), static_cast<std::size_t>(changes)) << ::testing::PrintToString(reds);
+    EXPECT_TRUE(std::is_sorted(generations.begin(), generations.end()) &&
+                std::adjacent_find(generations.begin(), generations.end()) == generations.end())
+        << ::testing::PrintToString(generations);
+    // Stopped with nothing left to encode: the encoder's thread is joined.
+    viewer.reset();
 }
 
 // The live desktop's page: an alert the application runs with no answer queued is drawn there
