@@ -14,10 +14,11 @@
 #   precompiled header is over 100 MB on disk). Clang takes none: it writes the build folder's
 #   absolute path into a precompiled header, so no other clone's cache could serve a source that
 #   uses one, and its heaviest batch compiles as fast without.
-# - Test and benchmark sources compile in batches of about MOORLANE_UNITY_BATCH (70) files, one
+# - Test and benchmark sources compile in batches of about MOORLANE_UNITY_BATCH (100) files, one
 #   translation unit per batch, so the inline code they share is generated once per batch: the
 #   application's tests took 344 s of processor time in nine batches of up to 40 and 221 s in five
-#   of 68 (2.4 GB each; three of 113 took 274 s, so larger is not always cheaper). A target's
+#   of 68 (2.4 GB each); later, with more tests, five of 68 took 406 s and three of 113 371 s
+#   (3.5 GB each), side by side on two otherwise idle cores. A target's
 #   sources are spread evenly over as many batches as the size fits best, so that no batch of a
 #   handful of files pays the shared headers alone. The batch files
 #   are written by moorlane_batch_sources and include each source by its path under the source
@@ -25,10 +26,10 @@
 #   could serve). Each batched file keeps its file-local names in
 #   `namespace { namespace MOORLANE_UNITY_ID {`, which the batch defines per file; the layer
 #   check refuses a file that does not. A test file includes what it uses itself: which files
-#   share its batch changes whenever a file is added. A batch takes up to 3 GB under the
-#   sanitizers, so the test batches compile in a job pool of one job per 3 GB of memory.
+#   share its batch changes whenever a file is added. A batch takes up to 3.5 GB under the
+#   sanitizers, so the test batches compile in a job pool of one job per 3.5 GB of memory.
 # - In the sanitizer build each module's own sources compile in batches of about
-#   MOORLANE_UNITY_LIBRARY_BATCH (80) too: most of a sanitizer compile is generating the
+#   MOORLANE_UNITY_LIBRARY_BATCH (110) too: most of a sanitizer compile is generating the
 #   instantiated inline code (std::function, containers, variants) that every source of a module
 #   shares: the platform's sources took less than half the processor time in batches of 40 than
 #   in batches of 12, which took a third of the time the sources take one by one. So names in a
@@ -36,8 +37,9 @@
 #   a helper that two sources need in a header, once, rather than a copy in each. The modules
 #   of a floor that name a POOL (core/ and those beside it, control/, and the application's
 #   Moorlane/ with QuilletUI/ and updates/) compile in batches shared across them instead: the
-#   application's 32 module batches took 528 s of processor time and its pool's five 267 s, as a
-#   small module's batch paid the headers of its floor alone for a handful of files. A pooled
+#   application's 32 module batches took 528 s of processor time and its pool's five of 83 267 s,
+#   as a small module's batch paid the headers of its floor alone for a handful of files (four
+#   batches of 104 took a further 6 % less than five, at 2.1 GB each). A pooled
 #   module is an interface over its pool's library; its layer rules stay its own, as the include
 #   check reads the sources. Within a pool, names in anonymous namespaces (and aliases at
 #   namespace scope) must differ across all its modules' sources. The
