@@ -14,10 +14,11 @@
 #   precompiled header is over 100 MB on disk). Clang takes none: it writes the build folder's
 #   absolute path into a precompiled header, so no other clone's cache could serve a source that
 #   uses one, and its heaviest batch compiles as fast without.
-# - Test and benchmark sources compile in batches of about MOORLANE_UNITY_BATCH (70) files, one
+# - Test and benchmark sources compile in batches of about MOORLANE_UNITY_BATCH (100) files, one
 #   translation unit per batch, so the inline code they share is generated once per batch: the
 #   application's tests took 344 s of processor time in nine batches of up to 40 and 221 s in five
-#   of 68 (2.4 GB each; three of 113 took 274 s, so larger is not always cheaper). A target's
+#   of 68 (2.4 GB each); later, with more tests, five of 68 took 406 s and three of 113 371 s
+#   (3.5 GB each), side by side on two otherwise idle cores. A target's
 #   sources are spread evenly over as many batches as the size fits best, so that no batch of a
 #   handful of files pays the shared headers alone. The batch files
 #   are written by moorlane_batch_sources and include each source by its path under the source
@@ -25,15 +26,23 @@
 #   could serve). Each batched file keeps its file-local names in
 #   `namespace { namespace MOORLANE_UNITY_ID {`, which the batch defines per file; the layer
 #   check refuses a file that does not. A test file includes what it uses itself: which files
-#   share its batch changes whenever a file is added. A batch takes up to 3 GB under the
-#   sanitizers, so the test batches compile in a job pool of one job per 3 GB of memory.
+#   share its batch changes whenever a file is added. A batch takes up to 3.5 GB under the
+#   sanitizers, so the test batches compile in a job pool of one job per 3.5 GB of memory.
 # - In the sanitizer build each module's own sources compile in batches of about
-#   MOORLANE_UNITY_LIBRARY_BATCH (80) too: most of a sanitizer compile is generating the
+#   MOORLANE_UNITY_LIBRARY_BATCH (110) too: most of a sanitizer compile is generating the
 #   instantiated inline code (std::function, containers, variants) that every source of a module
 #   shares: the platform's sources took less than half the processor time in batches of 40 than
 #   in batches of 12, which took a third of the time the sources take one by one. So names in a
 #   source's anonymous namespace must differ from those of every other source of its module: put
-#   a helper that two sources need in a header, once, rather than a copy in each. The
+#   a helper that two sources need in a header, once, rather than a copy in each. The modules
+#   of a floor that name a POOL (core/ and those beside it, control/, and the application's
+#   Moorlane/ with QuilletUI/ and updates/) compile in batches shared across them instead: the
+#   application's 32 module batches took 528 s of processor time and its pool's five of 83 267 s,
+#   as a small module's batch paid the headers of its floor alone for a handful of files (four
+#   batches of 104 took a further 6 % less than five, at 2.1 GB each). A pooled
+#   module is an interface over its pool's library; its layer rules stay its own, as the include
+#   check reads the sources. Within a pool, names in anonymous namespaces (and aliases at
+#   namespace scope) must differ across all its modules' sources. The
 #   ThreadSanitizer build batches them too (on 2 cores its platform took over three minutes one
 #   by one); the release build (scripts/run) compiles every source on its own, so a source or
 #   header that misses an include still fails there.
@@ -88,7 +97,7 @@ target_precompile_headers(moorlane_std_pch PRIVATE <string> <string_view> <vecto
     <optional> <functional> <algorithm> <mutex> <chrono>)
 
 function(moorlane_module name)
-    cmake_parse_arguments(M "NO_JSON_PCH;NO_PCH" ""
+    cmake_parse_arguments(M "NO_JSON_PCH;NO_PCH" "POOL"
         "DIRS;EXCLUDE;USES;PUBLIC_DEPS;PRIVATE_DEPS;OPTIMISED" ${ARGN})
     set(sources)
     foreach(dir IN LISTS M_DIRS)
@@ -115,6 +124,16 @@ function(moorlane_module name)
             list(APPEND optimised ${path})
         endif()
     endforeach()
+    # POOL names the shared library whose batches compile this module's sources with those of the
+    # other modules of that pool, in the batched build only (see the top of this file).
+    if(M_POOL AND MOORLANE_UNITY_POOLS)
+        if(M_PRIVATE_DEPS OR M_PUBLIC_DEPS OR M_NO_PCH)
+            message(FATAL_ERROR "${name}: a pooled module links no library of its own")
+        endif()
+        moorlane_pool_add(${M_POOL} ${name} "${sources}" "${optimised}" "${M_USES}")
+        moorlane_module_layers(${name} "${M_DIRS}" "${M_USES}")
+        return()
+    endif()
     if(NOT sources)
         # A module of headers only (or with empty folders) links as an empty library.
         # Written only when its text changes (file(CONFIGURE)): a rewrite at every configure
@@ -158,11 +177,14 @@ function(moorlane_module name)
         target_precompile_headers(${name} REUSE_FROM moorlane_std_pch)
     endif()
     add_dependencies(${name} moorlane_layers)
+    moorlane_module_layers(${name} "${M_DIRS}" "${M_USES}")
+endfunction()
 
-    # The folders this module may include: its own and, through every module it
-    # uses, theirs.
-    set(allowed ${M_DIRS})
-    foreach(used IN LISTS M_USES)
+# Records the folders module NAME (of folders DIRS) may include: its own and, through every module
+# it USES, theirs.
+function(moorlane_module_layers name dirs uses)
+    set(allowed ${dirs})
+    foreach(used IN LISTS uses)
         get_property(known GLOBAL PROPERTY MOORLANE_ALLOWED_${used} SET)
         if(NOT known)
             message(FATAL_ERROR "${name} uses ${used}, which is not a module declared before it")
@@ -172,9 +194,82 @@ function(moorlane_module name)
     endforeach()
     list(REMOVE_DUPLICATES allowed)
     set_property(GLOBAL PROPERTY MOORLANE_ALLOWED_${name} ${allowed})
-    foreach(dir IN LISTS M_DIRS)
+    foreach(dir IN LISTS dirs)
         list(JOIN allowed "," joined)
         set_property(GLOBAL APPEND PROPERTY MOORLANE_LAYER_RULES "${dir}=${joined}")
+    endforeach()
+endfunction()
+
+# The pools of the batched build: a pooled module is an interface target over its pool's one
+# library, which compiles the sources of all its modules in shared batches once
+# moorlane_finish_pools() has seen every module. The layers stay per module (the include check
+# reads the sources, not the targets).
+function(moorlane_pool_add pool name sources optimised uses)
+    set(library moorlane_pool_${pool})
+    if(NOT TARGET ${library})
+        add_library(${library} STATIC)
+        target_include_directories(${library} PUBLIC ${PROJECT_SOURCE_DIR})
+        add_dependencies(${library} moorlane_layers)
+        if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+            target_compile_options(${library} PRIVATE -Wno-subobject-linkage)
+        endif()
+        set_property(GLOBAL APPEND PROPERTY MOORLANE_POOLS ${pool})
+    endif()
+    add_library(${name} INTERFACE)
+    target_link_libraries(${name} INTERFACE ${library})
+    set_property(GLOBAL APPEND PROPERTY MOORLANE_POOL_MODULES ${name})
+    set_property(GLOBAL APPEND PROPERTY MOORLANE_POOL_SOURCES_${pool} ${sources})
+    set_property(GLOBAL APPEND PROPERTY MOORLANE_POOL_OPTIMISED_${pool} ${optimised})
+    set_property(GLOBAL APPEND PROPERTY MOORLANE_POOL_USES_${pool} ${uses})
+endfunction()
+
+# The library that compiles module NAME's sources: its own, or its pool's.
+function(moorlane_module_library out name)
+    get_target_property(type ${name} TYPE)
+    if(type STREQUAL "INTERFACE_LIBRARY")
+        get_target_property(linked ${name} INTERFACE_LINK_LIBRARIES)
+        set(${out} ${linked} PARENT_SCOPE)
+    else()
+        set(${out} ${name} PARENT_SCOPE)
+    endif()
+endfunction()
+
+# Gives each pool its batches and the modules below it that its own modules use. Call once, after
+# the last module.
+function(moorlane_finish_pools)
+    get_property(pools GLOBAL PROPERTY MOORLANE_POOLS)
+    get_property(pooled GLOBAL PROPERTY MOORLANE_POOL_MODULES)
+    foreach(pool IN LISTS pools)
+        set(library moorlane_pool_${pool})
+        get_property(sources GLOBAL PROPERTY MOORLANE_POOL_SOURCES_${pool})
+        get_property(optimised GLOBAL PROPERTY MOORLANE_POOL_OPTIMISED_${pool})
+        get_property(uses GLOBAL PROPERTY MOORLANE_POOL_USES_${pool})
+        if(NOT sources AND NOT optimised)
+            set(sources ${CMAKE_CURRENT_BINARY_DIR}/${library}_empty.cpp)
+            file(CONFIGURE OUTPUT ${sources} CONTENT "namespace moorlane {}\n")
+        elseif(sources)
+            moorlane_batch_sources(sources ${library} ON ${MOORLANE_UNITY_LIBRARY_BATCH} ${sources})
+        endif()
+        if(optimised)
+            list(LENGTH optimised size)
+            moorlane_batch_sources(optimised ${library}_optimised ON ${size} ${optimised})
+            set_source_files_properties(${optimised} PROPERTIES COMPILE_OPTIONS -O1)
+        endif()
+        target_sources(${library} PRIVATE ${sources} ${optimised})
+        # What its modules use outside the pools; a module of another pool comes with its library.
+        set(below)
+        foreach(used IN LISTS uses)
+            if(used IN_LIST pooled)
+                moorlane_module_library(used_library ${used})
+                if(NOT used_library STREQUAL library)
+                    list(APPEND below ${used_library})
+                endif()
+            else()
+                list(APPEND below ${used})
+            endif()
+        endforeach()
+        list(REMOVE_DUPLICATES below)
+        target_link_libraries(${library} PUBLIC ${below})
     endforeach()
 endfunction()
 

@@ -116,7 +116,7 @@ ui::Node tileButton(std::string title, std::string_view symbol, std::string id,
         .id(std::move(id));
 }
 
-ui::Node note(std::string_view text) {
+ui::Node tileNote(std::string_view text) {
     return ui::text(StringTables::lookup(text))
         .font(ui::TextStyle::caption)
         .foreground(ui::Shade::secondary);
@@ -210,17 +210,19 @@ ui::Node tilesBody(ui::Context &context, const std::shared_ptr<SettingsModel> &m
     rows.push_back(ui::grid({.columns = 2, .minColumnWidth = 10, .align = ui::Alignment::leading},
                             std::move(cells)));
     if (!offers(DockActionKind::undo)) {
-        rows.push_back(note("Undo, Redo, Copy and Paste send keystrokes to the active app. That "
-                            "needs the Accessibility permission and is not available in the App "
-                            "Sandbox (App Store edition), so these buttons are not offered here."));
+        rows.push_back(
+            tileNote("Undo, Redo, Copy and Paste send keystrokes to the active app. That "
+                     "needs the Accessibility permission and is not available in the App "
+                     "Sandbox (App Store edition), so these buttons are not offered here."));
     }
     if (offers(DockActionKind::copy)) {
-        rows.push_back(note("Keyboard actions apply to the active application. Unsupported device "
-                            "controls show why they are unavailable."));
+        rows.push_back(
+            tileNote("Keyboard actions apply to the active application. Unsupported device "
+                     "controls show why they are unavailable."));
     }
-    rows.push_back(note("Brightness controls apply to the main display."));
-    rows.push_back(
-        note("Drop files on a Shelf tile to park them; it keeps only references, never copies."));
+    rows.push_back(tileNote("Brightness controls apply to the main display."));
+    rows.push_back(tileNote(
+        "Drop files on a Shelf tile to park them; it keeps only references, never copies."));
     if (const std::shared_ptr<const AudioDevicePick> &pick = states.devicePick.get()) {
         rows.push_back(ui::sheet(audioSheet(states, *pick, model, dockID).id(pick->id.text())));
     }

@@ -19,7 +19,7 @@ using platform::AXClient;
 using platform::AXElement;
 using platform::AXError;
 using platform::AXValue;
-using Kind = WindowValidationFailure::Kind;
+using ValidationKind = WindowValidationFailure::Kind;
 
 bool trackingThroughHelper() {
     return AppEnvironment::current().source(Capability::windowTracking) == CapabilitySource::helper;
@@ -63,7 +63,7 @@ CatalogValidation confirmed(const WindowSwitchContext &context,
 }
 
 WindowStepResult refusedStep(const WindowValidationFailure &failure) {
-    return WindowStepResult::rejected(failure.kind == Kind::processEnded
+    return WindowStepResult::rejected(failure.kind == ValidationKind::processEnded
                                           ? CatalogIssue::appEnded
                                           : CatalogIssue::generationEnded);
 }
@@ -226,23 +226,23 @@ void helperCatalogFocused(const WindowSwitchContext &context,
 CatalogResolution catalogActionBinding(const WindowSwitchContext &context,
                                        const std::shared_ptr<CatalogReadPermit> &permit) {
     if (!permit || !permit->isAllowed()) {
-        return WindowValidationFailure::of(Kind::safetyEnded);
+        return WindowValidationFailure::of(ValidationKind::safetyEnded);
     }
     if (!AppEnvironment::current().usable(Capability::windowTracking).isAvailable()) {
-        return WindowValidationFailure::of(Kind::permissionMissing);
+        return WindowValidationFailure::of(ValidationKind::permissionMissing);
     }
     const auto found = catalogBindings().find(context.token);
     if (found == catalogBindings().end()) {
-        return WindowValidationFailure::of(Kind::windowGone);
+        return WindowValidationFailure::of(ValidationKind::windowGone);
     }
     const CatalogAXBinding &binding = found->second;
     if (!(binding.process == context.process) || !binding.application ||
         binding.application->isTerminated()) {
-        return WindowValidationFailure::of(Kind::processEnded);
+        return WindowValidationFailure::of(ValidationKind::processEnded);
     }
     if (binding.safetyGeneration != context.safetyGeneration || !binding.selectionID ||
         *binding.selectionID != context.selectionID) {
-        return WindowValidationFailure::of(Kind::safetyEnded);
+        return WindowValidationFailure::of(ValidationKind::safetyEnded);
     }
     catalogActionPermits().bind(permit, context.token);
     return binding;
@@ -262,7 +262,7 @@ CatalogValidation validateCatalogRead(const WindowIdentity &expected,
     }
     if (!found) {
         if (read.result.status == CatalogSourceStatus::complete) {
-            return WindowValidationFailure::of(Kind::windowGone);
+            return WindowValidationFailure::of(ValidationKind::windowGone);
         }
         return WindowValidationFailure::notConfirmed(
             read.result.issues.empty() ? CatalogIssue::responseMissing : read.result.issues[0]);

@@ -31,7 +31,7 @@ struct WindowCatalogAdapters::ActionSession {
 
 namespace {
 
-using Kind = WindowValidationFailure::Kind;
+using ValidationKind = WindowValidationFailure::Kind;
 
 // A completion that runs at most once, whichever of its holders calls it first.
 template <typename T> std::function<void(T)> once(std::function<void(T)> completion) {
@@ -45,7 +45,7 @@ template <typename T> std::function<void(T)> once(std::function<void(T)> complet
 }
 
 WindowStepResult rejectedFor(const WindowValidationFailure &failure) {
-    return WindowStepResult::rejected(failure.kind == Kind::processEnded
+    return WindowStepResult::rejected(failure.kind == ValidationKind::processEnded
                                           ? CatalogIssue::appEnded
                                           : CatalogIssue::generationEnded);
 }
@@ -105,22 +105,22 @@ std::optional<WindowValidationFailure>
 WindowCatalogAdapters::actionFailure(const WindowSwitchContext &context,
                                      const std::optional<CatalogQueryContext> &query) const {
     if (!io_.environment().usable(Capability::windowTracking).isAvailable()) {
-        return WindowValidationFailure::of(Kind::permissionMissing);
+        return WindowValidationFailure::of(ValidationKind::permissionMissing);
     }
     if (!registry_->contains(context.process)) {
-        return WindowValidationFailure::of(Kind::processEnded);
+        return WindowValidationFailure::of(ValidationKind::processEnded);
     }
     const std::optional<CatalogQueryContext> current = currentContext_();
     if (!current || current->stamp.safetyGeneration != context.safetyGeneration ||
         !current->selectionID || *current->selectionID != context.selectionID) {
-        return WindowValidationFailure::of(Kind::safetyEnded);
+        return WindowValidationFailure::of(ValidationKind::safetyEnded);
     }
     if (!context.filter.isSpatial() || !query) {
         return std::nullopt;
     }
     if (current->stamp.displayRevision != query->stamp.displayRevision ||
         current->stamp.spaceRevision != query->stamp.spaceRevision) {
-        return WindowValidationFailure::of(Kind::filterNotProven);
+        return WindowValidationFailure::of(ValidationKind::filterNotProven);
     }
     return std::nullopt;
 }
@@ -134,7 +134,7 @@ void WindowCatalogAdapters::validateAction(const WindowSwitchContext &context,
     const std::optional<CatalogQueryContext> current = currentContext_();
     const double now = now_();
     if (actions_.count(context.requestID) != 0 || !current || !std::isfinite(now)) {
-        completion(WindowValidationFailure::of(Kind::sourceBusy));
+        completion(WindowValidationFailure::of(ValidationKind::sourceBusy));
         return;
     }
     // Free but still spaced from the holding that began last (the panel's read a moment ago): a
@@ -152,14 +152,14 @@ void WindowCatalogAdapters::validateAction(const WindowSwitchContext &context,
             if (const auto alive = weak.lock()) {
                 alive->validateAction(context, std::move(completion));
             } else {
-                completion(WindowValidationFailure::of(Kind::sourceBusy));
+                completion(WindowValidationFailure::of(ValidationKind::sourceBusy));
             }
         });
         return;
     }
     const auto ax = admission_->reserve(CatalogSourceKind::ax, context.requestID, now);
     if (!ax) {
-        completion(WindowValidationFailure::of(Kind::sourceBusy));
+        completion(WindowValidationFailure::of(ValidationKind::sourceBusy));
         return;
     }
     std::optional<CatalogSourceLease> cg;
@@ -167,7 +167,7 @@ void WindowCatalogAdapters::validateAction(const WindowSwitchContext &context,
         cg = admission_->reserve(CatalogSourceKind::cg, context.requestID, now);
         if (!cg) {
             admission_->callerEnded(*ax);
-            completion(WindowValidationFailure::of(Kind::sourceBusy));
+            completion(WindowValidationFailure::of(ValidationKind::sourceBusy));
             return;
         }
     }
@@ -176,7 +176,7 @@ void WindowCatalogAdapters::validateAction(const WindowSwitchContext &context,
         if (cg) {
             admission_->callerEnded(*cg);
         }
-        completion(WindowValidationFailure::of(Kind::sourceBusy));
+        completion(WindowValidationFailure::of(ValidationKind::sourceBusy));
         return;
     }
     auto session =
@@ -237,7 +237,7 @@ void WindowCatalogAdapters::validationReply(const std::shared_ptr<ActionSession>
     }
     if (!admission_->beginPhysicalCall(*session->cg)) {
         endAction(context);
-        completion(WindowValidationFailure::of(Kind::sourceBusy));
+        completion(WindowValidationFailure::of(ValidationKind::sourceBusy));
         return;
     }
     auto self = shared_from_this();
@@ -279,7 +279,7 @@ void WindowCatalogAdapters::locationProof(const std::shared_ptr<ActionSession> &
     }
     if (!proven) {
         endAction(context);
-        completion(WindowValidationFailure::of(Kind::filterNotProven));
+        completion(WindowValidationFailure::of(ValidationKind::filterNotProven));
         return;
     }
     acceptAction(session, read.window, completion);

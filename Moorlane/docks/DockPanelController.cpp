@@ -66,7 +66,7 @@ std::string rectText(const Rect &rect) {
 }
 
 // The localised title of a dock's kind, for the panel title.
-std::string kindTitle(const DockConfig &config) {
+std::string panelKindTitle(const DockConfig &config) {
     return StringTables::lookup(config.isActionPad() ? "Action Pad" : "Dock");
 }
 
@@ -248,7 +248,7 @@ void DockPanelController::update(const platform::ScreenRecord &screen, const Doc
         displayName = known->second;
     }
     if (panel_.hasWindow()) {
-        std::string title = formatText("%@ on %@", {kindTitle(config), displayName});
+        std::string title = formatText("%@ on %@", {panelKindTitle(config), displayName});
         if (panel_.window().title() != title) {
             panel_.window().setTitle(std::move(title));
         }

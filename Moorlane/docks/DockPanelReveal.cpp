@@ -9,9 +9,9 @@
 
 namespace moorlane {
 
-using Kind = DockDiagnostics::Kind;
-using State = DockDiagnostics::State;
-using Reason = DockDiagnostics::Reason;
+using DiagnosticKind = DockDiagnostics::Kind;
+using DiagnosticState = DockDiagnostics::State;
+using DiagnosticReason = DockDiagnostics::Reason;
 
 void DockPanelController::setParks(bool next) {
     if (next == parks) {
@@ -25,7 +25,8 @@ void DockPanelController::setParks(bool next) {
     }
     if (!parks) {
         if (isParked) {
-            record(Kind::panelParking, State::parked, State::visible, Reason::configuration);
+            record(DiagnosticKind::panelParking, DiagnosticState::parked, DiagnosticState::visible,
+                   DiagnosticReason::configuration);
         }
         isParked = false;
         refreshOverlapOpacity();
@@ -80,7 +81,8 @@ void DockPanelController::slideOutDidEnd() {
         return;
     }
     if (!isParked) {
-        record(Kind::panelParking, State::visible, State::parked, Reason::autoHide);
+        record(DiagnosticKind::panelParking, DiagnosticState::visible, DiagnosticState::parked,
+               DiagnosticReason::autoHide);
     }
     dropStripReveal();
     isParked = true;
@@ -101,8 +103,9 @@ void DockPanelController::reveal() {
     if (!isParked && barView_->slideProgress >= 1 && barView_->slideTarget >= 1) {
         return;
     }
-    record(Kind::panelParking, isParked ? State::parked : State::visible, State::visible,
-           Reason::reveal);
+    record(DiagnosticKind::panelParking,
+           isParked ? DiagnosticState::parked : DiagnosticState::visible, DiagnosticState::visible,
+           DiagnosticReason::reveal);
     isParked = false;
     refreshOverlapOpacity();
     refreshStripReveal();
@@ -282,7 +285,8 @@ void DockPanelController::fadeIn() {
     if (!panel_.isVisible() || reduceMotion()) {
         return;
     }
-    record(Kind::panelFade, State::hidden, State::visible, Reason::animation);
+    record(DiagnosticKind::panelFade, DiagnosticState::hidden, DiagnosticState::visible,
+           DiagnosticReason::animation);
     panel_.window().setAlpha(0);
     panel_.window().animateAlpha(1, fadeSeconds, [] {});
 }
@@ -300,7 +304,8 @@ void DockPanelController::close(bool fading, DockDiagnostics::Reason reason) {
         return;
     }
     if (fading && panel_.isVisible() && !reduceMotion()) {
-        record(Kind::panelFade, State::visible, State::pending, reason);
+        record(DiagnosticKind::panelFade, DiagnosticState::visible, DiagnosticState::pending,
+               reason);
         panel_.window().setIgnoresMouseEvents(true);
         // The completion holds the panel (and the manager's recorder, for its event) only, so it
         // completes after the controller is gone.
@@ -320,9 +325,10 @@ void DockPanelController::close(bool fading, DockDiagnostics::Reason reason) {
                 }
                 window->orderOut();
                 if (recordEvent) {
-                    recordEvent(Kind::panelVisibility, State::visible,
-                                window->isVisible() ? State::visible : State::hidden, reason,
-                                dockID, displayID);
+                    recordEvent(DiagnosticKind::panelVisibility, DiagnosticState::visible,
+                                window->isVisible() ? DiagnosticState::visible
+                                                    : DiagnosticState::hidden,
+                                reason, dockID, displayID);
                 }
                 window->setAlpha(1);
                 window->setIgnoresMouseEvents(false);
@@ -332,9 +338,9 @@ void DockPanelController::close(bool fading, DockDiagnostics::Reason reason) {
         panel_.window().afterDelay(fadeSeconds, [keep = panel_.shared()] {});
         return;
     }
-    const State before = visibility();
+    const DiagnosticState before = visibility();
     panel_.window().orderOut();
-    record(Kind::panelVisibility, before, visibility(), reason);
+    record(DiagnosticKind::panelVisibility, before, visibility(), reason);
 }
 
 } // namespace moorlane

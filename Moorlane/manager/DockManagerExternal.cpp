@@ -22,7 +22,7 @@ namespace moorlane {
 
 namespace {
 
-using Kind = SettingsRead::Outcome::Kind;
+using OutcomeKind = SettingsRead::Outcome::Kind;
 
 } // namespace
 
@@ -191,7 +191,7 @@ void DockManager::reloadIfChangedExternally() {
         }
         std::vector<PendingNotice> notices;
         SettingsRead activated = activate(fresh, *settingsLocation_, notices);
-        if (activated.outcome.kind() != Kind::ready || !activated.settings) {
+        if (activated.outcome.kind() != OutcomeKind::ready || !activated.settings) {
             report(StringTables::lookup("The settings file was changed from outside by an older "
                                         "version of Moorlane and could not be taken over. The "
                                         "change was ignored."),
@@ -201,7 +201,7 @@ void DockManager::reloadIfChangedExternally() {
         }
         fresh = std::move(activated);
     }
-    if (!fresh.effectiveBytes || fresh.outcome.kind() != Kind::ready || !fresh.settings) {
+    if (!fresh.effectiveBytes || fresh.outcome.kind() != OutcomeKind::ready || !fresh.settings) {
         rejectVersion(fresh);
         finish();
         return;

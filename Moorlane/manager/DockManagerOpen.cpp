@@ -17,7 +17,7 @@ namespace moorlane {
 
 namespace {
 
-using Kind = SettingsRead::Outcome::Kind;
+using OutcomeKind = SettingsRead::Outcome::Kind;
 
 constexpr double activationTimeout = 5;
 
@@ -58,8 +58,8 @@ SettingsRead DockManager::activate(const SettingsRead &pending, const SettingsLo
             }
             SettingsRead activated =
                 SettingsMigration::activate(*services, attempt, activationTimeout);
-            if (attempt.outcome.kind() == Kind::migrationPending &&
-                activated.outcome.kind() == Kind::ready && location.legacySourceURL) {
+            if (attempt.outcome.kind() == OutcomeKind::migrationPending &&
+                activated.outcome.kind() == OutcomeKind::ready && location.legacySourceURL) {
                 reports.push_back({TabCopy::migrated(filePath(location.effectiveURL),
                                                      filePath(*location.legacySourceURL)),
                                    false});
@@ -113,13 +113,13 @@ void DockManager::openSettings(const SettingsLocation::Request &request, const P
     settingsURL_ = Path(filePath(location.effectiveURL));
 
     SettingsRead current = read(location);
-    if (current.outcome.kind() == Kind::recoveryRequired) {
+    if (current.outcome.kind() == OutcomeKind::recoveryRequired) {
         try {
             const auto services = storeServices();
             if (services) {
                 const ConfigurationBackups backups = configurationBackupStore(*services);
                 SettingsRead recovered = SettingsMigration::recover(*services, current, backups);
-                if (recovered.outcome.kind() == Kind::ready) {
+                if (recovered.outcome.kind() == OutcomeKind::ready) {
                     current = std::move(recovered);
                     reports.push_back(
                         {StringTables::lookup("Moorlane restored the last valid settings backup. "
@@ -140,7 +140,7 @@ void DockManager::openSettings(const SettingsLocation::Request &request, const P
     const std::optional<std::string> reason = unusableNotice(current, path);
 
     if (!reason) {
-        isFirstRun_ = current.outcome.kind() == Kind::missing;
+        isFirstRun_ = current.outcome.kind() == OutcomeKind::missing;
         log(std::string("settings read from ") + path + ": " +
             (isFirstRun_ ? "no file yet, a new document" : "ready"));
         DockSettings document = current.settings.value_or(DockSettings());
@@ -162,18 +162,18 @@ void DockManager::openSettings(const SettingsLocation::Request &request, const P
 std::optional<std::string> DockManager::unusableNotice(const SettingsRead &read,
                                                        const std::string &path) {
     switch (read.outcome.kind()) {
-    case Kind::missing:
-    case Kind::ready:
+    case OutcomeKind::missing:
+    case OutcomeKind::ready:
         return std::nullopt;
-    case Kind::unsupportedSchema:
+    case OutcomeKind::unsupportedSchema:
         return TabCopy::laterSchema(path, read.outcome.version());
-    case Kind::capacityExceeded:
+    case OutcomeKind::capacityExceeded:
         return TabCopy::tooLarge(path, read.outcome.bytes());
-    case Kind::migrationPending:
-    case Kind::upgradePending:
+    case OutcomeKind::migrationPending:
+    case OutcomeKind::upgradePending:
         return TabCopy::recovery(path,
                                  StringTables::lookup("The older settings could not be moved."));
-    case Kind::recoveryRequired:
+    case OutcomeKind::recoveryRequired:
         return TabCopy::recovery(path, read.outcome.reason());
     }
     return std::nullopt;

@@ -20,7 +20,7 @@ namespace moorlane {
 
 namespace {
 
-std::string joined(const std::vector<std::string> &names) {
+std::string joinedNames(const std::vector<std::string> &names) {
     std::string text;
     for (const std::string &name : names) {
         text += (text.empty() ? "" : ", ") + name;
@@ -99,13 +99,13 @@ void DockManager::openTargets(std::int64_t slot, PresetLoadOrigin origin) {
     if (!failures.missing.empty()) {
         report(formatText("Preset “%@” could not open %@: not found. It may have been moved or "
                           "deleted – change what opens with this preset on the page “Presets”.",
-                          {title, joined(failures.missing)}),
+                          {title, joinedNames(failures.missing)}),
                std::nullopt, true);
     }
     if (!failures.refused.empty()) {
         report(formatText("Preset “%@” did not open %@: opening would run a program. Open it "
                           "yourself in Finder if you trust it.",
-                          {title, joined(failures.refused)}),
+                          {title, joinedNames(failures.refused)}),
                std::nullopt, true);
     }
 }

@@ -52,7 +52,7 @@ void postAccessibility(platform::AccessibleElement *element,
     }
 }
 
-Rect onScreen(const platform::View &view, Rect inBounds) {
+Rect previewOnScreen(const platform::View &view, Rect inBounds) {
     const platform::Window *window = view.window();
     if (window == nullptr) {
         return {};
@@ -93,7 +93,7 @@ class PreviewCellView::Element final : public platform::AccessibleElement {
     std::string identifier() const override { return "window " + std::to_string(cell_.index_); }
     bool enabled() const override { return true; }
     bool focused() const override { return cell_.isSelected; }
-    Rect screenFrame() const override { return onScreen(cell_, cell_.bounds()); }
+    Rect screenFrame() const override { return previewOnScreen(cell_, cell_.bounds()); }
     platform::AccessibleElement *parent() const override {
         const auto owner = cell_.owner_.lock();
         return owner ? owner->accessibilityElement() : nullptr;
@@ -288,7 +288,7 @@ class WindowPreviewView::Element final : public platform::AccessibleElement {
         return list_.horizontal_ ? platform::AccessibleOrientation::horizontal
                                  : platform::AccessibleOrientation::vertical;
     }
-    Rect screenFrame() const override { return onScreen(list_, list_.bounds()); }
+    Rect screenFrame() const override { return previewOnScreen(list_, list_.bounds()); }
     platform::AccessibleElement *parent() const override { return nullptr; }
     std::vector<platform::AccessibleElement *> children() const override {
         std::vector<platform::AccessibleElement *> out;

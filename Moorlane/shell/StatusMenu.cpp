@@ -38,7 +38,7 @@ std::shared_ptr<Menu> newMenu() {
     return menu;
 }
 
-void addSeparator(Menu &menu) {
+void addMenuSeparator(Menu &menu) {
     auto item = std::make_shared<MenuItem>();
     item->separator = true;
     item->enabled = false;
@@ -131,7 +131,7 @@ std::shared_ptr<Menu> presetsMenu(const std::shared_ptr<DockManager> &manager,
             item->subtitle = StringTables::lookup("Loads with:") + " " + sets;
         }
     }
-    addSeparator(*menu);
+    addMenuSeparator(*menu);
     for (std::int64_t slot = 1; slot <= DockSettings::maxPresets; ++slot) {
         const bool occupied = presets[static_cast<std::size_t>(slot - 1)].has_value();
         const MenuItemState state = onScreen && onScreen->slot == slot && onScreen->changed
@@ -148,7 +148,7 @@ std::shared_ptr<Menu> presetsMenu(const std::shared_ptr<DockManager> &manager,
         addAction(*menu, formatText(occupied ? "Save as “%@”…" : "Save as “%@”", {slotName(slot)}),
                   state, true, std::move(save));
     }
-    addSeparator(*menu);
+    addMenuSeparator(*menu);
     addAction(*menu, StringTables::lookup("Undo Preset Load"), MenuItemState::off,
               neighbours.canUndoPresetLoad && neighbours.canUndoPresetLoad(),
               neighbours.undoPresetLoad);
@@ -172,7 +172,7 @@ std::shared_ptr<Menu> helpMenu(const std::shared_ptr<DockManager> &manager,
                               true, std::move(openHelp));
     helpItem->keyEquivalent = "?";
     helpItem->keyModifiers = platform::HotKeyModifiers::command;
-    addSeparator(*menu);
+    addMenuSeparator(*menu);
     addAction(*menu, StringTables::lookup("Report a Problem…"), MenuItemState::off, true,
               neighbours.reportProblem);
     addAction(*menu, StringTables::lookup("Create a Report for Support…"), MenuItemState::off, true,
@@ -329,7 +329,7 @@ std::shared_ptr<Menu> StatusMenu::build(DockManager &manager, const Actions &act
             addAction(*menu, *title, MenuItemState::off, true, neighbours.updateAction);
         }
     }
-    addSeparator(*menu);
+    addMenuSeparator(*menu);
 
     auto heading = std::make_shared<MenuItem>();
     heading->title = StringTables::lookup("All Docks");
@@ -341,7 +341,7 @@ std::shared_ptr<Menu> StatusMenu::build(DockManager &manager, const Actions &act
         addAction(*menu, title, state(mode, settings.docks), true,
                   settingsEdit(shared, [mode](DockSettings &s) { s.setMode(mode); }));
     }
-    addSeparator(*menu);
+    addMenuSeparator(*menu);
 
     const std::optional<OnScreen> onScreen =
         neighbours.presetOnScreen ? neighbours.presetOnScreen() : std::nullopt;
@@ -353,7 +353,7 @@ std::shared_ptr<Menu> StatusMenu::build(DockManager &manager, const Actions &act
             presets->subtitle = onScreen->changed ? formatText("%@ – changed", {name}) : name;
         }
     }
-    addSeparator(*menu);
+    addMenuSeparator(*menu);
 
     if (environment.usable(Capability::systemDockControl).isAvailable()) {
         addAction(
@@ -381,7 +381,7 @@ std::shared_ptr<Menu> StatusMenu::build(DockManager &manager, const Actions &act
                                 platform::HotKeyModifiers::shift |
                                 platform::HotKeyModifiers::command;
     }
-    addSeparator(*menu);
+    addMenuSeparator(*menu);
 
     addSubmenu(*menu, StringTables::lookup("Help"), helpMenu(shared, neighbours));
     addAction(*menu, StringTables::lookup("About Moorlane"), MenuItemState::off, true,

@@ -19,7 +19,7 @@ namespace moorlane {
 namespace {
 
 using platform::Color;
-using Kind = StackContentState::Kind;
+using ContentKind = StackContentState::Kind;
 
 constexpr double contentHeaderHeight = StackPresentation::headerHeight;
 constexpr double contentCornerRadius = 12;
@@ -111,7 +111,7 @@ StackContentView::StackContentView(const platform::Fonts &fonts, const platform:
 StackContentView::~StackContentView() { scroll_->contentView().onBoundsChange = nullptr; }
 
 bool StackContentView::fan() const {
-    return presentation_.state.kind == Kind::entries &&
+    return presentation_.state.kind == ContentKind::entries &&
            presentation_.mode.kind == StackLayoutMode::Kind::fan;
 }
 
@@ -124,11 +124,11 @@ StackPresentation::Action StackContentView::headerActionOf() const {
 std::optional<StackPresentation::Action> StackContentView::stateButtonAction() const {
     using Action = StackPresentation::Action;
     switch (presentation_.state.kind) {
-    case Kind::entries:
+    case ContentKind::entries:
         return std::nullopt;
-    case Kind::emptyGroup:
+    case ContentKind::emptyGroup:
         return Action::edit;
-    case Kind::missing:
+    case ContentKind::missing:
         return presentation_.canGoBack ? Action::back : Action::removeFromDock;
     default:
         return Action::openInFinder;
@@ -174,11 +174,11 @@ void StackContentView::show(StackPresentation presentation) {
     stateLabel_->text = text.value_or("");
     stateLabel_->hidden = !text;
     // The numbered steps read from the leading edge.
-    stateLabel_->alignment = p.state.kind == Kind::denied && !p.sandboxed
+    stateLabel_->alignment = p.state.kind == ContentKind::denied && !p.sandboxed
                                  ? platform::TextAlignment::left
                                  : platform::TextAlignment::center;
 
-    if (p.state.kind == Kind::loading) {
+    if (p.state.kind == ContentKind::loading) {
         spinner_->startAnimation();
     } else {
         spinner_->stopAnimation();
@@ -187,7 +187,7 @@ void StackContentView::show(StackPresentation presentation) {
     stateButton_->hidden = !sends;
     stateButton_->title = sends ? StackPresentation::titleOf(*sends) : std::string();
 
-    scroll_->hidden = p.state.kind != Kind::entries;
+    scroll_->hidden = p.state.kind != ContentKind::entries;
     scroll_->setHasVerticalScroller(!isFan);
 
     StackEntriesView &view = *entries_;
@@ -198,7 +198,8 @@ void StackContentView::show(StackPresentation presentation) {
 
     setNeedsLayout();
     layoutIfNeeded();
-    view.setCells(p.state.kind == Kind::entries ? p.cells : std::vector<StackCell>{}, p.mode);
+    view.setCells(p.state.kind == ContentKind::entries ? p.cells : std::vector<StackCell>{},
+                  p.mode);
     layoutEntries();
 }
 
@@ -313,7 +314,7 @@ void StackContentView::layout() {
     const double labelHeight = std::max(0.0, std::min(std::min(measured, 400.0), c.height() - 44));
     const Size buttonSize = stateButton_->fittingSize();
     const double buttonShare = stateButton_->hidden ? 0 : buttonSize.height + 8;
-    const bool loading = p.state.kind == Kind::loading;
+    const bool loading = p.state.kind == ContentKind::loading;
     const double spinnerShare = loading ? 22 : 0;
     top = c.midY() + (buttonShare + labelHeight + spinnerShare) / 2;
     if (loading) {

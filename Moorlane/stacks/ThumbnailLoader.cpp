@@ -1,5 +1,6 @@
 #include "Moorlane/stacks/ThumbnailLoader.h"
 
+#include "foundation/Time.h"
 #include "platform/Platform.h"
 #include "platform/desktop/Workspace.h"
 #include "platform/graphics/Image.h"
@@ -20,9 +21,6 @@
 namespace moorlane {
 
 namespace {
-
-// Seconds from the Unix epoch to 2001-01-01T00:00:00Z, the date the cache keys count from.
-constexpr double referenceDateOffset = 978307200;
 
 std::size_t costOf(const ThumbnailLoader::ImageRef &image, int pixels) {
     if (const platform::Bitmap *bitmap = image ? image->bitmap() : nullptr) {

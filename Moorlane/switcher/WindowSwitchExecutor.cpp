@@ -11,7 +11,7 @@ namespace moorlane {
 
 namespace {
 
-using Kind = WindowSwitchState::Kind;
+using SwitchKind = WindowSwitchState::Kind;
 
 // What a dropped, unfinished executor must still undo.
 struct WindowSwitchCleanup {
@@ -65,7 +65,7 @@ WindowSwitchExecutor::~WindowSwitchExecutor() {
 }
 
 bool WindowSwitchExecutor::isActive(const WindowSwitchContext &context,
-                                    std::optional<Kind> phase) const {
+                                    std::optional<SwitchKind> phase) const {
     if (!context_ || !(*context_ == context) || state_.isTerminal()) {
         return false;
     }
@@ -146,7 +146,7 @@ void WindowSwitchExecutor::clearJobs() {
 }
 
 bool WindowSwitchExecutor::start(const WindowSwitchContext &context) {
-    if (state_.kind != Kind::idle) {
+    if (state_.kind != SwitchKind::idle) {
         return false;
     }
     const auto keep = shared_from_this();
@@ -156,8 +156,8 @@ bool WindowSwitchExecutor::start(const WindowSwitchContext &context) {
             WindowValidationFailure::of(WindowValidationFailure::Kind::safetyEnded)));
         return true;
     }
-    setState(WindowSwitchState::of(Kind::validating));
-    if (!isActive(context, Kind::validating)) {
+    setState(WindowSwitchState::of(SwitchKind::validating));
+    if (!isActive(context, SwitchKind::validating)) {
         return true;
     }
     const double now = now_();
@@ -166,7 +166,7 @@ bool WindowSwitchExecutor::start(const WindowSwitchContext &context) {
         return true;
     }
     enqueue(now + validationDeadline, [context](WindowSwitchExecutor &self) {
-        if (self.isActive(context, Kind::validating)) {
+        if (self.isActive(context, SwitchKind::validating)) {
             self.finish(WindowSwitchTerminal::validationRefused(
                 WindowValidationFailure::notConfirmed(CatalogIssue::responseMissing)));
         }
@@ -190,7 +190,7 @@ void WindowSwitchExecutor::cancel() {
 
 void WindowSwitchExecutor::validated(const WindowSwitchContext &context,
                                      const WindowValidation &answer) {
-    if (!isActive(context, Kind::validating)) {
+    if (!isActive(context, SwitchKind::validating)) {
         return;
     }
     clearJobs();
@@ -222,8 +222,8 @@ void WindowSwitchExecutor::submit(std::vector<WindowMutation> mutations,
         return;
     }
     clearJobs();
-    setState(WindowSwitchState::of(Kind::executing));
-    if (!isActive(context, Kind::executing) || !isCurrent_(context)) {
+    setState(WindowSwitchState::of(SwitchKind::executing));
+    if (!isActive(context, SwitchKind::executing) || !isCurrent_(context)) {
         cancelIfActive();
         return;
     }
@@ -258,14 +258,14 @@ void WindowSwitchExecutor::submit(std::vector<WindowMutation> mutations,
 }
 
 bool WindowSwitchExecutor::stepStillOn(const WindowSwitchContext &context, const Uuid &step,
-                                       Kind phase) const {
+                                       SwitchKind phase) const {
     return mutationID_ == step && isActive(context, phase);
 }
 
 void WindowSwitchExecutor::stepAnswered(const WindowSwitchContext &context, const Uuid &step,
                                         std::vector<WindowMutation> mutations, double submittedAt,
                                         WindowStepResult answer) {
-    if (!stepStillOn(context, step, Kind::executing)) {
+    if (!stepStillOn(context, step, SwitchKind::executing)) {
         return;
     }
     if (!isCurrent_(context)) {
@@ -298,8 +298,8 @@ void WindowSwitchExecutor::stepAnswered(const WindowSwitchContext &context, cons
 
 void WindowSwitchExecutor::beginVerification(const WindowSwitchContext &context, const Uuid &step,
                                              double submittedAt) {
-    setState(WindowSwitchState::of(Kind::verifying));
-    if (!isActive(context, Kind::verifying) || !isCurrent_(context) || !clockUsable()) {
+    setState(WindowSwitchState::of(SwitchKind::verifying));
+    if (!isActive(context, SwitchKind::verifying) || !isCurrent_(context) || !clockUsable()) {
         cancelIfActive();
         return;
     }
@@ -320,7 +320,7 @@ void WindowSwitchExecutor::beginVerification(const WindowSwitchContext &context,
 }
 
 void WindowSwitchExecutor::verificationRead(const WindowSwitchContext &context, const Uuid &step) {
-    if (!stepStillOn(context, step, Kind::verifying)) {
+    if (!stepStillOn(context, step, SwitchKind::verifying)) {
         return;
     }
     if (!isCurrent_(context)) {
@@ -330,7 +330,7 @@ void WindowSwitchExecutor::verificationRead(const WindowSwitchContext &context, 
     const std::weak_ptr<WindowSwitchExecutor> weak = weak_from_this();
     backend_.focused(context, [weak, context, step](WindowFocusResult answer) {
         const auto self = weak.lock();
-        if (!self || !self->stepStillOn(context, step, Kind::verifying)) {
+        if (!self || !self->stepStillOn(context, step, SwitchKind::verifying)) {
             return;
         }
         if (!self->isCurrent_(context)) {

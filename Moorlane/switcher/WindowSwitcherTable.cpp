@@ -41,7 +41,7 @@ constexpr double pageRowHeight = 40;
 constexpr double titleFontSize = 13;
 constexpr double detailFontSize = 11;
 constexpr int titleLines = 3;
-constexpr const char *separator = " \u00b7 ";
+constexpr const char *rowSeparator = " \u00b7 ";
 
 // The details popover.
 constexpr double detailsWidth = 300;
@@ -252,16 +252,16 @@ std::string WindowSwitcherPanelController::cellDetail(const PanelWindowRow &row,
     if (state == WindowLocationState::outdated) {
         location = StringTables::lookup("Location outdated");
     } else if (state == WindowLocationState::current && displayName) {
-        location = *displayName + separator + StringTables::lookup("Location confirmed");
+        location = *displayName + rowSeparator + StringTables::lookup("Location confirmed");
     } else {
         location = StringTables::lookup("Monitor unknown");
     }
-    std::string detail = row.appName + separator + location;
+    std::string detail = row.appName + rowSeparator + location;
     if (hiddenApp) {
-        detail += separator + StringTables::lookup("Hidden app");
+        detail += rowSeparator + StringTables::lookup("Hidden app");
     }
     if (row.window.isMinimized) {
-        detail += separator + StringTables::lookup("Minimized");
+        detail += rowSeparator + StringTables::lookup("Minimized");
     }
     return detail;
 }

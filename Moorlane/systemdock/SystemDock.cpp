@@ -83,12 +83,12 @@ struct DockState {
     AppActivationPlan activation;
 };
 
-DockState &state() {
+DockState &dockState() {
     static DockState shared;
     return shared;
 }
 
-const RuntimeEnvironment &environment() { return state().services.environment(); }
+const RuntimeEnvironment &environment() { return dockState().services.environment(); }
 
 bool viaHelper(Capability capability) {
     return environment().source(capability) == CapabilitySource::helper;
@@ -103,7 +103,7 @@ bool available(Capability capability) {
 // The acting party holds Accessibility trust: the helper when it acts, else the process.
 bool actorTrusted() {
     if (viaHelper(Capability::systemDockControl)) {
-        return state().services.link().helperTrusts(HelperPermission::accessibility);
+        return dockState().services.link().helperTrusts(HelperPermission::accessibility);
     }
     return environment().facts.accessibilityTrusted;
 }
@@ -184,20 +184,20 @@ SystemDock::Services SystemDock::Services::system() {
     return services;
 }
 
-SystemDock::Services &SystemDock::services() { return state().services; }
+SystemDock::Services &SystemDock::services() { return dockState().services; }
 
-SystemDockVisibility::Backend &SystemDock::visibilityBackend() { return state().backend; }
+SystemDockVisibility::Backend &SystemDock::visibilityBackend() { return dockState().backend; }
 
 void SystemDock::useReadOnlyBackend() {
-    state().backend = liveBackend().readOnly([] { ++state().refusedTestRunWrites; });
+    dockState().backend = liveBackend().readOnly([] { ++dockState().refusedTestRunWrites; });
 }
 
-int SystemDock::refusedTestRunWrites() { return state().refusedTestRunWrites; }
+int SystemDock::refusedTestRunWrites() { return dockState().refusedTestRunWrites; }
 
-AppActivationPlan &SystemDock::activation() { return state().activation; }
+AppActivationPlan &SystemDock::activation() { return dockState().activation; }
 
 void SystemDock::reset() {
-    DockState &shared = state();
+    DockState &shared = dockState();
     shared.services = Services::system();
     shared.backend = liveBackend();
     shared.refusedTestRunWrites = 0;
@@ -211,7 +211,7 @@ void SystemDock::setHidden(bool hidden) {
         return;
     }
     if (viaHelper(Capability::systemDockControl)) {
-        state().services.link().sendDock(HelperRequest::setSystemDockHidden(effective));
+        dockState().services.link().sendDock(HelperRequest::setSystemDockHidden(effective));
         return;
     }
     if (effective ? !usable(Capability::systemDockControl)
@@ -227,7 +227,7 @@ void SystemDock::finishHide() {
         return;
     }
     if (viaHelper(Capability::systemDockControl)) {
-        state().services.link().sendDock(HelperRequest::finishSystemDockHide());
+        dockState().services.link().sendDock(HelperRequest::finishSystemDockHide());
         return;
     }
     SystemDockVisibility::finishHide(visibilityBackend());
@@ -238,7 +238,7 @@ void SystemDock::restoreNow() {
         return;
     }
     if (viaHelper(Capability::systemDockControl)) {
-        state().services.link().sendDock(HelperRequest::setSystemDockHidden(false));
+        dockState().services.link().sendDock(HelperRequest::setSystemDockHidden(false));
         return;
     }
     if (!available(Capability::systemDockRead)) {
@@ -259,14 +259,14 @@ void SystemDock::restartAfterIgnoredHide() {
         return;
     }
     if (viaHelper(Capability::systemDockControl)) {
-        state().services.link().sendDock(HelperRequest::restartIgnoredSystemDockHide());
+        dockState().services.link().sendDock(HelperRequest::restartIgnoredSystemDockHide());
         return;
     }
     SystemDockVisibility::restartIgnoredHide(visibilityBackend());
 }
 
 void SystemDock::releaseHeldSpace() {
-    DockState &shared = state();
+    DockState &shared = dockState();
     platform::WindowSystem *windows = shared.services.windows();
     if (!SystemDockControl::isEnabled() || !usable(Capability::systemDockControl) || !windows ||
         !shared.activation.beginHeldSpaceRelease()) {
@@ -279,7 +279,7 @@ void SystemDock::releaseHeldSpace() {
     };
     windows->setActivationPolicy(policyOf(shared.activation.isRegularApp()));
     shared.services.onMain(heldSpaceRelease, [wasActive, policyOf] {
-        DockState &later = state();
+        DockState &later = dockState();
         later.activation.endHeldSpaceRelease();
         platform::WindowSystem *windows = later.services.windows();
         if (!windows) {
@@ -294,7 +294,7 @@ void SystemDock::releaseHeldSpace() {
 
 std::optional<DockEdge> SystemDock::preferredEdge() {
     if (viaHelper(Capability::systemDockControl)) {
-        if (const auto &report = state().services.link().dock()) {
+        if (const auto &report = dockState().services.link().dock()) {
             return preferredEdgeOf(report->orientation ? &*report->orientation : nullptr);
         }
     }
@@ -314,7 +314,7 @@ bool SystemDock::wasLeftHidden() {
         return false;
     }
     if (viaHelper(Capability::systemDockControl)) {
-        const auto &report = state().services.link().dock();
+        const auto &report = dockState().services.link().dock();
         return report && report->hiddenByHelper;
     }
     return available(Capability::systemDockRead) &&
@@ -323,7 +323,7 @@ bool SystemDock::wasLeftHidden() {
 
 bool SystemDock::hasHiddenTimeModifier() {
     if (viaHelper(Capability::systemDockControl)) {
-        const auto &report = state().services.link().dock();
+        const auto &report = dockState().services.link().dock();
         return report && report->hiddenTimeModifier;
     }
     return available(Capability::systemDockRead) &&
@@ -332,9 +332,9 @@ bool SystemDock::hasHiddenTimeModifier() {
 
 SystemDockLocator::Sighting SystemDock::sighting() {
     SystemDockLocator::Sighting sighting;
-    sighting.windowBounds = state().services.windowBounds();
+    sighting.windowBounds = dockState().services.windowBounds();
     if (viaHelper(Capability::systemDockControl)) {
-        if (const auto &report = state().services.link().dock()) {
+        if (const auto &report = dockState().services.link().dock()) {
             sighting.orientation =
                 sightedEdgeOf(report->orientation ? &*report->orientation : nullptr);
             sighting.autohides = report->autohide;
@@ -353,7 +353,7 @@ SystemDockLocator::Sighting SystemDock::sighting() {
 }
 
 void SystemDock::readBadges(std::function<void(std::optional<Badges>)> completion) {
-    Services &services = state().services;
+    Services &services = dockState().services;
     const auto later = [&services](std::function<void(std::optional<Badges>)> done,
                                    std::optional<Badges> badges) {
         services.onMain(0, [done = std::move(done), badges = std::move(badges)] { done(badges); });
@@ -385,7 +385,7 @@ void SystemDock::readBadges(std::function<void(std::optional<Badges>)> completio
 }
 
 void SystemDock::readTrash(std::function<void(bool)> completion) {
-    Services &services = state().services;
+    Services &services = dockState().services;
     if (viaHelper(Capability::trash)) {
         services.link().perform(HelperRequest::trashFull(), [&services,
                                                              completion = std::move(completion)](
@@ -408,7 +408,7 @@ void SystemDock::readTrash(std::function<void(bool)> completion) {
 }
 
 bool SystemDock::isTrashFull() {
-    return state().services.trashFull(
+    return dockState().services.trashFull(
         [](std::string_view key) { return SystemDock::dockPreference(key); });
 }
 
@@ -416,7 +416,7 @@ std::optional<RawValue> SystemDock::dockPreference(std::string_view key) {
     if (!available(Capability::systemDockRead)) {
         return std::nullopt;
     }
-    return preferenceOf(state().services.host(), key);
+    return preferenceOf(dockState().services.host(), key);
 }
 
 std::optional<RawValue::Dictionary> SystemDock::dockListPreferences() {
@@ -425,7 +425,7 @@ std::optional<RawValue::Dictionary> SystemDock::dockListPreferences() {
     }
     RawValue::Dictionary lists;
     for (const char *key : {"persistent-apps", "persistent-others"}) {
-        if (auto value = preferenceOf(state().services.host(), key)) {
+        if (auto value = preferenceOf(dockState().services.host(), key)) {
             lists[key] = std::move(*value);
         }
     }

@@ -51,7 +51,7 @@ ImageRef iconOf(const Path &path, const TileServices &services) {
 }
 
 // The trailing slash of a folder URL is not part of the name.
-std::string lastComponent(const Path &path) {
+std::string lastUrlComponent(const Path &path) {
     Path trimmed = path;
     if (!trimmed.has_filename() && trimmed.has_parent_path()) {
         trimmed = trimmed.parent_path();
@@ -133,7 +133,7 @@ struct Pass {
         if (item.name) {
             tile.title = *item.name;
         } else if (tile.url) {
-            tile.title = cleanName(Path(lastComponent(*tile.url)).stem().native());
+            tile.title = cleanName(Path(lastUrlComponent(*tile.url)).stem().native());
         }
         tile.badge = badge(tile.url, tile.runningApp, item);
         std::optional<TileServices::KeyedImage> custom;
@@ -157,7 +157,7 @@ struct Pass {
         if (item.name) {
             tile.title = *item.name;
         } else if (tile.url) {
-            tile.title = cleanName(lastComponent(*tile.url));
+            tile.title = cleanName(lastUrlComponent(*tile.url));
         }
         if (tile.url) {
             tile.icon = iconOf(*tile.url, services);

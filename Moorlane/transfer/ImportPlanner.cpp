@@ -23,7 +23,7 @@ std::string payloadOf(std::string description) {
     return TextHygiene::clipped(TextHygiene::clean(std::move(description)), payloadBytes);
 }
 
-std::string cleanName(std::string name) {
+std::string cleanAppName(std::string name) {
     return TextHygiene::clipped(TextHygiene::clean(std::move(name)), TextHygiene::maxNameBytes);
 }
 
@@ -45,8 +45,8 @@ std::optional<std::string> bundleIdentifierAt(const std::string &path) {
 ResolvedApp describe(const std::string &path, std::optional<std::string> bundleID) {
     const std::string standardized = absoluteStandardizedPath(path);
     platform::Workspace *shared = workspace();
-    std::string name = cleanName(shared ? shared->displayName(Path(standardized))
-                                        : lastPathComponent(standardized));
+    std::string name = cleanAppName(shared ? shared->displayName(Path(standardized))
+                                           : lastPathComponent(standardized));
     if (name.ends_with(".app")) {
         name.resize(name.size() - 4);
     }
@@ -246,8 +246,8 @@ std::optional<ResolvedApp> ImportPlanner::installedApp(const std::optional<std::
         std::string name = lastPathComponent(standardized);
         name.resize(name.rfind('.'));
         return ResolvedApp{standardized,
-                           asked ? std::optional<std::string>(cleanName(*asked)) : std::nullopt,
-                           cleanName(std::move(name))};
+                           asked ? std::optional<std::string>(cleanAppName(*asked)) : std::nullopt,
+                           cleanAppName(std::move(name))};
     }
     if (candidateIsApp) {
         std::optional<std::string> own = bundleIdentifierAt(*candidate);

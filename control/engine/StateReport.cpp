@@ -15,7 +15,7 @@ namespace moorlane {
 namespace {
 
 // Paths are bytes; the report is JSON, which holds only valid UTF-8.
-std::string shownPath(std::string_view path) { return unicode::repairUtf8(path); }
+std::string repairedPath(std::string_view path) { return unicode::repairUtf8(path); }
 
 std::string summaryOf(const DockSettings &settings, const DisplayDirectory &displays,
                       std::int64_t shared) {
@@ -68,17 +68,17 @@ OperationOutcome StateReport::getState(const DockSettings &settings,
                            {"running", running ? JSONValue(*running) : JSONValue()}}},
         {"assistant_access", settings.assistantAccess}};
     if (context.settingsPath) {
-        payload.set("settings_file", shownPath(*context.settingsPath));
+        payload.set("settings_file", repairedPath(*context.settingsPath));
         payload.set("settings_file_exists", context.settingsFileExists);
     }
     const bool migrating = context.read && context.read->outcome.kind() ==
                                                SettingsRead::Outcome::Kind::migrationPending;
     if (context.read) {
         const SettingsLocation &location = context.read->location;
-        payload.set("effective_settings_file", shownPath(location.effectiveURL.filePath()));
+        payload.set("effective_settings_file", repairedPath(location.effectiveURL.filePath()));
         payload.set("legacy_source_file",
                     location.legacySourceURL
-                        ? JSONValue(shownPath(location.legacySourceURL->filePath()))
+                        ? JSONValue(repairedPath(location.legacySourceURL->filePath()))
                         : JSONValue());
         payload.set("migration_pending", migrating);
     }
@@ -135,9 +135,9 @@ OperationOutcome StateReport::getState(const DockSettings &settings,
         const SettingsLocation &location = context.read->location;
         outcome.warnings.push_back(
             "These settings come from an older settings file (" +
-            shownPath(location.legacySourceURL->filePath()) +
+            repairedPath(location.legacySourceURL->filePath()) +
             "), shown in the form with tabs. The first change writes " +
-            shownPath(location.effectiveURL.filePath()) +
+            repairedPath(location.effectiveURL.filePath()) +
             " next to it; the older file stays exactly as it is and is not updated any more.");
     }
     for (std::string &warning : coexistence.situationWarnings(resolver)) {

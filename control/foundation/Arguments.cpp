@@ -11,7 +11,7 @@
 namespace moorlane {
 namespace {
 
-std::string joined(const std::vector<std::string> &words, std::string_view separator) {
+std::string joinedWords(const std::vector<std::string> &words, std::string_view separator) {
     std::string text;
     for (const std::string &word : words) {
         if (!text.empty()) {
@@ -54,7 +54,7 @@ Arguments::Arguments(OperationSpec spec, const JSONObject &raw, RuntimeEnvironme
             const std::string shownKey = TextFold::shown(key, 80);
             const std::string hint = names.empty()
                                          ? spec_.name + " takes no arguments."
-                                         : spec_.name + " takes: " + joined(names, ", ") + ".";
+                                         : spec_.name + " takes: " + joinedWords(names, ", ") + ".";
             throw ControlError(
                 ControlErrorCode::unknownArgument,
                 spec_.name + " has no argument \"" + shownKey + "\".", hint,
@@ -202,7 +202,7 @@ std::optional<std::string> Arguments::choice(std::string_view name,
         }
     }
     const std::vector<std::string> list(allowed.begin(), allowed.end());
-    throw invalid(name, "one of " + joined(list, ", "), *member, &list);
+    throw invalid(name, "one of " + joinedWords(list, ", "), *member, &list);
 }
 
 std::optional<std::string>

@@ -20,7 +20,7 @@ namespace moorlane {
 
 namespace {
 
-constexpr std::string_view settingsExample =
+constexpr std::string_view settingsFileExample =
     "Give the path of a settings file, e.g. --settings-file \"$HOME/dock-vezed/settings.json\". "
     "An empty value is not treated as \"use the app's own settings\".";
 
@@ -30,7 +30,7 @@ Url requestedPath(std::string_view value, std::string_view source, const Path &h
     std::string path(unicode::trimWhitespaceAndNewlines(value));
     if (path.empty()) {
         throw UsageError(std::string(source) + " needs a path, but the value is empty.",
-                         std::string(settingsExample));
+                         std::string(settingsFileExample));
     }
     if (!unicode::isValidUtf8(path)) {
         // A repaired path would name another file.

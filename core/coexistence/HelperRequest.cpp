@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <type_traits>
+#include <utility>
 
 namespace moorlane {
 
@@ -59,6 +60,16 @@ std::optional<std::string> processProblem(std::int32_t pid) {
 }
 
 } // namespace
+
+HelperRequest::HelperRequest() = default;
+HelperRequest::HelperRequest(Value value) : value(std::move(value)) {}
+HelperRequest::HelperRequest(const HelperRequest &) = default;
+HelperRequest::HelperRequest(HelperRequest &&) noexcept = default;
+HelperRequest &HelperRequest::operator=(const HelperRequest &) = default;
+HelperRequest &HelperRequest::operator=(HelperRequest &&) noexcept = default;
+HelperRequest::~HelperRequest() = default;
+
+bool HelperRequest::operator==(const HelperRequest &other) const { return value == other.value; }
 
 HelperOperation HelperRequest::operation() const {
     using Op = HelperOperation;

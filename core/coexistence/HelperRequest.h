@@ -158,7 +158,17 @@ struct HelperRequest {
 
     Value value;
 
-    bool operator==(const HelperRequest &) const = default;
+    // Copied in many sources: the variant's copies, moves and comparison are compiled once, in
+    // the .cpp file, rather than in every source that passes a request on.
+    HelperRequest();
+    HelperRequest(Value value);
+    HelperRequest(const HelperRequest &);
+    HelperRequest(HelperRequest &&) noexcept;
+    HelperRequest &operator=(const HelperRequest &);
+    HelperRequest &operator=(HelperRequest &&) noexcept;
+    ~HelperRequest();
+
+    bool operator==(const HelperRequest &other) const;
 
     Kind kind() const { return static_cast<Kind>(value.index()); }
     template <class T> const T *as() const { return std::get_if<T>(&value); }

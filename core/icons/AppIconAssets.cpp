@@ -18,23 +18,23 @@ namespace AppIconAssets {
 
 namespace {
 
-using Kind = AppIconAssetError::Kind;
+using AssetErrorKind = AppIconAssetError::Kind;
 
 void validateTextLimits(const AssetMap &assets, const std::set<std::string> &references) {
     if (assets.size() > maxAssetCount) {
-        throw AppIconAssetError(Kind::assetCount);
+        throw AppIconAssetError(AssetErrorKind::assetCount);
     }
     std::size_t total = 0;
     for (const auto &[id, value] : assets) {
         if (id.size() > maxIDBytes || value.size() > maxValueBytes ||
             value.size() > maxTotalValueBytes - total) {
-            throw AppIconAssetError(Kind::textLimit);
+            throw AppIconAssetError(AssetErrorKind::textLimit);
         }
         total += value.size();
     }
     for (const auto &reference : references) {
         if (reference.size() > maxIDBytes) {
-            throw AppIconAssetError(Kind::textLimit);
+            throw AppIconAssetError(AssetErrorKind::textLimit);
         }
     }
 }
@@ -53,7 +53,7 @@ AssetMap unionInto(const AssetMap &base, const AssetMap &additions) {
     for (const auto &[id, value] : additions) {
         const auto [at, inserted] = result.emplace(id, value);
         if (!inserted && at->second != value) {
-            throw AppIconAssetError(Kind::collision);
+            throw AppIconAssetError(AssetErrorKind::collision);
         }
     }
     validateBudgets(result, {});
@@ -83,7 +83,7 @@ void validateBudgets(const AssetMap &assets, const std::set<std::string> &refere
         if (auto bytes = Base64::decode(value)) {
             size = bytes->size();
             if (size > maxAssetBytes) {
-                throw AppIconAssetError(Kind::assetByteLimit);
+                throw AppIconAssetError(AssetErrorKind::assetByteLimit);
             }
         } else {
             size = Base64::decodedSizeEstimate(value.size());
@@ -91,7 +91,7 @@ void validateBudgets(const AssetMap &assets, const std::set<std::string> &refere
         // The text limits keep every size and the sum far below overflow.
         total += size;
         if (total > maxTotalAssetBytes) {
-            throw AppIconAssetError(Kind::totalByteLimit);
+            throw AppIconAssetError(AssetErrorKind::totalByteLimit);
         }
     }
 }
@@ -108,30 +108,30 @@ ValidatedAppIconAssets validateImport(const AssetMap &assets,
     decoded.reserve(assets.size());
     for (const auto &[id, value] : assets) {
         if (!isWellFormedID(id)) {
-            throw AppIconAssetError(Kind::malformedID);
+            throw AppIconAssetError(AssetErrorKind::malformedID);
         }
         auto bytes = decodeCanonical(value);
         if (!bytes) {
-            throw AppIconAssetError(Kind::invalidBase64);
+            throw AppIconAssetError(AssetErrorKind::invalidBase64);
         }
         if (digestHex(*bytes) != id) {
-            throw AppIconAssetError(Kind::hashMismatch);
+            throw AppIconAssetError(AssetErrorKind::hashMismatch);
         }
         decoded.push_back(std::move(*bytes));
     }
     for (const auto &reference : references) {
         if (!isWellFormedID(reference)) {
-            throw AppIconAssetError(Kind::malformedID);
+            throw AppIconAssetError(AssetErrorKind::malformedID);
         }
         if (!assets.contains(reference)) {
-            throw AppIconAssetError(Kind::missingReference);
+            throw AppIconAssetError(AssetErrorKind::missingReference);
         }
     }
     // The stored-image check refuses anything but one complete PNG of 128 or 512 pixels a side,
     // animations included.
     for (const Bytes &png : decoded) {
         if (!AppIconImageCodec::decodeStoredPNG(png)) {
-            throw AppIconAssetError(Kind::invalidImage);
+            throw AppIconAssetError(AssetErrorKind::invalidImage);
         }
     }
     return ValidatedAppIconAssets{assets};

@@ -16,10 +16,10 @@ const char *AppIconImageError::what() const noexcept { return rawValue(kind_).da
 
 namespace {
 
-using Kind = AppIconImageError::Kind;
+using ImageErrorKind = AppIconImageError::Kind;
 using Bitmap = AppIconImageCodec::Bitmap;
 
-[[noreturn]] void fail(Kind kind) { throw AppIconImageError(kind); }
+[[noreturn]] void codecFailure(ImageErrorKind kind) { throw AppIconImageError(kind); }
 
 // ---- Formats
 
@@ -266,7 +266,7 @@ Bytes makeCanvas(int side) {
     try {
         return Bytes(std::size_t(side) * std::size_t(side) * 4, 0);
     } catch (const std::bad_alloc &) {
-        fail(Kind::encodingFailed);
+        codecFailure(ImageErrorKind::encodingFailed);
     }
 }
 
@@ -360,19 +360,19 @@ DecodedImage decodeSource(std::span<const std::uint8_t> source) {
     if (ImageCodec::hasPngSignature(source)) {
         const auto layout = ImageCodec::pngLayout(source);
         if (!layout) {
-            fail(Kind::invalidImage);
+            codecFailure(ImageErrorKind::invalidImage);
         }
         if (!declaredSizeFits(layout->width, layout->height)) {
-            fail(Kind::sourceDimensions);
+            codecFailure(ImageErrorKind::sourceDimensions);
         }
         // Only the default image of an animated PNG would be decoded, and it need not be the
         // first frame; a single picture is wanted, so the animation is refused.
         if (layout->animated) {
-            fail(Kind::invalidImage);
+            codecFailure(ImageErrorKind::invalidImage);
         }
         auto image = ImageCodec::decodePng(source, *layout, AppIconImageCodec::maxSourceSide);
         if (!image) {
-            fail(Kind::invalidImage);
+            codecFailure(ImageErrorKind::invalidImage);
         }
         return std::move(*image);
     }
@@ -383,37 +383,38 @@ DecodedImage decodeSource(std::span<const std::uint8_t> source) {
         case JpegOutcome::decoded:
             return std::move(decoded.image);
         case JpegOutcome::dimensions:
-            fail(Kind::sourceDimensions);
+            codecFailure(ImageErrorKind::sourceDimensions);
         case JpegOutcome::invalid:
             break;
         }
-        fail(Kind::invalidImage);
+        codecFailure(ImageErrorKind::invalidImage);
     }
-    fail(isOtherImageFormat(source) ? Kind::unsupportedFormat : Kind::invalidImage);
+    codecFailure(isOtherImageFormat(source) ? ImageErrorKind::unsupportedFormat
+                                            : ImageErrorKind::invalidImage);
 }
 
 } // namespace
 
 Bytes AppIconImageCodec::normalize(std::span<const std::uint8_t> source, bool dockSize) {
     if (source.empty()) {
-        fail(Kind::emptySource);
+        codecFailure(ImageErrorKind::emptySource);
     }
     if (source.size() > std::size_t(maxSourceBytes)) {
-        fail(Kind::sourceTooLarge);
+        codecFailure(ImageErrorKind::sourceTooLarge);
     }
     const int side = dockSize ? dockSide : largeSide;
 
     const DecodedImage image = decodeSource(source);
     if (!passesLayoutCheck(image.width, image.height, image.byteCount, maxSourceSide,
                            maxSourcePixels)) {
-        fail(Kind::invalidImage);
+        codecFailure(ImageErrorKind::invalidImage);
     }
 
     const Bitmap small = thumbnail(image, side);
     if (small.width > side || small.height > side ||
         !passesLayoutCheck(small.width, small.height, small.rgbaPremultiplied.size(), maxIconSide,
                            maxIconPixels)) {
-        fail(Kind::invalidImage);
+        codecFailure(ImageErrorKind::invalidImage);
     }
 
     Bytes canvas = makeCanvas(side);
@@ -425,11 +426,11 @@ Bytes AppIconImageCodec::normalize(std::span<const std::uint8_t> source, bool do
     case PngWriteOutcome::written:
         return std::move(written.png);
     case PngWriteOutcome::tooLarge:
-        fail(Kind::outputTooLarge);
+        codecFailure(ImageErrorKind::outputTooLarge);
     case PngWriteOutcome::failed:
         break;
     }
-    fail(Kind::encodingFailed);
+    codecFailure(ImageErrorKind::encodingFailed);
 }
 
 std::optional<Bitmap> AppIconImageCodec::decodeStoredPNG(std::span<const std::uint8_t> png) {

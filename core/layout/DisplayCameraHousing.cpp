@@ -7,7 +7,7 @@ namespace moorlane {
 
 namespace {
 
-bool isUsable(const Rect &rect) {
+bool isUsableRect(const Rect &rect) {
     return std::isfinite(rect.origin.x) && std::isfinite(rect.origin.y) &&
            std::isfinite(rect.size.width) && std::isfinite(rect.size.height) &&
            std::isfinite(rect.maxX()) && std::isfinite(rect.maxY()) && rect.size.width > 0 &&
@@ -20,7 +20,7 @@ std::optional<DisplayCameraHousing>
 DisplayCameraHousing::of(Rect screenFrame, double safeAreaTop,
                          std::optional<Rect> auxiliaryTopLeftArea,
                          std::optional<Rect> auxiliaryTopRightArea) {
-    if (!isUsable(screenFrame)) {
+    if (!isUsableRect(screenFrame)) {
         return std::nullopt;
     }
     if (!(std::isfinite(safeAreaTop) && safeAreaTop > 0 && safeAreaTop < screenFrame.height())) {
@@ -31,7 +31,7 @@ DisplayCameraHousing::of(Rect screenFrame, double safeAreaTop,
     }
     const Rect &left = *auxiliaryTopLeftArea;
     const Rect &right = *auxiliaryTopRightArea;
-    if (!isUsable(left) || !isUsable(right) || !screenFrame.contains(left) ||
+    if (!isUsableRect(left) || !isUsableRect(right) || !screenFrame.contains(left) ||
         !screenFrame.contains(right)) {
         return std::nullopt;
     }

@@ -10,7 +10,8 @@ namespace {
 
 double sideOf(const Rect &tile) { return std::min(tile.width(), tile.height()); }
 
-constexpr DockEdge edgeOrder[] = {DockEdge::bottom, DockEdge::top, DockEdge::left, DockEdge::right};
+constexpr DockEdge mapEdgeOrder[] = {DockEdge::bottom, DockEdge::top, DockEdge::left,
+                                     DockEdge::right};
 
 } // namespace
 
@@ -106,7 +107,7 @@ std::vector<MapAddTarget> MapBarMetrics::addTargets(std::string_view displayID, 
         }
     }
     std::vector<MapAddTarget> accepted;
-    for (const DockEdge edge : edgeOrder) {
+    for (const DockEdge edge : mapEdgeOrder) {
         if (held.contains(edge)) {
             continue;
         }

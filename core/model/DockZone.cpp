@@ -24,7 +24,7 @@ double normalizedOrigin(double origin, double extent) {
 }
 
 // Rectangles are written as [[x, y], [width, height]].
-Rect decodeRect(const Decoder &decoder) {
+Rect decodeZoneRect(const Decoder &decoder) {
     const Decoder origin = decoder[std::size_t{0}];
     const Decoder size = decoder[std::size_t{1}];
     return {{origin[std::size_t{0}].as<double>(), origin[std::size_t{1}].as<double>()},
@@ -60,7 +60,7 @@ void DockZone::encode(Encoder &encoder) const {
 }
 
 DockZone DockZone::decode(const Decoder &decoder) {
-    const Rect rect = decodeRect(decoder["rect"]);
+    const Rect rect = decodeZoneRect(decoder["rect"]);
     if (!isStorableZone(rect)) {
         throw decoder.dataCorrupted("rect",
                                     "a free dock area must be a positive normalized rectangle");

@@ -11,7 +11,7 @@ namespace moorlane {
 
 namespace {
 
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
+bool isDecimalDigit(char c) { return c >= '0' && c <= '9'; }
 
 // Consumes `literal` at `at`.
 bool take(std::string_view text, std::size_t &at, std::string_view literal) {
@@ -25,7 +25,7 @@ bool take(std::string_view text, std::size_t &at, std::string_view literal) {
 // Consumes one or more digits at `at`; with `nonZeroStart` the first may not be 0.
 bool takeDigits(std::string_view text, std::size_t &at, bool nonZeroStart) {
     const std::size_t start = at;
-    while (at < text.size() && isDigit(text[at])) {
+    while (at < text.size() && isDecimalDigit(text[at])) {
         ++at;
     }
     return at > start && !(nonZeroStart && text[start] == '0');

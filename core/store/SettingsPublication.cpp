@@ -20,7 +20,7 @@ namespace {
 
 using storepaths::folderOf;
 
-using Kind = SettingsRead::Outcome::Kind;
+using OutcomeKind = SettingsRead::Outcome::Kind;
 using LockedFolder = SettingsFileLock::LockedFolder;
 using StoreError = SettingsStore::StoreError;
 
@@ -74,17 +74,17 @@ SettingsRead strictlyChecked(const Bytes &bytes, const SettingsLocation &locatio
                "; the new content does not read back as valid settings";
     };
     switch (read.outcome.kind()) {
-    case Kind::ready:
+    case OutcomeKind::ready:
         return read;
-    case Kind::unsupportedSchema:
+    case OutcomeKind::unsupportedSchema:
         throw SettingsReadError::unsupportedSchema(read.outcome.version());
-    case Kind::capacityExceeded:
+    case OutcomeKind::capacityExceeded:
         throw SettingsReadError::capacityExceeded(read.outcome.bytes());
-    case Kind::recoveryRequired:
+    case OutcomeKind::recoveryRequired:
         throw SettingsReadError::recoveryRequired(refused() + ": " + read.outcome.reason());
-    case Kind::missing:
-    case Kind::migrationPending:
-    case Kind::upgradePending:
+    case OutcomeKind::missing:
+    case OutcomeKind::migrationPending:
+    case OutcomeKind::upgradePending:
         break;
     }
     throw SettingsReadError::recoveryRequired(refused() + ".");
@@ -175,11 +175,11 @@ class Publication {
     void prepare(bool recovering) {
         const SettingsLocation &location = read_.location;
         switch (read_.outcome.kind()) {
-        case Kind::unsupportedSchema:
-        case Kind::capacityExceeded:
+        case OutcomeKind::unsupportedSchema:
+        case OutcomeKind::capacityExceeded:
             read_.requireWritableSettings();
             throw SettingsReadError::recoveryRequired("No readable settings.");
-        case Kind::recoveryRequired:
+        case OutcomeKind::recoveryRequired:
             if (!recovering) {
                 throw SettingsReadError::recoveryRequired(read_.outcome.reason());
             }
@@ -188,12 +188,12 @@ class Publication {
             }
             expected_ = &*read_.effectiveBytes;
             break;
-        case Kind::missing:
+        case OutcomeKind::missing:
             if (location.legacySourceURL) {
                 source_ = SettingsMigration::SourceAbsent{*location.legacySourceURL};
             }
             break;
-        case Kind::migrationPending:
+        case OutcomeKind::migrationPending:
             if (!location.legacySourceURL || !location.resolvedLegacySourceURL ||
                 !read_.legacyBytes) {
                 throw SettingsReadError::recoveryRequired(
@@ -202,8 +202,8 @@ class Publication {
             source_ = SettingsMigration::SourceFile{
                 *location.legacySourceURL, *location.resolvedLegacySourceURL, *read_.legacyBytes};
             break;
-        case Kind::ready:
-        case Kind::upgradePending:
+        case OutcomeKind::ready:
+        case OutcomeKind::upgradePending:
             if (!read_.effectiveBytes) {
                 throw SettingsReadError::recoveryRequired(
                     "No bytes of " + location.effectiveURL.filePath() + " were read.");
@@ -227,7 +227,7 @@ class Publication {
             folders_.emplace_back(sourceFolder);
         }
 
-        if (read_.outcome.kind() == Kind::missing) {
+        if (read_.outcome.kind() == OutcomeKind::missing) {
             if (auto made = files_.makeFolder(targetFolder, 0700, true); !made) {
                 throw std::system_error(made.error().code, std::generic_category(),
                                         "creating the settings folder " + targetFolder);
@@ -253,9 +253,9 @@ class Publication {
                 files_, services_.processes, folderOf(source), lastPathComponent(source));
         }
 
-        const Kind kind = read_.outcome.kind();
-        const bool keepOriginal = kind == Kind::recoveryRequired ||
-                                  kind == Kind::migrationPending || kind == Kind::upgradePending ||
+        const OutcomeKind kind = read_.outcome.kind();
+        const bool keepOriginal = kind == OutcomeKind::recoveryRequired ||
+                                  kind == OutcomeKind::migrationPending || kind == OutcomeKind::upgradePending ||
                                   SettingsMigration::addsStoredFields(bytes_, read_);
         if (keepOriginal) {
             if (io_.willPreserveOriginal) {
@@ -270,7 +270,7 @@ class Publication {
         const LockedFolder &targetFolder = locked_->front();
         const SettingsMigration::FinalCheck checkAll = [this] { checkEverything(); };
         if (expected_ != nullptr) {
-            if (kind != Kind::recoveryRequired) {
+            if (kind != OutcomeKind::recoveryRequired) {
                 SettingsMigration::checkpoint(
                     files_, read_, targetFolder, checkAll,
                     [this](const Bytes &bytes, const SettingsLocation &location) {
@@ -306,7 +306,7 @@ class Publication {
             throw StoreError::conflict();
         }
         SettingsRead written = readOfWritten(std::move(back));
-        if (written.outcome.kind() != Kind::ready) {
+        if (written.outcome.kind() != OutcomeKind::ready) {
             throw SettingsReadError::recoveryRequired("The settings written to " +
                                                       target_.filePath() +
                                                       " do not read back as valid settings.");
@@ -427,8 +427,8 @@ SettingsRead SettingsMigration::publish(const SettingsFileLock::Services &servic
 SettingsRead SettingsMigration::activate(const SettingsFileLock::Services &services,
                                          const SettingsRead &read, double timeout) {
     const DockSettings &settings = read.requireWritableSettings();
-    const Kind kind = read.outcome.kind();
-    if (kind != Kind::migrationPending && kind != Kind::upgradePending) {
+    const OutcomeKind kind = read.outcome.kind();
+    if (kind != OutcomeKind::migrationPending && kind != OutcomeKind::upgradePending) {
         return read;
     }
     const Bytes bytes = SettingsStore::encode(settings);
@@ -463,13 +463,13 @@ bool SettingsMigration::adopt(const SettingsFileLock::Services &services, const 
             return false;
         }
         const SettingsRead into = SettingsReader::read(files, location, defaultTabName);
-        if (into.outcome.kind() != Kind::missing) {
+        if (into.outcome.kind() != OutcomeKind::missing) {
             return false;
         }
         const SettingsStore::BoundRead found = SettingsStore::readWithBinding(files, source);
         const SettingsRead adopted = SettingsReader::decode(found.bytes, source, defaultTabName);
-        const Kind kind = adopted.outcome.kind();
-        if ((kind != Kind::ready && kind != Kind::upgradePending) || !adopted.settings) {
+        const OutcomeKind kind = adopted.outcome.kind();
+        if ((kind != OutcomeKind::ready && kind != OutcomeKind::upgradePending) || !adopted.settings) {
             return false;
         }
         into.requireWritableSettings();

@@ -13,7 +13,7 @@ namespace moorlane {
 
 namespace {
 
-using Kind = SettingsRead::Outcome::Kind;
+using OutcomeKind = SettingsRead::Outcome::Kind;
 using HeaderKind = SettingsReader::Header::Kind;
 
 // Only an unreadable document of this schema is replaced: one of a later
@@ -49,9 +49,9 @@ std::optional<Bytes> recoveryCopyCandidate(platform::Files &files, const Setting
     const SettingsRead evaluated = SettingsReader::evaluateTarget(
         copy, read.location, SettingsStore::defaultTabName, std::nullopt);
     switch (evaluated.outcome.kind()) {
-    case Kind::ready:
+    case OutcomeKind::ready:
         return copy;
-    case Kind::upgradePending:
+    case OutcomeKind::upgradePending:
         if (evaluated.settings) {
             return SettingsStore::encode(*evaluated.settings);
         }
@@ -101,8 +101,8 @@ SettingsRead SettingsMigration::recover(const SettingsFileLock::Services &servic
                                         const ConfigurationBackups &backups) {
     // Only a current file that was actually read can be replaced; a document
     // decoded for showing only, and an unreadable older file, never are.
-    if (read.outcome.kind() != Kind::recoveryRequired || read.settings || !read.effectiveBytes ||
-        !read.targetBinding || !isReplaceable(*read.effectiveBytes)) {
+    if (read.outcome.kind() != OutcomeKind::recoveryRequired || read.settings ||
+        !read.effectiveBytes || !read.targetBinding || !isReplaceable(*read.effectiveBytes)) {
         return read;
     }
     if (const auto copy = recoveryCopyCandidate(services.files, read)) {

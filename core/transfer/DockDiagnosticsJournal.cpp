@@ -17,7 +17,7 @@ namespace moorlane {
 
 namespace {
 
-using Kind = DockDiagnosticsJournal::Failure::Kind;
+using FailureKind = DockDiagnosticsJournal::Failure::Kind;
 using diagnostics::Event;
 
 constexpr std::string_view eventsName = "events.jsonl";
@@ -28,7 +28,7 @@ constexpr std::string_view oldTemporaryName = "events.tmp";
 constexpr std::int64_t lockSize = 24;
 constexpr std::size_t lineDepth = 4;
 
-[[noreturn]] void fail(Kind kind) { throw DockDiagnosticsJournal::Failure(kind); }
+[[noreturn]] void fail(FailureKind kind) { throw DockDiagnosticsJournal::Failure(kind); }
 
 std::span<const std::uint8_t> bytesOf(std::string_view text) {
     return {reinterpret_cast<const std::uint8_t *>(text.data()), text.size()};
@@ -45,7 +45,7 @@ bool hasExactKeys(const nlohmann::json &object, std::initializer_list<std::strin
 nlohmann::json parseLine(std::string_view line) {
     auto parsed = parseJSON(line, lineDepth);
     if (!parsed) {
-        fail(Kind::corrupt);
+        fail(FailureKind::corrupt);
     }
     return std::move(*parsed);
 }
@@ -82,15 +82,15 @@ bool isAcceptable(const Event &event) {
 
 const char *DockDiagnosticsJournal::Failure::what() const noexcept {
     switch (kind_) {
-    case Kind::unsafePath:
+    case FailureKind::unsafePath:
         return "The diagnostics folder or one of its files is not safe to use.";
-    case Kind::busy:
+    case FailureKind::busy:
         return "Another process writes the diagnostics journal.";
-    case Kind::corrupt:
+    case FailureKind::corrupt:
         return "The diagnostics journal is damaged.";
-    case Kind::io:
+    case FailureKind::io:
         return "The diagnostics journal could not be read or written.";
-    case Kind::capacity:
+    case FailureKind::capacity:
         return "The diagnostics journal is out of room.";
     }
     return "The diagnostics journal failed.";
@@ -101,7 +101,7 @@ DockDiagnosticsJournal::DockDiagnosticsJournal(platform::Files &files, const Pat
                                                std::int64_t maximumBytes)
     : files_(files), directory_(directory) {
     if (maximumBytes < 4096 || !(retention > 0) || !std::isfinite(now) || now < 0) {
-        fail(Kind::capacity);
+        fail(FailureKind::capacity);
     }
     retention_ = std::min(longestRetention, retention);
     // The lock file, the events file and a rewrite's staged copy together
@@ -117,7 +117,7 @@ DockDiagnosticsJournal::DockDiagnosticsJournal(platform::Files &files, const Pat
 
 void DockDiagnosticsJournal::openFolder(const Path &directory) {
     if (!directory.is_absolute()) {
-        fail(Kind::unsafePath);
+        fail(FailureKind::unsafePath);
     }
     Path walked = "/";
     bool any = false;
@@ -126,38 +126,38 @@ void DockDiagnosticsJournal::openFolder(const Path &directory) {
             continue;
         }
         if (piece == "." || piece == "..") {
-            fail(Kind::unsafePath);
+            fail(FailureKind::unsafePath);
         }
         any = true;
         // Every folder on the way must already be a folder, not a link to one.
         if (walked != "/") {
             auto facts = files_.facts(walked, false);
             if (!facts.ok() || !facts->exists || !facts->isDirectory) {
-                fail(Kind::unsafePath);
+                fail(FailureKind::unsafePath);
             }
         }
         walked /= piece;
     }
     if (!any) {
-        fail(Kind::unsafePath);
+        fail(FailureKind::unsafePath);
     }
     if (auto made = files_.makeFolder(walked, 0700, false);
         !made.ok() && made.error().code != EEXIST) {
-        fail(Kind::io);
+        fail(FailureKind::io);
     }
     auto facts = files_.facts(walked, false);
     if (!facts.ok() || !facts->exists || !facts->isDirectory || facts->uid != geteuid() ||
         facts->mode != 0700) {
-        fail(Kind::unsafePath);
+        fail(FailureKind::unsafePath);
     }
     auto opened = files_.openFolder(walked);
     if (!opened.ok()) {
-        fail(Kind::unsafePath);
+        fail(FailureKind::unsafePath);
     }
     // openFolder follows links: the folder opened must be the one examined.
     auto openedFacts = files_.openedFacts(*opened);
     if (!openedFacts.ok() || openedFacts->identity != facts->identity) {
-        fail(Kind::unsafePath);
+        fail(FailureKind::unsafePath);
     }
     directory_ = walked;
     folder_ = std::move(*opened);
@@ -167,25 +167,26 @@ void DockDiagnosticsJournal::takeWriterLock() {
     const Path lockPath = directory_ / lockName;
     auto taken = platform::FileLock::tryExclusive(lockPath, 0600);
     if (auto *error = std::get_if<platform::FileLock::Error>(&taken)) {
-        fail(error->failure == platform::FileLock::Failure::busy ? Kind::busy : Kind::unsafePath);
+        fail(error->failure == platform::FileLock::Failure::busy ? FailureKind::busy
+                                                                 : FailureKind::unsafePath);
     }
     lock_.emplace(std::move(std::get<platform::FileLock>(taken)));
     auto content = files_.openForAppending(lockPath, 0600);
     if (!content.ok()) {
-        fail(Kind::unsafePath);
+        fail(FailureKind::unsafePath);
     }
     validate(*content, lockSize);
     auto bytes = files_.readOpened(*content, lockSize + 1);
     if (!bytes.ok()) {
-        fail(Kind::io);
+        fail(FailureKind::io);
     }
     const std::string_view text(reinterpret_cast<const char *>(bytes->data()), bytes->size());
     if (text.empty()) {
         if (!files_.writeOpened(*content, bytesOf(lockBytes)).ok()) {
-            fail(Kind::io);
+            fail(FailureKind::io);
         }
     } else if (text != lockBytes) {
-        fail(Kind::corrupt);
+        fail(FailureKind::corrupt);
     }
 }
 
@@ -194,17 +195,17 @@ void DockDiagnosticsJournal::takeWriterLock() {
 void DockDiagnosticsJournal::removeLeftovers() {
     auto entries = files_.list(directory_);
     if (!entries.ok()) {
-        fail(Kind::io);
+        fail(FailureKind::io);
     }
     for (const auto &entry : *entries) {
         if (entry.rawName != oldTemporaryName && !isStagedRewrite(entry.rawName)) {
             continue;
         }
         if (!entry.facts.isRegular || entry.facts.links != 1 || entry.facts.uid != geteuid()) {
-            fail(Kind::unsafePath);
+            fail(FailureKind::unsafePath);
         }
         if (!files_.remove(directory_ / entry.rawName, false).ok()) {
-            fail(Kind::io);
+            fail(FailureKind::io);
         }
     }
 }
@@ -214,23 +215,23 @@ void DockDiagnosticsJournal::validate(const platform::FileHandle &file,
     auto facts = files_.openedFacts(file);
     if (!facts.ok() || !facts->isRegular || facts->uid != geteuid() || facts->links != 1 ||
         facts->mode != 0600 || facts->size > static_cast<std::uint64_t>(maximum)) {
-        fail(Kind::unsafePath);
+        fail(FailureKind::unsafePath);
     }
 }
 
 void DockDiagnosticsJournal::load(double now) {
     auto opened = files_.openForAppending(directory_ / eventsName, 0600);
     if (!opened.ok()) {
-        fail(Kind::unsafePath);
+        fail(FailureKind::unsafePath);
     }
     journal_ = std::move(*opened);
     validate(journal_, fileLimit_);
     auto bytes = files_.readOpened(journal_, static_cast<std::size_t>(fileLimit_) + 1);
     if (!bytes.ok()) {
-        fail(Kind::io);
+        fail(FailureKind::io);
     }
     if (bytes->size() > static_cast<std::size_t>(fileLimit_)) {
-        fail(Kind::capacity);
+        fail(FailureKind::capacity);
     }
     size_ = static_cast<std::int64_t>(bytes->size());
     if (bytes->empty()) {
@@ -240,7 +241,7 @@ void DockDiagnosticsJournal::load(double now) {
     std::string_view text(reinterpret_cast<const char *>(bytes->data()), bytes->size());
     const auto lastFeed = text.rfind('\n');
     if (lastFeed == std::string_view::npos) {
-        fail(Kind::corrupt); // not even the header line is whole
+        fail(FailureKind::corrupt); // not even the header line is whole
     }
     // A failed append can leave part of a line behind: the lines before it
     // are whole and stay, and the file is rewritten without the torn piece
@@ -256,24 +257,24 @@ void DockDiagnosticsJournal::load(double now) {
         const std::string_view line = text.substr(start, end - start);
         start = end + 1;
         if (line.empty()) {
-            fail(Kind::corrupt);
+            fail(FailureKind::corrupt);
         }
         const nlohmann::json object = parseLine(line);
         if (first) {
             first = false;
             if (!hasExactKeys(object, {"format", "highWater", "sequence"})) {
-                fail(Kind::corrupt);
+                fail(FailureKind::corrupt);
             }
             const auto &formatValue = object.at("format");
             const auto &high = object.at("highWater");
             const auto &sequence = object.at("sequence");
             if (!formatValue.is_string() || formatValue.get_ref<const std::string &>() != format ||
                 !high.is_number() || !sequence.is_number_unsigned()) {
-                fail(Kind::corrupt);
+                fail(FailureKind::corrupt);
             }
             const double highWater = high.get<double>();
             if (!std::isfinite(highWater) || highWater < 0) {
-                fail(Kind::corrupt);
+                fail(FailureKind::corrupt);
             }
             sequence_ = sequence.get<std::uint64_t>();
             highWater_ = highWater;
@@ -281,18 +282,18 @@ void DockDiagnosticsJournal::load(double now) {
         }
         if (!hasExactKeys(object, {"event", "sequence"}) ||
             !object.at("sequence").is_number_unsigned()) {
-            fail(Kind::corrupt);
+            fail(FailureKind::corrupt);
         }
         Record record;
         try {
             record.event = diagnostics::decodeEvent(object.at("event"));
         } catch (const std::exception &) {
-            fail(Kind::corrupt);
+            fail(FailureKind::corrupt);
         }
         record.sequence = object.at("sequence").get<std::uint64_t>();
         if (record.sequence <= previous || !isAcceptable(record.event) ||
             records_.size() >= maxRecords) {
-            fail(Kind::corrupt);
+            fail(FailureKind::corrupt);
         }
         previous = record.sequence;
         record.line = recordLine(record.sequence, record.event);
@@ -309,7 +310,7 @@ void DockDiagnosticsJournal::load(double now) {
 
 DockDiagnosticsJournal::Record DockDiagnosticsJournal::next(const Event &event) {
     if (!isAcceptable(event) || sequence_ >= std::numeric_limits<std::uint64_t>::max() - 1) {
-        fail(Kind::corrupt);
+        fail(FailureKind::corrupt);
     }
     ++sequence_;
     return Record{sequence_, event, recordLine(sequence_, event)};
@@ -317,7 +318,7 @@ DockDiagnosticsJournal::Record DockDiagnosticsJournal::next(const Event &event) 
 
 void DockDiagnosticsJournal::maintain(double now) {
     if (!std::isfinite(now) || now < 0) {
-        fail(Kind::corrupt);
+        fail(FailureKind::corrupt);
     }
     if (highWater_ > now) {
         // The clock went back: times of the old records mean nothing now.
@@ -352,7 +353,7 @@ void DockDiagnosticsJournal::maintain(double now) {
 
 void DockDiagnosticsJournal::append(std::span<const Event> events, double now) {
     if (events.size() > maxBatch) {
-        fail(Kind::capacity);
+        fail(FailureKind::capacity);
     }
     maintain(now);
     std::string batch;
@@ -369,7 +370,7 @@ void DockDiagnosticsJournal::append(std::span<const Event> events, double now) {
         records_.size() <= maxRecords) {
         if (!batch.empty()) {
             if (!files_.writeOpened(journal_, bytesOf(batch)).ok()) {
-                fail(Kind::io);
+                fail(FailureKind::io);
             }
             size_ += static_cast<std::int64_t>(batch.size());
             ++appendWrites_;
@@ -397,7 +398,7 @@ void DockDiagnosticsJournal::compact(double now, bool trim) {
     records_.erase(records_.begin(),
                    records_.begin() + static_cast<std::ptrdiff_t>(first + dropped));
     if (total > fileLimit_) {
-        fail(Kind::capacity);
+        fail(FailureKind::capacity);
     }
     std::string bytes = header;
     bytes.reserve(static_cast<std::size_t>(total));
@@ -408,16 +409,16 @@ void DockDiagnosticsJournal::compact(double now, bool trim) {
     // rename, the events file on disk is the old one, whole.
     auto staged = files_.stage(folder_, eventsName, bytesOf(bytes), 0600);
     if (!staged.ok()) {
-        fail(Kind::io);
+        fail(FailureKind::io);
     }
     peakBytes_ = std::max(peakBytes_, size_ + total + lockSize);
     if (!files_.publish(*staged, platform::Publication::replacing).ok()) {
-        fail(Kind::io);
+        fail(FailureKind::io);
     }
     journal_ = platform::FileHandle();
     auto reopened = files_.openForAppending(directory_ / eventsName, 0600);
     if (!reopened.ok()) {
-        fail(Kind::unsafePath);
+        fail(FailureKind::unsafePath);
     }
     validate(*reopened, fileLimit_);
     journal_ = std::move(*reopened);

@@ -36,14 +36,14 @@ std::string productNameInUse() {
     return bundleProductName(&info);
 }
 
-ui::Node wrapping(ui::Node text) {
+ui::Node wrappingText(ui::Node text) {
     return std::move(text)
         .fixedSize(false, true)
         .frame({.maxWidth = ui::infinity, .align = ui::Alignment::leading});
 }
 
-ui::Node caption(std::string text) {
-    return wrapping(settingsCaptionStyle(ui::text(std::move(text))));
+ui::Node rowCaption(std::string text) {
+    return wrappingText(settingsCaptionStyle(ui::text(std::move(text))));
 }
 
 } // namespace
@@ -91,11 +91,11 @@ ui::Node PermissionRow::body() const {
         const bool granted = standing == PermissionStanding::granted;
         const std::string state = statusText(standing);
         std::vector<ui::Node> left{settingsFont(ui::text(title), 13),
-                                   caption(PermissionNames::purpose(row.permission))};
+                                   rowCaption(PermissionNames::purpose(row.permission))};
         std::vector<ui::Node> right;
         const platform::Appearance scheme = ctx.environment().colorScheme;
         if (granted) {
-            left.push_back(caption(
+            left.push_back(rowCaption(
                 formatText("You can withdraw it at any time under %@.",
                            {formatText("System Settings › Privacy & Security › %@", {title})})));
             right.push_back(
@@ -110,13 +110,13 @@ ui::Node PermissionRow::body() const {
             left.push_back(GuideSteps{std::move(steps), true});
             if (row.standing == PermissionStanding::missing &&
                 row.permission == Permission::automationFinder) {
-                left.push_back(caption(StringTables::lookup(
+                left.push_back(rowCaption(StringTables::lookup(
                     "Moorlane may not control the Finder right now. Turn on “Finder” as in step "
                     "2; the status here then changes by itself.")));
             }
             if (row.permission != Permission::automationFinder) {
                 // Named first, then filled, so the filled-in texts are never renamed.
-                left.push_back(caption(fillText(
+                left.push_back(rowCaption(fillText(
                     naming(StringTables::lookup("If Moorlane is already turned on under “%@”: "
                                                 "remove the entry there with “–”, then choose "
                                                 "“%@” here."),
@@ -185,10 +185,10 @@ ui::Node AvailabilityRow::body() const {
     return ui::component("AvailabilityRow", [row = *this](ui::Context &ctx) {
         const bool active = row.helperLinkActive.value_or(HelperLink::shared().isStarted());
         std::vector<ui::Node> lines{
-            wrapping(settingsFont(ui::text(row.title), 13)
-                         .foreground(SettingsSecondaryStyle::resolve(ctx.environment())))};
+            wrappingText(settingsFont(ui::text(row.title), 13)
+                             .foreground(SettingsSecondaryStyle::resolve(ctx.environment())))};
         if (row.subtitle) {
-            lines.push_back(caption(*row.subtitle));
+            lines.push_back(rowCaption(*row.subtitle));
         }
         std::string spoken = row.title;
         if (row.subtitle) {
@@ -209,7 +209,7 @@ ui::Node AvailabilityRow::body() const {
                                                             ctx.environment()))
                                                         .accessibilityHidden(),
                                                     11),
-                                       caption(reason))
+                                       rowCaption(reason))
                                 .padding({.top = 2}));
         }
         ui::Node node =
@@ -232,7 +232,7 @@ ui::Node PermissionHint::body() const {
                              .foreground(SettingsSecondaryStyle::resolve(ctx.environment()))
                              .accessibilityHidden(),
                          12),
-            wrapping(settingsFont(
+            wrappingText(settingsFont(
                 ui::text(formatText("Takes effect only after you grant “%@”. The steps are under "
                                     "“macOS Dock”.",
                                     {title}))

@@ -39,16 +39,16 @@ bool hasFlexibleSpacer(const std::vector<DockEntry> &entries) {
     });
 }
 
-std::string text(std::string_view key) { return StringTables::lookup(key); }
+std::string itemsText(std::string_view key) { return StringTables::lookup(key); }
 
-ui::Node note(std::string_view key) { return InfoNote{text(key), InfoNote::Kind::info}; }
+ui::Node note(std::string_view key) { return InfoNote{itemsText(key), InfoNote::Kind::info}; }
 
 // The rows of a list that cannot be edited here: every move or removal asks about the mirror.
 ui::Node mirrorBody(const std::shared_ptr<SettingsModel> &model, const Uuid &dockID) {
     const Weak weak = model;
     std::vector<ui::Node> rows;
-    rows.push_back(InfoNote{text("This dock shows your macOS Dock.") + " " +
-                                text("Change it there – or turn it into an own list."),
+    rows.push_back(InfoNote{itemsText("This dock shows your macOS Dock.") + " " +
+                                itemsText("Change it there – or turn it into an own list."),
                             InfoNote::Kind::info});
     std::vector<DockEntry> entries = model->state().entries(dockID);
     if (!entries.empty()) {
@@ -72,7 +72,7 @@ ui::Node mirrorBody(const std::shared_ptr<SettingsModel> &model, const Uuid &doc
                                                }});
     }
     rows.push_back(ui::hstack({.align = ui::Alignment::center, .spacing = 8},
-                              {ui::button(text("Make Own List"),
+                              {ui::button(itemsText("Make Own List"),
                                           [weak, dockID] {
                                               if (const auto live = weak.lock()) {
                                                   live->state().makeOwnList(dockID);
@@ -81,9 +81,9 @@ ui::Node mirrorBody(const std::shared_ptr<SettingsModel> &model, const Uuid &doc
                                    .fixedSize(),
                                ui::spacer()})
                        .environment(ui::controlSizeKey(), ui::ControlSize::small));
-    return probeFrame(
-               SettingsSection{text("Items of your macOS Dock"), std::nullopt, std::move(rows)},
-               "inspector.list")
+    return probeFrame(SettingsSection{itemsText("Items of your macOS Dock"), std::nullopt,
+                                      std::move(rows)},
+                      "inspector.list")
         .anchor("inspector.list");
 }
 
@@ -101,20 +101,20 @@ std::vector<ui::MenuItem> moreEntries(const std::shared_ptr<SettingsModel> &mode
         };
     };
     const auto spacer = [&](std::string_view title, SpacerSize size) {
-        return ui::MenuItem{.title = text(title),
+        return ui::MenuItem{.title = itemsText(title),
                             .action = run([size](SettingsModel &m, const Uuid &id) {
                                 StackListActions::addSpacer(size, id, m);
                             })};
     };
     std::vector<ui::MenuItem> items;
     items.push_back(
-        {.title = text("Add Separator"), .action = run(&DockItemsSection::addSeparator)});
+        {.title = itemsText("Add Separator"), .action = run(&DockItemsSection::addSeparator)});
     items.push_back(spacer("Add Small Spacer", SpacerSize::small));
     items.push_back(spacer("Add Large Spacer", SpacerSize::large));
     items.push_back(spacer("Add Flexible Spacer", SpacerSize::flexible));
     items.push_back(ui::menuDivider());
     // The editor opens on the new group, in the list it was added to.
-    items.push_back({.title = text("New Group…"),
+    items.push_back({.title = itemsText("New Group…"),
                      .action = run([edited](SettingsModel &m, const Uuid &id) {
                          if (const auto added = StackListActions::addGroup(id, m)) {
                              edited.set(EditedGroup{added->id, added->context});
@@ -122,7 +122,7 @@ std::vector<ui::MenuItem> moreEntries(const std::shared_ptr<SettingsModel> &mode
                      })});
     if (model->state().environment().usable(Capability::trash).isAvailable()) {
         items.push_back(ui::menuDivider());
-        items.push_back({.title = text("Add Trash"),
+        items.push_back({.title = itemsText("Add Trash"),
                          .action = run(&DockItemsSection::addTrash),
                          .enabled = !hasTrash});
     }
@@ -165,16 +165,17 @@ ui::Node addBar(const std::shared_ptr<SettingsModel> &model, const Uuid &dockID,
         const auto controls = [&] {
             std::vector<ui::Node> out;
             out.push_back(
-                probeFrame(settingsAnchor(ui::button(ui::label(text("Add App or Folder…"), "plus"),
-                                                     [weak, dockID] {
-                                                         if (const auto live = weak.lock()) {
-                                                             live->state().presentAddPanel(dockID);
-                                                         }
-                                                     }),
-                                          text("Add App or Folder…")),
-                           "inspector.button")
+                probeFrame(
+                    settingsAnchor(ui::button(ui::label(itemsText("Add App or Folder…"), "plus"),
+                                              [weak, dockID] {
+                                                  if (const auto live = weak.lock()) {
+                                                      live->state().presentAddPanel(dockID);
+                                                  }
+                                              }),
+                                   itemsText("Add App or Folder…")),
+                    "inspector.button")
                     .anchor("inspector.button"));
-            out.push_back(ui::Node(SettingsMenu{SettingsMenu::Kind::button, text("More"),
+            out.push_back(ui::Node(SettingsMenu{SettingsMenu::Kind::button, itemsText("More"),
                                                 moreEntries(model, dockID, hasTrash, edited)})
                               .fixedSize());
             return out;
@@ -218,12 +219,12 @@ ui::Node listCommands(const std::shared_ptr<SettingsModel> &model, const Uuid &d
     const auto command = [&](std::string_view title, std::string_view subtitle,
                              std::string_view button,
                              void (SettingsModelState::*act)(const Uuid &)) {
-        return ui::Node(
-            SettingsRow{text(title), text(subtitle), ui::button(text(button), [weak, dockID, act] {
-                            if (const auto live = weak.lock()) {
-                                (live->state().*act)(dockID);
-                            }
-                        })});
+        return ui::Node(SettingsRow{itemsText(title), itemsText(subtitle),
+                                    ui::button(itemsText(button), [weak, dockID, act] {
+                                        if (const auto live = weak.lock()) {
+                                            (live->state().*act)(dockID);
+                                        }
+                                    })});
     };
     std::vector<ui::Node> rows;
     rows.push_back(command("Make this list the shared list",
@@ -233,14 +234,14 @@ ui::Node listCommands(const std::shared_ptr<SettingsModel> &model, const Uuid &d
                            "Replaces this list with a copy of the shared list.", "Reset…",
                            &SettingsModelState::requestResetToShared));
     if (model->state().canReadSystemDock()) {
-        rows.push_back(ui::Node(
-            SettingsRow{text("Import from the macOS Dock"),
-                        text("Replaces the list of this dock with the items of the macOS Dock."),
-                        ui::button(text("Import…"), [weak, dockID] {
-                            if (const auto live = weak.lock()) {
-                                live->state().importFromSystemDock(dockID);
-                            }
-                        })}));
+        rows.push_back(ui::Node(SettingsRow{
+            itemsText("Import from the macOS Dock"),
+            itemsText("Replaces the list of this dock with the items of the macOS Dock."),
+            ui::button(itemsText("Import…"), [weak, dockID] {
+                if (const auto live = weak.lock()) {
+                    live->state().importFromSystemDock(dockID);
+                }
+            })}));
     }
     return probeFrame(SettingsSection{std::nullopt, std::nullopt, std::move(rows)},
                       "inspector.listCommands")
@@ -277,22 +278,24 @@ folderExtras(const DockItem &item,
         }));
     }
     keys.push_back(ui::menuDivider());
-    keys.push_back(choiceEntry(
-        text("Reverse Order"), item.effectiveSortAscending() != naturallyAscending(key), [change] {
-            change([](DockItem &tile) { tile.sortAscending = !tile.effectiveSortAscending(); });
-        }));
+    keys.push_back(choiceEntry(itemsText("Reverse Order"),
+                               item.effectiveSortAscending() != naturallyAscending(key), [change] {
+                                   change([](DockItem &tile) {
+                                       tile.sortAscending = !tile.effectiveSortAscending();
+                                   });
+                               }));
     std::vector<ui::MenuItem> icons;
     const StackTileIcon icon = item.effectiveTileIcon();
     for (const auto &[each, name] :
          {std::pair{StackTileIcon::standard, "Folder"}, std::pair{StackTileIcon::stack, "Stack"}}) {
         const StackTileIcon chosen = each;
-        icons.push_back(choiceEntry(text(name), chosen == icon, [change, chosen] {
+        icons.push_back(choiceEntry(itemsText(name), chosen == icon, [change, chosen] {
             change([chosen](DockItem &tile) { tile.tileIcon = chosen; });
         }));
     }
-    return {ui::submenu(text("View content as"), std::move(styles)),
-            ui::submenu(text("Sort by"), std::move(keys)),
-            ui::submenu(text("Display as"), std::move(icons)), ui::menuDivider()};
+    return {ui::submenu(itemsText("View content as"), std::move(styles)),
+            ui::submenu(itemsText("Sort by"), std::move(keys)),
+            ui::submenu(itemsText("Display as"), std::move(icons)), ui::menuDivider()};
 }
 
 std::vector<ui::MenuItem>
@@ -305,7 +308,7 @@ spacerExtras(const DockItem &item,
             change([each](DockItem &tile) { tile.spacerSize = each; });
         }));
     }
-    return {ui::submenu(text("Size"), std::move(sizes)), ui::menuDivider()};
+    return {ui::submenu(itemsText("Size"), std::move(sizes)), ui::menuDivider()};
 }
 
 } // namespace
@@ -379,9 +382,9 @@ std::vector<ui::MenuItem> DockItemsSection::contextExtras(const DockEntry &entry
     case DockItemKind::group: {
         std::vector<ui::MenuItem> extras;
         if (const std::optional<ItemOptions> editor = options(entry)) {
-            extras.push_back({.title = text("Edit Group…"), .action = editor->action});
+            extras.push_back({.title = itemsText("Edit Group…"), .action = editor->action});
         }
-        extras.push_back({.title = text("Ungroup"), .action = [weak, dockID, itemID] {
+        extras.push_back({.title = itemsText("Ungroup"), .action = [weak, dockID, itemID] {
                               if (const auto live = weak.lock()) {
                                   live->state().updateShownTab(
                                       dockID, std::nullopt,
@@ -503,8 +506,8 @@ ui::Node DockItemsSection::listBody(const ui::Binding<std::optional<EditedGroup>
     }
     if (entries.empty()) {
         rows.push_back(ui::component("DockItemsEmpty", [actionPad](ui::Context &ctx) {
-            return ui::text(text(actionPad ? "This Action Pad is empty. Add a tile above."
-                                           : "This list is empty. Add an app or a folder."))
+            return ui::text(itemsText(actionPad ? "This Action Pad is empty. Add a tile above."
+                                                : "This list is empty. Add an app or a folder."))
                 .foreground(SettingsSecondaryStyle::resolve(ctx.environment()))
                 .frame({.maxWidth = ui::infinity, .align = ui::Alignment::center})
                 .padding(ui::Insets{.top = 12, .bottom = 12});
@@ -547,17 +550,19 @@ ui::Node DockItemsSection::listBody(const ui::Binding<std::optional<EditedGroup>
     std::string title;
     std::string footer;
     if (actionPad) {
-        title = text("Tiles");
-        footer = text("Drag tiles to reorder them, or click one and press ⌥↑ or ⌥↓. To remove a "
+        title = itemsText("Tiles");
+        footer =
+            itemsText("Drag tiles to reorder them, or click one and press ⌥↑ or ⌥↓. To remove a "
                       "tile, point at its row and click the minus on the right – or select it "
                       "and press the Delete key.");
     } else {
-        title = text(dock.usesOwnItems ? "Own list" : "Shared list");
-        footer = text("Drag items to reorder them, or click one and press ⌥↑ or ⌥↓. To remove an "
+        title = itemsText(dock.usesOwnItems ? "Own list" : "Shared list");
+        footer =
+            itemsText("Drag items to reorder them, or click one and press ⌥↑ or ⌥↓. To remove an "
                       "item, point at its row and click the minus on the right – or select it and "
                       "press the Delete key. You can also drag apps, files and folders straight "
                       "into a dock.") +
-                 "\n" + groupCreationHint();
+            "\n" + groupCreationHint();
     }
     ui::Node list =
         probeFrame(SettingsSection{std::move(title), std::move(footer), std::move(rows)},
