@@ -301,6 +301,11 @@ struct Host::Impl : std::enable_shared_from_this<Impl> {
     // reader's content again.
     int candidateDepth = 0;
     bool readersBuiltInPlace = false;
+    // True while Host::layout runs: a reader met for the first time is then built once, where
+    // it is placed, rather than first at no size and again at its own (which for a page-sized
+    // reader builds the whole page twice). Outside a layout, the tree a caller asks for has
+    // every reader's content, at no size until one is laid out.
+    bool placementFollows = false;
     // The components that keep state, outside any view that fits' candidates, with what flows
     // down to their bodies; those whose state changed since the last build; and whether
     // anything else asked for one (the whole tree is built again then).
@@ -601,11 +606,17 @@ struct Host::Impl : std::enable_shared_from_this<Impl> {
     void expandContent(Node &node, const Inherited &here) {
         if (node.kind == Kind::geometryReader && node.handlers && node.handlers->geometryContent) {
             const auto offered = readerSizes.find(node.identity);
-            const Size size = offered == readerSizes.end() ? Size{} : offered->second;
-            liveReaders[node.identity] = size;
             if (candidateDepth == 0) {
                 placeableReaders.insert_or_assign(node.identity, here);
+                if (placementFollows && offered == readerSizes.end()) {
+                    // Left empty and unrecorded: its placement builds it (buildReaderInPlace),
+                    // and one that is never placed counts as moved, which rebuilds it.
+                    node.children.clear();
+                    return;
+                }
             }
+            const Size size = offered == readerSizes.end() ? Size{} : offered->second;
+            liveReaders[node.identity] = size;
             const std::shared_ptr<Handlers> held = node.handlers;
             node.children.clear();
             node.children.push_back(held->geometryContent(size));
@@ -1318,13 +1329,18 @@ Size Host::fittingSize(Proposal proposal) {
 }
 
 void Host::layout(Size size) {
+    Impl &impl = *impl_;
+    impl.placementFollows = true;
+    const struct Placed {
+        Impl &impl;
+        ~Placed() { impl.placementFollows = false; }
+    } placed{impl};
     impl_->current();
     impl_->laidOut = size;
     // What a layout tells the tree (the sizes offered to geometry readers, measured preferences,
     // frames that handlers store) may change the tree: it is rebuilt and laid out again until
     // nothing changes, within this call, at most three passes.
     constexpr int mostPasses = 3;
-    Impl &impl = *impl_;
     impl.layout.setReaderPlacement(
         [&impl](Node &reader, Size offered) { return impl.buildReaderInPlace(reader, offered); });
     const struct Unhooked {

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <stdexcept>
 
 namespace moorlane::ui {
 
@@ -160,6 +161,76 @@ platform::Font fontFor(TextStyle style, double textScale,
         break;
     }
     return platform::Font::system(size * textScale, weight.value_or(standard));
+}
+
+namespace {
+
+bool beforeKey(const Props::value_type &entry, std::string_view key) {
+    return std::string_view(entry.first) < key;
+}
+
+} // namespace
+
+Props::Props(std::initializer_list<value_type> entries) {
+    entries_.reserve(entries.size());
+    for (const value_type &entry : entries) {
+        emplace(entry.first, entry.second);
+    }
+}
+
+Props::iterator Props::find(std::string_view key) {
+    const auto found = std::lower_bound(entries_.begin(), entries_.end(), key, beforeKey);
+    return found != entries_.end() && found->first == key ? found : entries_.end();
+}
+
+Props::const_iterator Props::find(std::string_view key) const {
+    const auto found = std::lower_bound(entries_.begin(), entries_.end(), key, beforeKey);
+    return found != entries_.end() && found->first == key ? found : entries_.end();
+}
+
+Value &Props::operator[](std::string_view key) {
+    const auto found = std::lower_bound(entries_.begin(), entries_.end(), key, beforeKey);
+    if (found != entries_.end() && found->first == key) {
+        return found->second;
+    }
+    return entries_.emplace(found, std::string(key), Value{})->second;
+}
+
+Value &Props::at(std::string_view key) {
+    const auto found = find(key);
+    if (found == end()) {
+        throw std::out_of_range("no prop " + std::string(key));
+    }
+    return found->second;
+}
+
+const Value &Props::at(std::string_view key) const {
+    const auto found = find(key);
+    if (found == end()) {
+        throw std::out_of_range("no prop " + std::string(key));
+    }
+    return found->second;
+}
+
+std::pair<Props::iterator, bool> Props::emplace(std::string key, Value value) {
+    const auto found =
+        std::lower_bound(entries_.begin(), entries_.end(), std::string_view(key), beforeKey);
+    if (found != entries_.end() && found->first == key) {
+        return {found, false};
+    }
+    return {entries_.emplace(found, std::move(key), std::move(value)), true};
+}
+
+void Props::merge(Props &other) {
+    std::vector<value_type> kept;
+    for (value_type &entry : other.entries_) {
+        if (contains(entry.first)) {
+            kept.push_back(std::move(entry));
+        } else {
+            emplace(std::move(entry.first), std::move(entry.second));
+        }
+    }
+    other.entries_ = std::move(kept);
 }
 
 const Value *findProp(const Props &props, std::string_view key) {

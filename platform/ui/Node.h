@@ -48,7 +48,48 @@ class Node;
 
 // A prop's or modifier's value: what a dump shows and a test sets.
 using Value = std::variant<bool, double, std::string>;
-using Props = std::map<std::string, Value, std::less<>>;
+
+// A node's or a modifier's props by name, in name order, as an ordered map gives them: a node
+// carries a few, and a tree of thousands is made and dropped at every build, so they are kept
+// in one sorted array rather than a node apiece. Inserting may move the entries: references
+// and iterators into it last until the next insertion.
+class Props {
+  public:
+    using value_type = std::pair<std::string, Value>;
+    using iterator = std::vector<value_type>::iterator;
+    using const_iterator = std::vector<value_type>::const_iterator;
+
+    Props() = default;
+    // A later entry of a name already given is left out, as a map's constructor does.
+    Props(std::initializer_list<value_type> entries);
+
+    iterator begin() { return entries_.begin(); }
+    iterator end() { return entries_.end(); }
+    const_iterator begin() const { return entries_.begin(); }
+    const_iterator end() const { return entries_.end(); }
+    bool empty() const { return entries_.empty(); }
+    std::size_t size() const { return entries_.size(); }
+
+    iterator find(std::string_view key);
+    const_iterator find(std::string_view key) const;
+    std::size_t count(std::string_view key) const { return find(key) == end() ? 0 : 1; }
+    bool contains(std::string_view key) const { return find(key) != end(); }
+    // The entry of the name, made with `false` when missing.
+    Value &operator[](std::string_view key);
+    // Throws std::out_of_range when missing.
+    Value &at(std::string_view key);
+    const Value &at(std::string_view key) const;
+    // Adds the entry unless the name has one; the entry of the name, and whether it was added.
+    std::pair<iterator, bool> emplace(std::string key, Value value);
+    // Takes the entries of names it lacks from `other`, which keeps the rest.
+    void merge(Props &other);
+    void merge(Props &&other) { merge(other); }
+
+    friend bool operator==(const Props &, const Props &) = default;
+
+  private:
+    std::vector<value_type> entries_;
+};
 // The prop of that key, or nullptr.
 const Value *findProp(const Props &props, std::string_view key);
 

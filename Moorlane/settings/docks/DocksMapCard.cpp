@@ -19,6 +19,9 @@ namespace {
 
 double largestOf(double current, double next) { return std::max(current, next); }
 
+// Added to the reasons' height in what the legend reports of it.
+constexpr double reportMargin = 8;
+
 // The content height of the legend's list of reasons, rounded up to a whole point.
 const ui::PreferenceKey<double> &dockLegendReasonsHeightKey() {
     static const ui::PreferenceKey<double> key{"DockLegendReasonsHeightKey", 0, largestOf};
@@ -238,10 +241,15 @@ double DockOverviewLegend::reasonsHeight(double contentHeight, double limit) {
     return std::min(std::max(contentHeight, 1.0), limit);
 }
 
+double DockOverviewLegend::firstReport() const {
+    return reasons.empty() ? 0 : reasonsHeight(firstContentHeight, reasonLimit) + reportMargin;
+}
+
 ui::Node DockOverviewLegend::body() const {
     return ui::component("DockOverviewLegend", [legend = *this](ui::Context &ctx) {
         const ui::Environment &environment = ctx.environment();
-        ui::State<double> contentHeight = ctx.state<double>("reasonsContentHeight", 32);
+        ui::State<double> contentHeight =
+            ctx.state<double>("reasonsContentHeight", firstContentHeight);
         const std::vector<LegendItem> items = legend.items();
         std::vector<ui::Node> row;
         std::vector<ui::Node> column;
@@ -276,7 +284,7 @@ ui::Node DockOverviewLegend::body() const {
                                             }
                                         })
                     .measuredPreference(legendReasonsHeightKey(),
-                                        [](Size size) { return size.height + 8; }));
+                                        [](Size size) { return size.height + reportMargin; }));
         }
         return ui::vstack({ui::Alignment::leading, 8}, std::move(stack))
             .padding({8, 14, 8, 14})
@@ -427,7 +435,19 @@ ui::Node DocksMapCard::body() const {
         const bool hasDocks = !model->settings().docks.empty();
         const bool dark = environment.colorScheme == platform::Appearance::dark;
         const platform::Color primary = primaryColor(environment.colorScheme);
-        ui::State<double> legendReasons = ctx.state<double>("legendReasonsHeight", 0);
+        const std::optional<DockOverviewLegend> legend =
+            hasDocks ? std::optional(DockOverviewLegend::make(*model, card.metrics.reasonLimit))
+                     : std::nullopt;
+        // The legend's last report is kept apart from what rebuilds the card: a report that
+        // leaves the map's height as it is (the map held at its floor) builds nothing again,
+        // and a later build with other metrics still reads the latest report. It starts at
+        // the legend's first report, so that a new card lays the map out at its height at once.
+        const ui::State<std::shared_ptr<double>> legendReasons =
+            ctx.stateOnce<std::shared_ptr<double>>("legendReasonsHeight", [&legend] {
+                return std::make_shared<double>(legend ? legend->firstReport() : 0);
+            });
+        ui::State<int> mapHeightChanges = ctx.state<int>("mapHeightChanges", 0);
+        const DocksMapCardMetrics metrics = card.metrics;
         std::vector<ui::Node> stack;
         if (hasDocks) {
             stack.push_back(disclosure(model));
@@ -436,8 +456,7 @@ ui::Node DocksMapCard::body() const {
         ui::Node map =
             ui::Node(ArrangementMapView{model, card.previewHover, card.previewDrag,
                                         card.previewMapFocused, card.mapFocused})
-                .frame(
-                    {.height = DocksPageLayout::mapIdealHeight(card.metrics, legendReasons.get())})
+                .frame({.height = DocksPageLayout::mapIdealHeight(metrics, *legendReasons.get())})
                 .probe("map")
                 .anchor("map")
                 .background(ui::Paint{.fill = dark ? platform::Color::black().withAlpha(0.2)
@@ -458,16 +477,21 @@ ui::Node DocksMapCard::body() const {
         }
         if (hasDocks) {
             stack.push_back(ui::divider());
-            stack.push_back(DockOverviewLegend::make(*model, card.metrics.reasonLimit));
+            stack.push_back(*legend);
         }
-        return settingsCard(ui::vstack({ui::Alignment::center, 0}, std::move(stack))
-                                .onPreferenceChange(legendReasonsHeightKey(),
-                                                    [legendReasons](const double &height) mutable {
-                                                        if (legendReasons.get() != height) {
-                                                            legendReasons.set(height);
-                                                        }
-                                                    }),
-                            10);
+        return settingsCard(
+            ui::vstack({ui::Alignment::center, 0}, std::move(stack))
+                .onPreferenceChange(
+                    legendReasonsHeightKey(),
+                    [legendReasons, mapHeightChanges, metrics](const double &height) mutable {
+                        double &reported = *legendReasons.get();
+                        const double shown = DocksPageLayout::mapIdealHeight(metrics, reported);
+                        reported = height;
+                        if (DocksPageLayout::mapIdealHeight(metrics, height) != shown) {
+                            mapHeightChanges.set(mapHeightChanges.get() + 1);
+                        }
+                    }),
+            10);
     });
 }
 

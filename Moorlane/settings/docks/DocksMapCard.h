@@ -86,6 +86,11 @@ struct DockOverviewLegend {
     std::vector<LegendItem> items() const;
     // The list of reasons' height for its content's measured height.
     static double reasonsHeight(double contentHeight, double limit);
+    // The content height the list assumes until its content is measured.
+    static constexpr double firstContentHeight = 32;
+    // What the legend reports of its reasons (legendReasonsHeightKey) before that measure:
+    // nothing without reasons.
+    double firstReport() const;
 
     ui::Node body() const;
     operator ui::Node() const { return body(); }

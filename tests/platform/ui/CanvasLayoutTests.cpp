@@ -301,12 +301,28 @@ TEST_F(CanvasFixture, AGeometryReadersContentIsBuiltWithTheOfferedSizeWithinOneL
     EXPECT_EQ(host.find(Query::anchor("inside"))->placedFrame.origin, (Point{100, 0}));
     host.layout({150, 100});
     EXPECT_EQ(host.find(Query::anchor("inside"))->text(), "50 x 100");
-    // Built at first with nothing offered, then once for each new size; a layout at the same
+    // Built once for each size it is placed at, never at no size first; a layout at the same
     // size builds nothing.
     host.layout({150, 100});
-    EXPECT_EQ(built, (std::vector<Size>{{0, 0}, {100, 100}, {50, 100}}));
+    EXPECT_EQ(built, (std::vector<Size>{{100, 100}, {50, 100}}));
     time.runUntilIdle();
-    EXPECT_EQ(built.size(), 3u);
+    EXPECT_EQ(built.size(), 2u);
+}
+
+TEST_F(CanvasFixture, AReaderIsBuiltAtNoSizeUntilALayoutOffersItOne) {
+    std::vector<Size> built;
+    Host host(vstack({.spacing = 0}, text("title"), geometryReader([&built](Size offered) {
+                         built.push_back(offered);
+                         return text(sizeText(offered)).anchor("inside");
+                     })),
+              time.mainLoop(), fonts);
+    // The tree asked for before any layout holds the reader's content.
+    ASSERT_NE(host.find(Query::anchor("inside")), nullptr);
+    EXPECT_EQ(host.find(Query::anchor("inside"))->text(), "0 x 0");
+    host.layout({80, 60});
+    EXPECT_EQ(host.find(Query::anchor("inside"))->text(), sizeText(built.back()));
+    EXPECT_EQ(built.front(), (Size{0, 0}));
+    EXPECT_NE(built.back(), (Size{0, 0}));
 }
 
 TEST_F(CanvasFixture, NestedReadersAreBuiltAtTheirSizesWhereTheyArePlacedWithinOneLayout) {
@@ -328,8 +344,9 @@ TEST_F(CanvasFixture, NestedReadersAreBuiltAtTheirSizesWhereTheyArePlacedWithinO
     EXPECT_EQ(host.find(Query::anchor("inner"))->text(), "200 x 80");
     EXPECT_EQ(host.find(Query::anchor("inner"))->placedFrame.origin, (Point{0, 20}));
     EXPECT_EQ(inner.back(), (Size{200, 80}));
-    // The inner reader's new size builds the inner content alone.
-    EXPECT_EQ(outerBuilt, (std::vector<Size>{{0, 0}, {200, 100}}));
+    // Each reader is built once, at the size it is placed at.
+    EXPECT_EQ(outerBuilt, (std::vector<Size>{{200, 100}}));
+    EXPECT_EQ(inner, (std::vector<Size>{{200, 80}}));
     EXPECT_TRUE(log.empty());
     // Settled: nothing is left for a later turn, and a layout at the same size builds nothing.
     const std::uint64_t builds = host.rebuildCount();

@@ -109,6 +109,25 @@ class DocksMapCardTest : public DocksPageTest {
         return map ? map->placedFrame.size.height : -1;
     }
     const ui::Node *findText(const std::string &text) { return host->find(ui::Query::text(text)); }
+    // The height of the legend's scrolling list of reasons that holds the text; -1 without it.
+    double reasonsHeight(const std::string &text) {
+        const ui::Node *reason = findText(text);
+        if (!reason) {
+            return -1;
+        }
+        const Point middle{reason->placedFrame.midX(), reason->placedFrame.midY()};
+        double height = -1;
+        std::function<void(const ui::Node &)> visit = [&](const ui::Node &node) {
+            for (const ui::Node &child : node.children) {
+                if (child.kind == ui::Kind::scroll && child.placedFrame.contains(middle)) {
+                    height = child.placedFrame.size.height;
+                }
+                visit(child);
+            }
+        };
+        visit(host->tree());
+        return height;
+    }
     std::string hintText() {
         const ui::Node *hint = host->find(ui::Query::probe("docks.hint.text"));
         if (!hint) {
@@ -229,6 +248,29 @@ TEST_F(DocksMapCardTest, TheLegendCountsTheDocksAndTheMapGivesWayToItsReasons) {
     });
     EXPECT_EQ(findText("Not visible: " + std::string("Switched off")), nullptr);
     EXPECT_DOUBLE_EQ(mapHeight(), fullMap);
+}
+
+TEST_F(DocksMapCardTest, AfterAShortWindowTheMapGivesWayByWhatTheReasonsTakeNow) {
+    // One dock out of sight in a window so short that the map keeps its least height whatever
+    // the reason takes; then a taller window, where the map gives way by what it takes there.
+    Uuid off;
+    edit([&](DockSettings &s) {
+        off = *s.addDock(displayUUID(), DockEdge::top);
+        s.updateDock(off, [](DockConfig &d) { d.enabled = false; });
+    });
+    size.height = 420;
+    open();
+    ASSERT_EQ(state().hiddenReasons().size(), 1u);
+    const std::string title = model().displayName(displayUUID()) + " · Top";
+    ASSERT_GT(reasonsHeight(title), 1);
+    size.height = 820;
+    settle();
+    const double shortened = mapHeight();
+    const double reasons = reasonsHeight(title);
+    ASSERT_GT(reasons, 1);
+    edit([&](DockSettings &s) { s.updateDock(off, [](DockConfig &d) { d.enabled = true; }); });
+    ASSERT_TRUE(state().hiddenReasons().empty());
+    EXPECT_DOUBLE_EQ(mapHeight() - shortened, reasons + 8);
 }
 
 TEST_F(DocksMapCardTest, TheHintRowFollowsTheWidthAndTheMapsFocus) {
