@@ -2519,10 +2519,6 @@ test('the import preview sheet dims the whole window and holds the clicks on the
         });
     });
 
-// In the live desktop the Trash, the bar's last tile, is dragged before the weather tile, the
-// list's first: the settings file holds it first from then on, and the picture shows it where
-// the weather tile was (the Finder, running without an item, stays first in the bar). Then the
-// page at rest costs the application little.
 // The picture of the live desktop's one display (1,600 points wide) the page shows now.
 function desktopPicture(page) {
     return page.$eval('#desktop img', (e) => e.src);
@@ -2555,6 +2551,10 @@ function squaresApart(page, one, a, other, b) {
     }, [one, other], [a, b]);
 }
 
+// In the live desktop the Trash, the bar's last tile, is dragged before the weather tile, the
+// list's first: the settings file holds it first from then on, and the picture shows it where
+// the weather tile was (the Finder, running without an item, stays first in the bar). Then the
+// page at rest costs the application little.
 test('a tile dragged along the bar of the live desktop moves in the settings file and the picture',
     async () => {
         const home = makeHome();
