@@ -2519,6 +2519,38 @@ test('the import preview sheet dims the whole window and holds the clicks on the
         });
     });
 
+// The picture of the live desktop's one display (1,600 points wide) the page shows now.
+function desktopPicture(page) {
+    return page.$eval('#desktop img', (e) => e.src);
+}
+
+// How far apart two pictures' squares of 24 points are, the mean difference of their channels
+// (0 to 255): the square about point `a` of picture `one` and about `b` of `other`.
+function squaresApart(page, one, a, other, b) {
+    return page.evaluate(async (sources, at) => {
+        const square = async (source, centre) => {
+            const image = new Image();
+            await new Promise((resolve) => {
+                image.onload = resolve;
+                image.src = source;
+            });
+            const canvas = document.createElement('canvas');
+            canvas.width = image.naturalWidth;
+            canvas.height = image.naturalHeight;
+            const context = canvas.getContext('2d');
+            context.drawImage(image, 0, 0);
+            const scale = image.naturalWidth / 1600;
+            return context.getImageData((centre.x - 12) * scale,
+                (centre.y - 12) * scale, 24 * scale, 24 * scale).data;
+        };
+        const first = await square(sources[0], at[0]);
+        const second = await square(sources[1], at[1]);
+        let sum = 0;
+        for (let i = 0; i < first.length; ++i) sum += Math.abs(first[i] - second[i]);
+        return sum / first.length;
+    }, [one, other], [a, b]);
+}
+
 // In the live desktop the Trash, the bar's last tile, is dragged before the weather tile, the
 // list's first: the settings file holds it first from then on, and the picture shows it where
 // the weather tile was (the Finder, running without an item, stays first in the bar). Then the
@@ -2533,31 +2565,8 @@ test('a tile dragged along the bar of the live desktop moves in the settings fil
             // Five tiles 56 points apart about the middle, 38 points above the bottom.
             const weather = { x: 744, y: 962 };
             const trash = { x: 912, y: 962 };
-            const picture = () => page.$eval('#desktop img', (e) => e.src);
-            // How far apart two pictures' squares of 24 points are, the mean difference of
-            // their channels (0 to 255).
-            const difference = (one, a, other, b) => page.evaluate(async (sources, at) => {
-                const square = async (source, centre) => {
-                    const image = new Image();
-                    await new Promise((resolve) => {
-                        image.onload = resolve;
-                        image.src = source;
-                    });
-                    const canvas = document.createElement('canvas');
-                    canvas.width = image.naturalWidth;
-                    canvas.height = image.naturalHeight;
-                    const context = canvas.getContext('2d');
-                    context.drawImage(image, 0, 0);
-                    const scale = image.naturalWidth / 1600;
-                    return context.getImageData((centre.x - 12) * scale,
-                        (centre.y - 12) * scale, 24 * scale, 24 * scale).data;
-                };
-                const first = await square(sources[0], at[0]);
-                const second = await square(sources[1], at[1]);
-                let sum = 0;
-                for (let i = 0; i < first.length; ++i) sum += Math.abs(first[i] - second[i]);
-                return sum / first.length;
-            }, [one, other], [a, b]);
+            const picture = () => desktopPicture(page);
+            const difference = (one, a, other, b) => squaresApart(page, one, a, other, b);
             // The bar drawn, its tiles apart.
             let before;
             for (const deadline = Date.now() + 40000; ; await delay(200)) {
@@ -2629,7 +2638,15 @@ test('the live desktop shows the alert of Edit Dock on the macOS Dock\'s list an
         await lookingAtDesktop(home, async (page, look) => {
             // Two tiles 56 points apart about the middle, the Trash the second; their middles
             // 38 points above the bottom.
+            const finder = { x: 772, y: 962 };
             const trash = { x: 828, y: 962 };
+            // The bar drawn, its tiles apart: the desktop's first pictures can come before the
+            // dock's panel is up, and a right click there finds no tile to open a menu for.
+            for (const deadline = Date.now() + 60000; ; await delay(200)) {
+                const shown = await desktopPicture(page);
+                if (await squaresApart(page, shown, trash, shown, finder) > 20) break;
+                assert.ok(Date.now() < deadline, 'the bar is not drawn');
+            }
             const centre = (element) => element.evaluate((e) => {
                 const r = e.getBoundingClientRect();
                 return { x: r.x + r.width / 2, y: r.y + r.height / 2 };
