@@ -164,11 +164,14 @@ std::vector<Rect> Input::displayFrames() const {
 }
 
 void Input::moveTo(Point screenPoint) {
+    const Point was = location_;
     location_ = tapped(screenPoint);
     updatePointer();
     if (menuTracks() && !dragSession()) {
-        // A tracking menu has the pointer: views hear nothing of it meanwhile.
-        if (platform_.fonts) {
+        // A tracking menu has the pointer: views hear nothing of it meanwhile. A pointer placed
+        // again where it rests (as before each press and release) is no move: a menu that opened
+        // under it highlights no row until the hand moves.
+        if (platform_.fonts && location_ != was) {
             menus_->pointerMoved(location_, *platform_.fonts, displayFrames());
         }
         return;

@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -446,16 +447,31 @@ TEST_F(InputTest, TheReleaseOfThePressThatOpenedAMenuChoosesOnlyWhereThePointerW
     opener->setFrame({{0, 0}, {300, 400}});
     panel->setContentView(opener);
     platform->windows->activateApp();
+    // The row of the open menu drawn highlighted, if any.
+    const auto highlighted = [&]() -> std::optional<std::size_t> {
+        std::vector<Rect> displays;
+        for (const ScreenRecord &screen : platform->screens->screens()) {
+            displays.push_back(screen.frame);
+        }
+        const auto open = menus.openMenus(*platform->fonts, displays);
+        return open.empty() ? std::nullopt : open.front().highlighted;
+    };
     struct Case {
         const char *name;
         std::function<void()> person;
         std::string chosen;
     };
     const Case cases[] = {
-        {"a click leaves the menu open, whatever row it lies on",
+        {"a click leaves the menu open, whatever row it lies on, and highlights it only once "
+         "the pointer moves",
          [&] {
+             // Placed again where it rests, as the desktop's page does with each release.
+             input.moveTo(press);
              input.up(Input::Button::right);
              EXPECT_TRUE(menus.isTracking());
+             EXPECT_EQ(highlighted(), std::nullopt);
+             input.moveTo({press.x + 1, press.y});
+             EXPECT_EQ(highlighted(), std::optional<std::size_t>(0));
              input.key(KeyCode::escape);
          },
          ""},
