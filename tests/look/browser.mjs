@@ -135,8 +135,9 @@ export async function launchBrowser(found) {
     };
 }
 
-// The root of a view's page, or of the live desktop's displays.
-const rootSelector = '#ml-root, #desktop';
+// The root of a view's page, or of the live desktop's displays (not the layer of dialogs over
+// them, also #ml-root, which is there empty and unsized from the start).
+const rootSelector = 'body > #ml-root, #desktop';
 
 // The size in points the application lays the view out in: the settings window's 1,040 x 800,
 // a popover's own, the desktop's displays side by side.
@@ -151,10 +152,11 @@ export async function openLook(browser, url) {
     const page = await browser.newPage();
     await page.setViewport(viewport);
     await page.goto(url, { timeout: 120000 });
-    // The desktop's size comes with its displays, just before its first picture.
-    await page.waitForSelector('#ml-root, #desktop[data-generation]', { timeout: 120000 });
+    // A view's document carries its size; the desktop's size comes with its displays, which may
+    // reach the page after it has loaded, just before its first picture.
+    await page.waitForSelector('body > #ml-root, #desktop[data-generation]', { timeout: 120000 });
     await page.setViewport({ ...await viewSize(page), deviceScaleFactor: viewport.deviceScaleFactor });
-    await page.waitForSelector('#ml-root[data-generation], #desktop[data-generation]',
+    await page.waitForSelector('body > #ml-root[data-generation], #desktop[data-generation]',
         { timeout: 120000 });
     return page;
 }

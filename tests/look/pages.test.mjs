@@ -1080,7 +1080,10 @@ function unfoldedCard(home) {
 const mapBar = (label) => `[data-anchor="map"] [aria-label="${label}"]`;
 async function centreOf(page, selector) {
     await page.waitForSelector(selector, { timeout: 60000 });
-    return page.$eval(selector, (node) => {
+    return readDrawn(page, selector, (node) => {
+        if (!node.isConnected) {
+            return null;
+        }
         const r = node.getBoundingClientRect();
         return { x: r.x + r.width / 2, y: r.y + r.height / 2 };
     });
@@ -1610,9 +1613,25 @@ test('the general page lists the automatic backups and reads added ones on "Refr
 
 // The settings window's size: its pages are looked at in a browser window of that size.
 const windowSize = { width: 1040, height: 800, deviceScaleFactor: 1 };
+// What `read` gives of the first element the selector finds, as the page is drawn now. The
+// element is found and then read, two steps apart, and a render between them replaces it: the
+// browser gives an element no longer in the page a box of zero size at the window's corner and
+// no scroll. `read` gives null for such an element, and the selector finds the new one.
+async function readDrawn(page, selector, read) {
+    for (let reads = 1; ; ++reads) {
+        const seen = await page.$eval(selector, read);
+        if (seen !== null) {
+            return seen;
+        }
+        assert.ok(reads < 20, `${selector} was replaced before each of 20 reads`);
+    }
+}
 // The box the browser drew for the first element the selector finds, in the window's points.
 function drawnBox(page, selector) {
-    return page.$eval(selector, (element) => {
+    return readDrawn(page, selector, (element) => {
+        if (!element.isConnected) {
+            return null;
+        }
         const r = element.getBoundingClientRect();
         return { x: r.x, y: r.y, width: r.width, height: r.height };
     });
@@ -1620,7 +1639,10 @@ function drawnBox(page, selector) {
 // The vertical scroll area around the first element the selector finds (itself included), as
 // the browser has it: its box, how far it is scrolled and how tall its content is.
 function scrollAreaOf(page, selector) {
-    return page.$eval(selector, (element) => {
+    return readDrawn(page, selector, (element) => {
+        if (!element.isConnected) {
+            return null;
+        }
         const area = element.closest('[data-scroll="vertical"]');
         const r = area.getBoundingClientRect();
         return { node: area.dataset.node, top: area.scrollTop, height: area.clientHeight,
@@ -1628,14 +1650,17 @@ function scrollAreaOf(page, selector) {
     });
 }
 function scrollAreaByNode(page, node) {
-    return page.$eval(`[data-node="${node}"]`, (area) => ({ top: area.scrollTop,
-        height: area.clientHeight, content: area.scrollHeight }));
+    return readDrawn(page, `[data-node="${node}"]`, (area) => (area.isConnected ? {
+        top: area.scrollTop, height: area.clientHeight, content: area.scrollHeight } : null));
 }
 // The centre of what the selector finds where the browser drew it, checked to be what the
 // browser hits there (nothing drawn over it), and inside the window.
 async function drawnCentre(page, selector) {
     await page.waitForSelector(selector, { timeout: 60000 });
-    const at = await page.$eval(selector, (element) => {
+    const at = await readDrawn(page, selector, (element) => {
+        if (!element.isConnected) {
+            return null;
+        }
         const r = element.getBoundingClientRect();
         const x = r.x + r.width / 2;
         const y = r.y + r.height / 2;
