@@ -1631,11 +1631,23 @@ function scrollAreaByNode(page, node) {
     return page.$eval(`[data-node="${node}"]`, (area) => ({ top: area.scrollTop,
         height: area.clientHeight, content: area.scrollHeight }));
 }
+// What the page function reads of the first element the selector finds, once it is there. The
+// browser finds the element and runs the function in two steps, and a render between them
+// replaces what was found: a replaced element has no box and nothing is drawn for it. The page
+// function tells so (`replaced`), and the element is then found again on the page now drawn.
+async function onDrawn(page, selector, pageFunction) {
+    for (const deadline = Date.now() + 20000; ;) {
+        await page.waitForSelector(selector, { timeout: 60000 });
+        const read = await page.$eval(selector, pageFunction);
+        if (!read.replaced || Date.now() >= deadline) {
+            return read;
+        }
+    }
+}
 // The centre of what the selector finds where the browser drew it, checked to be what the
 // browser hits there (nothing drawn over it), and inside the window.
 async function drawnCentre(page, selector) {
-    await page.waitForSelector(selector, { timeout: 60000 });
-    const at = await page.$eval(selector, (element) => {
+    const at = await onDrawn(page, selector, (element) => {
         const r = element.getBoundingClientRect();
         const x = r.x + r.width / 2;
         const y = r.y + r.height / 2;
@@ -1643,7 +1655,8 @@ async function drawnCentre(page, selector) {
         // Inside a node that follows the pointer itself (the map), what is drawn over the
         // element (a label, the focus ring) takes the press for that node too.
         const taker = element.closest('[data-gesture]') ?? element;
-        return { x, y, hits: hit !== null && (taker === hit || taker.contains(hit)) };
+        return { x, y, hits: hit !== null && (taker === hit || taker.contains(hit)),
+            replaced: !element.isConnected };
     });
     assert.ok(at.hits, `${selector} is not what is drawn at (${at.x}, ${at.y})`);
     const { width, height } = page.viewport();
@@ -1682,10 +1695,10 @@ test('the general page exports through the save panel a person answers and impor
     const fs = await import('node:fs');
     await looking('general', async (page, home) => {
         await page.setViewport(windowSize);
-        const inView = async (selector) => {
-            await page.waitForSelector(selector, { timeout: 60000 });
-            await page.$eval(selector, (element) => element.scrollIntoView({ block: 'center' }));
-        };
+        const inView = (selector) => onDrawn(page, selector, (element) => {
+            element.scrollIntoView({ block: 'center' });
+            return { replaced: !element.isConnected };
+        });
         const onPanel = (what) => (body) => body.op === 'panel' && body.value.act === what;
         const panelTexts = () => page.$eval('[data-panel] [role="dialog"]', (dialog) => ({
             title: dialog.getAttribute('aria-label'),
@@ -1705,10 +1718,10 @@ test('the general page exports through the save panel a person answers and impor
             button: 'Export', name: 'Moorlane Settings.json',
         });
         // The page under the panel takes no click while it is open.
-        const covered = await page.$eval(exportButton, (element) => {
+        const { covered } = await onDrawn(page, exportButton, (element) => {
             const r = element.getBoundingClientRect();
-            return document.elementFromPoint(r.x + r.width / 2, r.y + r.height / 2)
-                .closest('[data-panel]') !== null;
+            return { covered: document.elementFromPoint(r.x + r.width / 2, r.y + r.height / 2)
+                .closest('[data-panel]') !== null, replaced: !element.isConnected };
         });
         assert.ok(covered, 'the panel covers the page');
 
