@@ -1707,9 +1707,16 @@ test('the general page exports through the save panel a person answers and impor
     const fs = await import('node:fs');
     await looking('general', async (page, home) => {
         await page.setViewport(windowSize);
+        // A replaced element scrolls nothing into view: the one drawn now is found again.
         const inView = async (selector) => {
             await page.waitForSelector(selector, { timeout: 60000 });
-            await page.$eval(selector, (element) => element.scrollIntoView({ block: 'center' }));
+            await readDrawn(page, selector, (element) => {
+                if (!element.isConnected) {
+                    return null;
+                }
+                element.scrollIntoView({ block: 'center' });
+                return true;
+            });
         };
         const onPanel = (what) => (body) => body.op === 'panel' && body.value.act === what;
         const panelTexts = () => page.$eval('[data-panel] [role="dialog"]', (dialog) => ({
@@ -1730,7 +1737,10 @@ test('the general page exports through the save panel a person answers and impor
             button: 'Export', name: 'Moorlane Settings.json',
         });
         // The page under the panel takes no click while it is open.
-        const covered = await page.$eval(exportButton, (element) => {
+        const covered = await readDrawn(page, exportButton, (element) => {
+            if (!element.isConnected) {
+                return null;
+            }
             const r = element.getBoundingClientRect();
             return document.elementFromPoint(r.x + r.width / 2, r.y + r.height / 2)
                 .closest('[data-panel]') !== null;
