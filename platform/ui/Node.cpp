@@ -169,6 +169,17 @@ bool beforeKey(const Props::value_type &entry, std::string_view key) {
     return std::string_view(entry.first) < key;
 }
 
+// Where the key's entry is, or would go to keep the entries in name order.
+template <class Entries> auto slotOf(Entries &entries, std::string_view key) {
+    return std::lower_bound(entries.begin(), entries.end(), key, beforeKey);
+}
+
+// The key's entry, or the end.
+template <class Entries> auto entryOf(Entries &entries, std::string_view key) {
+    const auto slot = slotOf(entries, key);
+    return slot != entries.end() && slot->first == key ? slot : entries.end();
+}
+
 } // namespace
 
 Props::Props(std::initializer_list<value_type> entries) {
@@ -178,22 +189,16 @@ Props::Props(std::initializer_list<value_type> entries) {
     }
 }
 
-Props::iterator Props::find(std::string_view key) {
-    const auto found = std::lower_bound(entries_.begin(), entries_.end(), key, beforeKey);
-    return found != entries_.end() && found->first == key ? found : entries_.end();
-}
+Props::iterator Props::find(std::string_view key) { return entryOf(entries_, key); }
 
-Props::const_iterator Props::find(std::string_view key) const {
-    const auto found = std::lower_bound(entries_.begin(), entries_.end(), key, beforeKey);
-    return found != entries_.end() && found->first == key ? found : entries_.end();
-}
+Props::const_iterator Props::find(std::string_view key) const { return entryOf(entries_, key); }
 
 Value &Props::operator[](std::string_view key) {
-    const auto found = std::lower_bound(entries_.begin(), entries_.end(), key, beforeKey);
-    if (found != entries_.end() && found->first == key) {
-        return found->second;
+    const auto slot = slotOf(entries_, key);
+    if (slot != entries_.end() && slot->first == key) {
+        return slot->second;
     }
-    return entries_.emplace(found, std::string(key), Value{})->second;
+    return entries_.emplace(slot, std::string(key), Value{})->second;
 }
 
 Value &Props::at(std::string_view key) {
@@ -213,12 +218,11 @@ const Value &Props::at(std::string_view key) const {
 }
 
 std::pair<Props::iterator, bool> Props::emplace(std::string key, Value value) {
-    const auto found =
-        std::lower_bound(entries_.begin(), entries_.end(), std::string_view(key), beforeKey);
-    if (found != entries_.end() && found->first == key) {
-        return {found, false};
+    const auto slot = slotOf(entries_, key);
+    if (slot != entries_.end() && slot->first == key) {
+        return {slot, false};
     }
-    return {entries_.emplace(found, std::move(key), std::move(value)), true};
+    return {entries_.emplace(slot, std::move(key), std::move(value)), true};
 }
 
 void Props::merge(Props &other) {
@@ -235,7 +239,7 @@ void Props::merge(Props &other) {
 
 const Value *findProp(const Props &props, std::string_view key) {
     // Nodes and modifiers carry a few props: comparing lengths first rejects most of them
-    // quicker than the tree's ordered comparisons do.
+    // quicker than the binary search's ordered comparisons do.
     if (props.size() > 8) {
         const auto found = props.find(key);
         return found == props.end() ? nullptr : &found->second;
