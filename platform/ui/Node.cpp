@@ -1216,25 +1216,34 @@ namespace {
 Node alertCard(std::string title, std::string message, std::vector<AlertField> fields,
                std::vector<AlertButton> buttons) {
     std::vector<Node> row;
+    std::vector<Node> column;
     bool defaultGiven = false;
-    // The buttons share the card's row evenly, their titles centred.
+    // The buttons share the card's row evenly, their titles centred; where a title would not fit
+    // its share on one line, they stand one above another across the card instead.
     constexpr double width = 260, padding = 20, spacing = 8, bezel = 16;
     const double count = static_cast<double>(std::max<std::size_t>(buttons.size(), 1));
     const double each =
         std::max(0.0, (width - 2 * padding - spacing * (count - 1)) / count - bezel);
     for (AlertButton &entry : buttons) {
-        Node choice =
-            button(text(std::move(entry.title)).frame({.width = each}), std::move(entry.action));
+        std::optional<ShortcutRole> shortcut;
         if (entry.role == AlertRole::cancel) {
-            choice = Node(std::move(choice).keyboardShortcut(ShortcutRole::cancelAction));
+            shortcut = ShortcutRole::cancelAction;
         } else if (!defaultGiven) {
             defaultGiven = true;
-            choice = Node(std::move(choice).keyboardShortcut(ShortcutRole::defaultAction));
+            shortcut = ShortcutRole::defaultAction;
         }
-        if (entry.role == AlertRole::destructive) {
-            choice.props["destructive"] = true;
-        }
-        row.push_back(std::move(choice));
+        const auto make = [&](FrameSpec frame) {
+            Node choice = button(text(entry.title).frame(frame), entry.action);
+            if (shortcut) {
+                choice = Node(std::move(choice).keyboardShortcut(*shortcut));
+            }
+            if (entry.role == AlertRole::destructive) {
+                choice.props["destructive"] = true;
+            }
+            return choice;
+        };
+        row.push_back(make({.minWidth = each}));
+        column.push_back(make({.maxWidth = infinity}));
     }
     std::vector<Node> parts;
     parts.push_back(text(title)
@@ -1252,7 +1261,9 @@ Node alertCard(std::string title, std::string message, std::vector<AlertField> f
         }
         parts.push_back(vstack({.spacing = 6}, std::move(column)));
     }
-    parts.push_back(hstack({.spacing = spacing}, std::move(row)));
+    parts.push_back(viewThatFits(Axis::horizontal,
+                                 {hstack({.spacing = spacing}, std::move(row)),
+                                  vstack({.spacing = spacing}, std::move(column))}));
     Node node(Kind::alert);
     node.props["title"] = std::move(title);
     node.children.push_back(modalCard(

@@ -223,6 +223,33 @@ TEST_F(ControlFixture, AnAlertLiesOverTheWindowAndTakesClicksAndKeys) {
     EXPECT_EQ(*ran, (std::vector<std::string>{"delete", "keep", "save"}));
 }
 
+TEST_F(ControlFixture, AlertButtonsTooLongForTheirShareStandOneAboveAnother) {
+    auto ran = std::make_shared<std::vector<std::string>>();
+    const auto record = [ran](std::string what) { return [ran, what] { ran->push_back(what); }; };
+    Host host(alert("Restore the defaults?", "",
+                    {{"Restore Defaults", record("restore")},
+                     {"Cancel", record("cancel"), AlertRole::cancel}}),
+              time.mainLoop(), fonts);
+    host.layout({400, 300});
+    const Node *restore = host.find(Query::label("Restore Defaults"));
+    const Node *cancel = host.find(Query::label("Cancel"));
+    ASSERT_NE(restore, nullptr);
+    ASSERT_NE(cancel, nullptr);
+    const Rect top = restore->placedFrame;
+    const Rect below = cancel->placedFrame;
+    // Each title on one line, the buttons across the card inside its padding, in their order.
+    EXPECT_NEAR(top.size.height, 21.6, 1e-9);
+    EXPECT_NEAR(below.size.height, 21.6, 1e-9);
+    EXPECT_DOUBLE_EQ(top.size.width, 220);
+    EXPECT_DOUBLE_EQ(below.size.width, 220);
+    EXPECT_DOUBLE_EQ(top.origin.x, below.origin.x);
+    EXPECT_NEAR(below.origin.y, top.origin.y + 21.6 + 8, 1e-9);
+    EXPECT_EQ(host.nodeAt({below.origin.x + 2, below.origin.y + 2}), cancel);
+    EXPECT_TRUE(host.key(platform::KeyCode::returnKey));
+    EXPECT_TRUE(host.key(platform::KeyCode::escape));
+    EXPECT_EQ(*ran, (std::vector<std::string>{"restore", "cancel"}));
+}
+
 TEST_F(ControlFixture, ASheetHangsFromTheTopOfTheWindow) {
     Host host(zstack({text("page"), sheet(text("Sheet").padding(10).anchor("card"))}),
               time.mainLoop(), fonts);
