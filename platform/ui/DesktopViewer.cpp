@@ -607,6 +607,16 @@ struct DesktopViewer::Core : std::enable_shared_from_this<Core> {
         }
     }
 
+    void desktopChanged() {
+        if (!watched()) {
+            return;
+        }
+        // As a changed picture would: a fade the change starts is followed to its end, though
+        // its first frame may look as before (a panel shown at alpha 0).
+        lastChange = now();
+        wake();
+    }
+
     void apply(const PageInput &input) {
         lastInput = now();
         if (input.op == "panel" || input.op == "alert") {
@@ -997,6 +1007,7 @@ std::string DesktopViewer::url() const {
     return "http://127.0.0.1:" + std::to_string(port()) + "/?t=" + core_->token;
 }
 std::uint64_t DesktopViewer::drawn() const { return core_->drawnCount.load(); }
+void DesktopViewer::desktopChanged() { core_->desktopChanged(); }
 bool DesktopViewer::runPanel(platform::FilePanel &panel) { return core_->runPanel(panel); }
 bool DesktopViewer::showAlert(const std::shared_ptr<platform::AlertWindow> &alert, bool modal) {
     return core_->showAlert(alert, modal);

@@ -50,8 +50,9 @@ after(async () => {
 
 // Opens the live desktop of a home in a page at the displays' size once its first pictures are
 // drawn, and hands `check` the page and the running look; the application is stopped and the
-// home removed after. `environment` is set for this start only.
-async function lookingAtDesktop(home, check, environment = {}) {
+// home removed after. `environment` is set for this start only; `beforeOpen` gets the page
+// before it opens the desktop.
+async function lookingAtDesktop(home, check, environment = {}, beforeOpen = async () => {}) {
     const kept = Object.keys(environment).map((name) => [name, process.env[name]]);
     Object.assign(process.env, environment);
     const look = startLook(moorlane, home.home, 'desktop');
@@ -66,6 +67,7 @@ async function lookingAtDesktop(home, check, environment = {}) {
         const page = await run.browser.newPage();
         try {
             await page.setViewport({ width: 1600, height: 1000 });
+            await beforeOpen(page);
             await page.goto(await look.url, { timeout: 120000 });
             await page.waitForSelector('img[data-generation]', { timeout: 120000 });
             await check(page, look);
@@ -2114,6 +2116,36 @@ test('every settings page scrolls by the wheel and by the keyboard and keeps its
     });
 
 // ---- The simulated desktop, live ----
+
+// Opened as soon as its address is printed and left untouched, the live desktop's first picture
+// shows the docks: the bar's tiles (the Trash is no weather tile) and the Action Pad on the
+// right edge, each apart from the wallpaper beside them.
+test('the live desktop\'s first picture shows the docks without a pointer move', async () => {
+    const home = makeHome();
+    await lookingAtDesktop(home, async (page) => {
+        const first = await page.waitForFunction(() => window.firstPicture, { timeout: 60000 })
+            .then((handle) => handle.jsonValue());
+        // Five tiles 56 points apart about the middle, 38 points above the bottom; the pad's
+        // one tile at the middle of its panel, 36 points in from the right edge.
+        const weather = { x: 744, y: 962 };
+        const trash = { x: 912, y: 962 };
+        const pad = { x: 1564, y: 512 };
+        const wallpaper = { x: 1300, y: 512 };
+        const apart = async (a, b) => squaresApart(page, first, a, first, b);
+        assert.ok(await apart(trash, weather) > 20, 'the first picture has no bar');
+        assert.ok(await apart(pad, wallpaper) > 20, 'the first picture has no Action Pad');
+        await screenshot(page, { path: join(outDir, 'desktop-first.png') });
+    }, {}, (page) => page.evaluateOnNewDocument(() => {
+        // The first picture the page is sent, kept before any later one replaces it.
+        new MutationObserver((records) => {
+            for (const record of records) {
+                if (window.firstPicture === undefined && record.target.src) {
+                    window.firstPicture = record.target.src;
+                }
+            }
+        }).observe(document, { subtree: true, attributes: true, attributeFilter: ['src'] });
+    }));
+});
 
 // The page of every display: a hover magnifies the bar, a click on a folder tile opens its stack
 // panel, a right click on the Trash shows its context menu; each is read from the pictures the
