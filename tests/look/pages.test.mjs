@@ -2695,9 +2695,9 @@ test('a tile dragged along the bar of the live desktop moves in the settings fil
 // ---- The desktop's alerts, answered in the page ----
 
 // A first run's dock follows the macOS Dock's list (the Finder and the Trash): "Edit Dock" from
-// the Trash's menu explains why it is not edited in an alert drawn in the page, which waits for
-// the person; a click on its "OK" answers it, the alert goes and the dock still follows the
-// macOS Dock.
+// the Trash's menu explains why it is not edited in an alert drawn in the page, over the picture
+// without that menu, and waits for the person; a click on its "OK" answers it, the alert goes
+// and the dock still follows the macOS Dock.
 test('the live desktop shows the alert of Edit Dock on the macOS Dock\'s list and a click answers it',
     async () => {
         const home = makeHome();
@@ -2729,8 +2729,37 @@ test('the live desktop shows the alert of Edit Dock on the macOS Dock\'s list an
                 }
             }
             const at = await centre(entry);
+            // The menu's first row, which the pointer does not highlight: the picture the page
+            // shows when the alert comes must not hold the menu there any more.
+            const firstRow = await centre(await page.$('#menus [role="menu"] > *'));
+            await page.evaluate(() => {
+                const layer = document.getElementById('ml-root');
+                const watch = new MutationObserver(() => {
+                    if (layer.querySelector('[role="alertdialog"]')) {
+                        window.pictureUnderAlert = document.querySelector('#desktop img').src;
+                        watch.disconnect();
+                    }
+                });
+                watch.observe(layer, { childList: true, subtree: true });
+            });
             await page.mouse.click(at.x, at.y);
             const alert = await page.waitForSelector('[role="alertdialog"]', { timeout: 60000 });
+            const underAlert = await page.evaluate(async (point) => {
+                const image = new Image();
+                await new Promise((resolve) => {
+                    image.onload = resolve;
+                    image.src = window.pictureUnderAlert;
+                });
+                const canvas = document.createElement('canvas');
+                canvas.width = image.naturalWidth;
+                canvas.height = image.naturalHeight;
+                const context = canvas.getContext('2d');
+                context.drawImage(image, 0, 0);
+                const scale = image.naturalWidth / 1600;
+                return [...context.getImageData(point.x * scale, point.y * scale, 1, 1).data];
+            }, firstRow);
+            assert.ok(!underAlert.slice(0, 3).every((channel) => channel > 220),
+                `the alert came over the picture of the open menu (${underAlert})`);
             assert.deepEqual(await alert.evaluate((e) => [
                 e.querySelector('.ml-panel-title').textContent,
                 e.querySelector('.ml-panel-message').textContent,
