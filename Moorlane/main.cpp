@@ -7,6 +7,7 @@
 // command alone.
 #include "Moorlane/actionpad/ActionPadLookPages.h"
 #include "Moorlane/actionpad/ActionSequenceEditor.h"
+#include "Moorlane/docks/DockPanelController.h"
 #include "Moorlane/intents/IntentDevelopment.h"
 #include "Moorlane/keyboard/HotKeyRegistry.h"
 #include "Moorlane/legal/LegalDocumentOpener.h"
@@ -320,11 +321,16 @@ int renderDocks(const std::vector<std::string> &allArguments) {
     return RenderDocks::run(arguments, services);
 }
 
+// Seconds after the launch by which `--look desktop` serves the desktop, docks up or not.
+constexpr double desktopLookBound = 10;
+
 // `--look desktop`: the simulated desktop of the running application served live, a person's
 // pointer, buttons, wheel and keys handed to its input. Menus stay open for the person there.
 struct DesktopLook {
     std::unique_ptr<moorlane::platform::sim::Input> input;
     std::unique_ptr<moorlane::ui::DesktopViewer> viewer;
+    // Ends before the viewer it tells.
+    moorlane::platform::Subscription changes;
 };
 
 // What one display's picture is drawn from: the displays, the other applications' windows, each
@@ -475,6 +481,10 @@ std::unique_ptr<DesktopLook> startDesktopLook(moorlane::platform::Platform &live
         ControlIO::writeLine(2, "moorlane: the viewer found no random bytes or no loopback socket");
         return nullptr;
     }
+    // A window shown, moved or faded while nobody touches the page is drawn at once, not at the
+    // idle check seconds later.
+    look->changes = screens->desktop()->watchChanges(
+        [viewer = look->viewer.get()] { viewer->desktopChanged(); });
     // The alerts and panels no test answered are the person's to answer in the page.
     if (auto *dialogs = dynamic_cast<sim::DesktopDialogs *>(live.dialogs.get())) {
         ui::DesktopViewer *viewer = look->viewer.get();
@@ -761,12 +771,33 @@ int main(int argc, char **argv) {
 #endif
     std::unique_ptr<LookOption::Session> look;
     std::unique_ptr<DesktopLook> desktopLook;
+    // The desktop is served once the launch has put up its docks (their panels' first rebuild
+    // and its fade-in), so that a page opened at its first line shows them in its first
+    // picture; displays that never settle delay it no longer than the bound.
+    platform::Subscription firstRebuild;
+    platform::WorkItem lookStart;
+    bool desktopLookStarted = false;
+    const std::function<void()> startLookOnce = [&] {
+        if (desktopLookStarted) {
+            return;
+        }
+        desktopLookStarted = true;
+        firstRebuild.reset();
+        lookStart.cancel();
+        desktopLook = startDesktopLook(*live, pictures);
+    };
     if (lookDesktop) {
-        live->mainLoop->post([&desktopLook, &live, &pictures, delegate] {
+        live->mainLoop->post([&, delegate] {
             if (delegate->didTerminate() || !delegate->didStartManager()) {
                 return;
             }
-            desktopLook = startDesktopLook(*live, pictures);
+            lookStart = live->mainLoop->postAfter(desktopLookBound, startLookOnce);
+            firstRebuild = DockManager::shared()->barsDidRebuild.subscribe([&] {
+                lookStart.cancel();
+                lookStart =
+                    live->mainLoop->postAfter(DockPanelController::fadeSeconds, startLookOnce);
+                firstRebuild.reset();
+            });
         });
     } else if (lookPage) {
         // After the launch's turn: a second instance has ended by then and shows nothing.

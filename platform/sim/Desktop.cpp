@@ -15,6 +15,7 @@
 #include <atomic>
 #include <set>
 #include <stdexcept>
+#include <variant>
 
 namespace moorlane::platform::sim {
 
@@ -41,6 +42,12 @@ struct Desktop::Hub {
     };
     Registry<SystemEventInfo> events;
     Registry<DistributedNote> notes;
+    // The change watchers, under one key. Counted apart, so that a change made on another
+    // thread can tell whether anyone watches without reading the registry.
+    Registry<std::monostate> changes;
+    std::atomic<int> changeWatchers{0};
+    // A call of the watchers is posted and has not run yet.
+    std::atomic<bool> changeTold{false};
 
     // Adds the handler to the registry of `hub`; the subscription removes it.
     template <typename Value>
@@ -382,6 +389,7 @@ void Desktop::change(const std::function<void(DesktopWorld &)> &edit) {
     }
     changing.unlock();
     announce(*before, *after);
+    tellWatchers();
 }
 
 bool Desktop::editWindow(std::uint32_t number,
@@ -397,8 +405,11 @@ bool Desktop::editWindow(std::uint32_t number,
     }
     edit(*after, static_cast<std::size_t>(found - after->windows.begin()));
     after->indexDisplays();
-    const std::lock_guard lock(liveMutex_);
-    live_ = std::move(after);
+    {
+        const std::lock_guard lock(liveMutex_);
+        live_ = std::move(after);
+    }
+    tellWatchers();
     return true;
 }
 
@@ -811,6 +822,40 @@ Subscription Desktop::observe(std::string name,
                               std::function<void(const DistributedNote &)> onMain) {
     requireLive("observe");
     return Hub::add(hub_, &Hub::notes, std::move(name), std::move(onMain));
+}
+
+Subscription Desktop::watchChanges(std::function<void()> onMain) {
+    requireLive("watchChanges");
+    ++hub_->changeWatchers;
+    Subscription added =
+        Hub::add(hub_, &Hub::changes, std::string(),
+                 std::function<void(const std::monostate &)>(
+                     [onMain = std::move(onMain)](const std::monostate &) { onMain(); }));
+    return Subscription(
+        [weak = std::weak_ptr(hub_), added = std::make_shared<Subscription>(std::move(added))] {
+            added->reset();
+            if (const auto hub = weak.lock()) {
+                --hub->changeWatchers;
+            }
+        });
+}
+
+void Desktop::tellWatchers() {
+    // Without watchers nothing is posted: the loop's turns stay those the tests count on.
+    if (hub_->changeWatchers.load() == 0 || hub_->changeTold.exchange(true)) {
+        return;
+    }
+    loop_->post(
+        [weak = std::weak_ptr(hub_)] {
+            if (const auto hub = weak.lock()) {
+                // Cleared first: a change a watcher makes is told on a later turn.
+                hub->changeTold = false;
+                for (const auto &handler : hub->changes.of(std::string())) {
+                    (*handler)(std::monostate{});
+                }
+            }
+        },
+        RunLoopModes::common);
 }
 
 void Desktop::deliver(const DistributedNote &note) {

@@ -155,6 +155,12 @@ class Desktop : public std::enable_shared_from_this<Desktop> {
     // when a value has no property-list form; else what the write met.
     Result<void> writeDomainFile(const Path &file, PropertyList::Format format);
 
+    // Tells `onMain` on a later turn of the loop (in every mode) that the world changed: any
+    // change above but the pointer's, including the windows another thread edits. The changes
+    // made before that turn are told once, so a burst of them costs one call. Until the
+    // subscription ends. Main thread.
+    Subscription watchChanges(std::function<void()> onMain);
+
     // ---- System events ----
     Subscription subscribe(SystemEvent event, std::function<void(const SystemEventInfo &)> onMain);
     // Delivers to the subscribers on a later turn of the loop, in every mode. Any thread.
@@ -197,6 +203,8 @@ class Desktop : public std::enable_shared_from_this<Desktop> {
     void requireLive(const char *what) const;
     std::shared_ptr<RunningApplication> objectFor(const SimulatedApplication &application);
     void announce(const DesktopWorld &before, const DesktopWorld &after);
+    // Posts the one call of the change watchers, unless one is already on its way. Any thread.
+    void tellWatchers();
     void relaunchSystemDock();
     // Watches the description's folder, else its nearest existing parent; true for the folder.
     bool watchDescription(const std::shared_ptr<Following> &following);

@@ -497,11 +497,27 @@ struct DesktopViewer::Core : std::enable_shared_from_this<Core> {
     struct Encoding {
         std::uint64_t epoch = 0;
         std::shared_ptr<const platform::Bitmap> picture;
+        // Counts the pictures handed over, so that a later one is known as later.
+        std::uint64_t sequence = 0;
     };
     std::mutex encodingMutex;
     std::condition_variable encodingWake;
     std::map<std::uint32_t, Encoding> toEncode; // under encodingMutex
     bool encoderStopping = false;               // under encodingMutex
+    // Under encodingMutex: the pictures handed over so far, and the display whose picture the
+    // encoder has taken (with its number) until it is sent or dropped.
+    std::uint64_t handedOver = 0;
+    std::optional<std::pair<std::uint32_t, std::uint64_t>> encodingNow;
+    // The dialogs as they are now, waiting for the pictures drawn before them (under
+    // encodingMutex): an alert sent ahead of the picture of the desktop it was shown over (the
+    // menu it came from closed) is seen for a moment over that menu. For each display, the
+    // number of the last picture it waits for; it goes once each of them is sent or dropped.
+    struct HeldDialogs {
+        std::string event;
+        std::uint64_t epoch = 0;
+        std::map<std::uint32_t, std::uint64_t> waitsFor;
+    };
+    std::optional<HeldDialogs> heldDialogs;
     std::thread encoder;
     // The encoder's thread only: the frames go out in the order it numbers them.
     std::uint64_t generation = 0;
@@ -607,6 +623,16 @@ struct DesktopViewer::Core : std::enable_shared_from_this<Core> {
         }
     }
 
+    void desktopChanged() {
+        if (!watched()) {
+            return;
+        }
+        // As a changed picture would: a fade the change starts is followed to its end, though
+        // its first frame may look as before (a panel shown at alpha 0).
+        lastChange = now();
+        wake();
+    }
+
     void apply(const PageInput &input) {
         lastInput = now();
         if (input.op == "panel" || input.op == "alert") {
@@ -654,8 +680,34 @@ struct DesktopViewer::Core : std::enable_shared_from_this<Core> {
                                                           {"height", main.height()}});
         if (event != dialogsEvent) {
             dialogsEvent = event;
-            enqueue(std::move(event));
+            enqueueAfterPictures(std::move(event));
         }
+    }
+
+    // Sends the dialogs once the pictures drawn so far are sent; a newer state of the dialogs
+    // replaces one still waiting.
+    void enqueueAfterPictures(std::string event) {
+        std::uint64_t current = 0;
+        {
+            const std::lock_guard lock(mutex);
+            current = epoch;
+        }
+        {
+            const std::lock_guard lock(encodingMutex);
+            std::map<std::uint32_t, std::uint64_t> waitsFor;
+            for (const auto &[display, waiting] : toEncode) {
+                waitsFor[display] = waiting.sequence;
+            }
+            if (encodingNow && !waitsFor.contains(encodingNow->first)) {
+                waitsFor[encodingNow->first] = encodingNow->second;
+            }
+            if (!waitsFor.empty()) {
+                heldDialogs = HeldDialogs{std::move(event), current, std::move(waitsFor)};
+                return;
+            }
+            heldDialogs.reset();
+        }
+        enqueue(std::move(event));
     }
     void sendDialogs() {
         if (watched()) {
@@ -692,8 +744,8 @@ struct DesktopViewer::Core : std::enable_shared_from_this<Core> {
         panel = &shown;
         panelNumber = ++dialogsShown;
         ++modal;
-        sendDialogs();
-        wake();
+        // Drawn at once, so that the panel goes with the picture it lies over.
+        pass();
         loop.runNested(platform::RunLoopModes::modalPanel,
                        [this, &shown] { return shown.finished() || !watched(); });
         // A page that went, or a quit, leaves no one to answer.
@@ -722,8 +774,9 @@ struct DesktopViewer::Core : std::enable_shared_from_this<Core> {
                     platform::RunLoopModes::common);
             }
         };
-        sendDialogs();
-        wake();
+        // Drawn at once: the alert goes with the picture it lies over (the menu it was chosen
+        // from closed), not ahead of it.
+        pass();
         if (!isModal) {
             return true;
         }
@@ -746,7 +799,7 @@ struct DesktopViewer::Core : std::enable_shared_from_this<Core> {
         }
         {
             const std::lock_guard lock(encodingMutex);
-            toEncode[display] = {current, std::move(picture)};
+            toEncode[display] = {current, std::move(picture), ++handedOver};
         }
         encodingWake.notify_one();
     }
@@ -794,12 +847,44 @@ struct DesktopViewer::Core : std::enable_shared_from_this<Core> {
                 return;
             }
             auto taken = toEncode.extract(toEncode.begin());
+            encodingNow.emplace(taken.key(), taken.mapped().sequence);
             lock.unlock();
             send(taken.key(), taken.mapped());
             // The picture goes before the lock is taken again.
+            const std::uint32_t display = taken.key();
+            const std::uint64_t sequence = taken.mapped().sequence;
             taken = {};
             lock.lock();
+            encodingNow.reset();
+            releaseDialogs(lock, display, sequence);
         }
+    }
+
+    // The picture of the display is sent (or dropped): the dialogs that waited for it and for
+    // nothing else go after it. Called and returns with the lock held.
+    void releaseDialogs(std::unique_lock<std::mutex> &lock, std::uint32_t display,
+                        std::uint64_t sequence) {
+        if (!heldDialogs) {
+            return;
+        }
+        const auto waiting = heldDialogs->waitsFor.find(display);
+        if (waiting != heldDialogs->waitsFor.end() && waiting->second <= sequence) {
+            heldDialogs->waitsFor.erase(waiting);
+        }
+        if (!heldDialogs->waitsFor.empty()) {
+            return;
+        }
+        HeldDialogs released = std::move(*heldDialogs);
+        heldDialogs.reset();
+        lock.unlock();
+        {
+            const std::lock_guard streamLock(mutex);
+            // Not to a page that came after them: it is sent the dialogs anew.
+            if (released.epoch == epoch) {
+                enqueueLocked(std::move(released.event));
+            }
+        }
+        lock.lock();
     }
 
     bool current(std::uint64_t encodedFor) {
@@ -926,6 +1011,10 @@ struct DesktopViewer::Core : std::enable_shared_from_this<Core> {
                     self->displaysEvent.clear();
                     self->menusEvent.clear();
                     self->dialogsEvent.clear();
+                    {
+                        const std::lock_guard lock(self->encodingMutex);
+                        self->heldDialogs.reset();
+                    }
                     self->last.clear();
                     self->drawing = false;
                     self->wake();
@@ -997,6 +1086,7 @@ std::string DesktopViewer::url() const {
     return "http://127.0.0.1:" + std::to_string(port()) + "/?t=" + core_->token;
 }
 std::uint64_t DesktopViewer::drawn() const { return core_->drawnCount.load(); }
+void DesktopViewer::desktopChanged() { core_->desktopChanged(); }
 bool DesktopViewer::runPanel(platform::FilePanel &panel) { return core_->runPanel(panel); }
 bool DesktopViewer::showAlert(const std::shared_ptr<platform::AlertWindow> &alert, bool modal) {
     return core_->showAlert(alert, modal);

@@ -17,7 +17,9 @@
 // picture goes out only when its pixels changed. While an animation's display link ticks and
 // nothing changes (a bar following a resting pointer) they are looked at four times a second,
 // and once no link ticks only a check every few seconds looks for what changed by itself (a
-// clock tile's minute). A display is drawn only when what it is drawn from changed
+// clock tile's minute), unless the desktop tells of a change (desktopChanged: a window shown,
+// moved or faded, a display added), which is drawn at once. A display is drawn only when what
+// it is drawn from changed
 // (`sceneChanged`), which costs a small part of drawing it. Without a page open nothing is drawn
 // at all. Inputs run on the main loop in every run-loop mode, so that a menu that tracks hears
 // them. Server threads only read, check and queue. A changed picture is encoded as PNG on the
@@ -124,6 +126,12 @@ class DesktopViewer {
     // went first); else at once, the alert shown until it is answered or dismissed. False at
     // once without a page. Main thread.
     bool showAlert(const std::shared_ptr<platform::AlertWindow> &alert, bool modal);
+
+    // Something on the desktop changed by itself (a window shown, moved, faded or gone, a display
+    // added): the displays are looked at again at once and at the frame pace for a while, as
+    // after a changed picture, so that neither the change nor a fade it starts waits for the
+    // idle check. Nothing without a page. Main thread.
+    void desktopChanged();
 
     // The key code of a browser's key name ("KeyA", "ArrowLeft"), nothing for one not known.
     static std::optional<std::uint16_t> keyCode(std::string_view name);

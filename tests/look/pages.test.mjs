@@ -50,8 +50,9 @@ after(async () => {
 
 // Opens the live desktop of a home in a page at the displays' size once its first pictures are
 // drawn, and hands `check` the page and the running look; the application is stopped and the
-// home removed after. `environment` is set for this start only.
-async function lookingAtDesktop(home, check, environment = {}) {
+// home removed after. `environment` is set for this start only; `beforeOpen` gets the page
+// before it opens the desktop.
+async function lookingAtDesktop(home, check, environment = {}, beforeOpen = async () => {}) {
     const kept = Object.keys(environment).map((name) => [name, process.env[name]]);
     Object.assign(process.env, environment);
     const look = startLook(moorlane, home.home, 'desktop');
@@ -66,6 +67,7 @@ async function lookingAtDesktop(home, check, environment = {}) {
         const page = await run.browser.newPage();
         try {
             await page.setViewport({ width: 1600, height: 1000 });
+            await beforeOpen(page);
             await page.goto(await look.url, { timeout: 120000 });
             await page.waitForSelector('img[data-generation]', { timeout: 120000 });
             await check(page, look);
@@ -2115,6 +2117,36 @@ test('every settings page scrolls by the wheel and by the keyboard and keeps its
 
 // ---- The simulated desktop, live ----
 
+// Opened as soon as its address is printed and left untouched, the live desktop's first picture
+// shows the docks: the bar's tiles (the Trash is no weather tile) and the Action Pad on the
+// right edge, each apart from the wallpaper beside them.
+test('the live desktop\'s first picture shows the docks without a pointer move', async () => {
+    const home = makeHome();
+    await lookingAtDesktop(home, async (page) => {
+        const first = await page.waitForFunction(() => window.firstPicture, { timeout: 60000 })
+            .then((handle) => handle.jsonValue());
+        // Five tiles 56 points apart about the middle, 38 points above the bottom; the pad's
+        // one tile at the middle of its panel, 36 points in from the right edge.
+        const weather = { x: 744, y: 962 };
+        const trash = { x: 912, y: 962 };
+        const pad = { x: 1564, y: 512 };
+        const wallpaper = { x: 1300, y: 512 };
+        const apart = async (a, b) => squaresApart(page, first, a, first, b);
+        assert.ok(await apart(trash, weather) > 20, 'the first picture has no bar');
+        assert.ok(await apart(pad, wallpaper) > 20, 'the first picture has no Action Pad');
+        await screenshot(page, { path: join(outDir, 'desktop-first.png') });
+    }, {}, (page) => page.evaluateOnNewDocument(() => {
+        // The first picture the page is sent, kept before any later one replaces it.
+        new MutationObserver((records) => {
+            for (const record of records) {
+                if (window.firstPicture === undefined && record.target.src) {
+                    window.firstPicture = record.target.src;
+                }
+            }
+        }).observe(document, { subtree: true, attributes: true, attributeFilter: ['src'] });
+    }));
+});
+
 // The page of every display: a hover magnifies the bar, a click on a folder tile opens its stack
 // panel, a right click on the Trash shows its context menu; each is read from the pictures the
 // page is sent (screen points are CSS pixels; the one display is 1600 × 1000 points).
@@ -2663,9 +2695,9 @@ test('a tile dragged along the bar of the live desktop moves in the settings fil
 // ---- The desktop's alerts, answered in the page ----
 
 // A first run's dock follows the macOS Dock's list (the Finder and the Trash): "Edit Dock" from
-// the Trash's menu explains why it is not edited in an alert drawn in the page, which waits for
-// the person; a click on its "OK" answers it, the alert goes and the dock still follows the
-// macOS Dock.
+// the Trash's menu explains why it is not edited in an alert drawn in the page, over the picture
+// without that menu, and waits for the person; a click on its "OK" answers it, the alert goes
+// and the dock still follows the macOS Dock.
 test('the live desktop shows the alert of Edit Dock on the macOS Dock\'s list and a click answers it',
     async () => {
         const home = makeHome();
@@ -2697,8 +2729,37 @@ test('the live desktop shows the alert of Edit Dock on the macOS Dock\'s list an
                 }
             }
             const at = await centre(entry);
+            // The menu's first row, which the pointer does not highlight: the picture the page
+            // shows when the alert comes must not hold the menu there any more.
+            const firstRow = await centre(await page.$('#menus [role="menu"] > *'));
+            await page.evaluate(() => {
+                const layer = document.getElementById('ml-root');
+                const watch = new MutationObserver(() => {
+                    if (layer.querySelector('[role="alertdialog"]')) {
+                        window.pictureUnderAlert = document.querySelector('#desktop img').src;
+                        watch.disconnect();
+                    }
+                });
+                watch.observe(layer, { childList: true, subtree: true });
+            });
             await page.mouse.click(at.x, at.y);
             const alert = await page.waitForSelector('[role="alertdialog"]', { timeout: 60000 });
+            const underAlert = await page.evaluate(async (point) => {
+                const image = new Image();
+                await new Promise((resolve) => {
+                    image.onload = resolve;
+                    image.src = window.pictureUnderAlert;
+                });
+                const canvas = document.createElement('canvas');
+                canvas.width = image.naturalWidth;
+                canvas.height = image.naturalHeight;
+                const context = canvas.getContext('2d');
+                context.drawImage(image, 0, 0);
+                const scale = image.naturalWidth / 1600;
+                return [...context.getImageData(point.x * scale, point.y * scale, 1, 1).data];
+            }, firstRow);
+            assert.ok(!underAlert.slice(0, 3).every((channel) => channel > 220),
+                `the alert came over the picture of the open menu (${underAlert})`);
             assert.deepEqual(await alert.evaluate((e) => [
                 e.querySelector('.ml-panel-title').textContent,
                 e.querySelector('.ml-panel-message').textContent,

@@ -61,10 +61,13 @@ ui::Node DockGlyph::body() const {
                    .cornerRadius = 5,
                    .gradient = {{MapPalette::screenTop, 0}, {MapPalette::screenBottom, 1}},
                    .gradientAngle = 135});
-    ui::Node dockBar = ui::shape({.shape = ui::ShapeKind::roundedRectangle,
-                                  .cornerRadius = 1.5,
-                                  .fill = platform::Color::white().withAlpha(0.9)})
-                           .frame(bar.width, bar.height)
+    // A shape is drawn across the outermost of its own frames, so the bar keeps its size on a
+    // node of its own and the stack around it takes the edge and the inset; with the frames on
+    // the shape the bar covered the whole screen.
+    ui::Node dockBar = ui::zstack({ui::shape({.shape = ui::ShapeKind::roundedRectangle,
+                                              .cornerRadius = 1.5,
+                                              .fill = platform::Color::white().withAlpha(0.9)})
+                                       .frame(bar.width, bar.height)})
                            .frame({.maxWidth = ui::infinity,
                                    .maxHeight = ui::infinity,
                                    .align = glyphBarAlignment(edge)})

@@ -26,6 +26,7 @@
 #include "platform/sim/DesktopServices.h"
 #include "platform/sim/SimulatedFileWatch.h"
 #include "platform/sim/SimulatedPlatform.h"
+#include "platform/windows/WindowSystem.h"
 #include "tests/platform/SimulatedRecord.h"
 
 #include <gtest/gtest.h>
@@ -34,6 +35,7 @@
 #include <map>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <tuple>
 #include <vector>
 
@@ -497,6 +499,55 @@ TEST_F(LiveDesktopTest, NotesReachEveryProcessOfTheDesktopWithTheSendersPid) {
     observed.reset();
     platform->distributed->post("com.halvardsen.Moorlane.showSettings", std::nullopt, {});
     EXPECT_EQ(received.size(), 1u);
+}
+
+// A watch of the live desktop hears of its changes on a later turn, once for all the changes of
+// a turn: the application's window shown, moved and faded; another application's window that a
+// thread of its own moves; a display moved. A pointer move alone is no change, a change the
+// watch itself makes is heard on the next turn, and an ended watch hears nothing.
+TEST_F(LiveDesktopTest, AWatchHearsEachTurnsChangesOnceOnALaterTurn) {
+    int heardChanges = 0;
+    bool changeWhenHeard = false;
+    Subscription watch = desktop->watchChanges([&] {
+        ++heardChanges;
+        if (changeWhenHeard) {
+            changeWhenHeard = false;
+            desktop->change([](DesktopWorld &world) { world.displays[0].frame.origin.y += 1; });
+        }
+    });
+    const std::shared_ptr<Window> panel = platform->windows->makeWindow({.level = 21});
+    panel->setFrame(liveRect(0, 0, 300, 70), true);
+    panel->orderFrontRegardless();
+    panel->setAlpha(0);
+    panel->animateAlpha(1, 0.12, nullptr);
+    EXPECT_EQ(heardChanges, 0) << "heard inside the change";
+    time.runUntilIdle();
+    EXPECT_EQ(heardChanges, 1);
+
+    desktop->movePointer({10, 10}, 0);
+    time.runUntilIdle();
+    EXPECT_EQ(heardChanges, 1) << "a pointer move was heard as a change";
+
+    const std::uint32_t other = desktop->openWindow({.pid = 42, .bounds = liveRect(0, 0, 50, 50)});
+    time.runUntilIdle();
+    EXPECT_EQ(heardChanges, 2);
+    std::thread([&] {
+        EXPECT_TRUE(desktop->editWindow(other, [](DesktopWorld &world, std::size_t at) {
+            world.windows[at].bounds.origin.x += 5;
+        }));
+    }).join();
+    time.runUntilIdle();
+    EXPECT_EQ(heardChanges, 3);
+
+    changeWhenHeard = true;
+    desktop->change([](DesktopWorld &world) { world.displays[1].frame.origin.x = -2560; });
+    time.runUntilIdle();
+    EXPECT_EQ(heardChanges, 5) << "the change the watch made was lost";
+
+    watch.reset();
+    panel->orderOut();
+    time.runUntilIdle();
+    EXPECT_EQ(heardChanges, 5);
 }
 
 TEST_F(LiveDesktopTest, PermissionsDeclineUnlessScriptedAndAutomationIsDenied) {

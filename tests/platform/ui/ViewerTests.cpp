@@ -1234,6 +1234,133 @@ TEST(DesktopViewerPictures, EncodingAPictureHoldsNeitherTheMainLoopNorTheLaterPi
     viewer.reset();
 }
 
+// The live desktop follows what changes by itself once the desktop tells of it, long before the
+// idle check: told while the picture still looks the same (a panel shown at alpha 0, its fade to
+// come), it keeps looking at the frame pace, and the picture that changes a moment later without
+// another word reaches the page at once.
+TEST(DesktopViewerPictures, AChangeTheDesktopTellsOfIsDrawnBeforeTheIdleCheck) {
+    platform::LinuxMainLoop loop;
+    std::atomic<int> shade{0};
+    DesktopViewer::Services services{
+        .displays =
+            [] {
+                return std::vector<DesktopViewer::Display>{{1, {{0, 0}, {800, 600}}, 1}};
+            },
+        .render = [&shade](std::uint32_t) -> Result<platform::Bitmap> {
+            return platform::Bitmap{1, 1, 1, {static_cast<std::uint8_t>(shade.load()), 0, 0, 255}};
+        },
+        .encodePng = [](const platform::Bitmap &bitmap) -> Result<Bytes> {
+            return Bytes{bitmap.rgbaPremultiplied[0]};
+        },
+        .move = [](Point) {},
+        .press = [](int, bool, platform::ModifierFlags) {},
+        .wheel = [](double, double) {},
+        .key = [](std::uint16_t, platform::ModifierFlags, std::string) {},
+    };
+    auto viewer = DesktopViewer::start(std::move(services), loop);
+    ASSERT_NE(viewer, nullptr);
+    std::vector<int> reds;
+    std::optional<double> waited;
+    std::thread client([&] {
+        EventStream events(viewer->port(), viewer->token());
+        const auto nextRed = [&events] {
+            const std::string data = events.nextData("frame");
+            if (data.empty()) {
+                return -1;
+            }
+            const auto png =
+                Base64::decode(nlohmann::json::parse(data).at("png").get<std::string>());
+            return png && png->size() == 1 ? int((*png)[0]) : -1;
+        };
+        reds.push_back(nextRed());
+        // Past the frame pace the first picture set off: the page is idle.
+        std::this_thread::sleep_for(std::chrono::duration<double>(DesktopViewer::settleAfter * 2));
+        const auto told = std::chrono::steady_clock::now();
+        loop.post([&] {
+            viewer->desktopChanged();
+            loop.postAfter(0.1, [&shade] { shade = 1; });
+        });
+        reds.push_back(nextRed());
+        waited = std::chrono::duration<double>(std::chrono::steady_clock::now() - told).count();
+        loop.post([&loop] { loop.quit(0); });
+    });
+    loop.run();
+    client.join();
+    EXPECT_EQ(reds, (std::vector<int>{0, 1}));
+    ASSERT_TRUE(waited);
+    EXPECT_LT(*waited, DesktopViewer::idleCheck / 2) << "the change waited for the idle check";
+    viewer.reset();
+}
+
+// An alert chosen from a menu is sent to the page after the picture of the desktop without that
+// menu: never drawn over the menu it came from, even while the picture takes long to encode.
+TEST(DesktopViewerDialogs, AnAlertFollowsThePictureItLiesOver) {
+    platform::LinuxMainLoop loop;
+    platform::LinuxClock clock;
+    auto desktop =
+        platform::sim::Desktop::live(platform::sim::DesktopWorld::standard(), loop, clock);
+    platform::sim::DesktopDialogs dialogs(desktop);
+    // The open menu is the picture's red: 1 while it is open, 0 once closed.
+    std::atomic<int> menuOpen{1};
+    DesktopViewer::Services services{
+        .displays =
+            [] {
+                return std::vector<DesktopViewer::Display>{{1, {{0, 0}, {800, 600}}, 1}};
+            },
+        .render = [&menuOpen](std::uint32_t) -> Result<platform::Bitmap> {
+            return platform::Bitmap{
+                1, 1, 1, {static_cast<std::uint8_t>(menuOpen.load()), 0, 0, 255}};
+        },
+        .encodePng = [](const platform::Bitmap &bitmap) -> Result<Bytes> {
+            std::this_thread::sleep_for(std::chrono::milliseconds(150));
+            return Bytes{bitmap.rgbaPremultiplied[0]};
+        },
+        .move = [](Point) {},
+        .press = [](int, bool, platform::ModifierFlags) {},
+        .wheel = [](double, double) {},
+        .key = [](std::uint16_t, platform::ModifierFlags, std::string) {},
+    };
+    auto viewer = DesktopViewer::start(std::move(services), loop);
+    ASSERT_NE(viewer, nullptr);
+    dialogs.answerAlertsWith([&viewer](const std::shared_ptr<platform::AlertWindow> &window,
+                                       bool modal) { return viewer->showAlert(window, modal); });
+    std::shared_ptr<platform::PresentedAlert> shown;
+    // What the page heard, in order: "menu" and "no menu" for the pictures, "alert".
+    std::vector<std::string> heard;
+    std::thread client([&] {
+        EventStream events(viewer->port(), viewer->token());
+        EXPECT_NE(events.nextData("frame").find("\"png\":\"AQ==\""), std::string::npos)
+            << "the first picture is not the one with the menu";
+        heard.push_back("menu");
+        // The menu closes and the item chosen from it shows its alert at once.
+        loop.post([&] {
+            menuOpen = 0;
+            shown = dialogs.present(
+                {.message = "This dock shows your macOS Dock.", .buttons = {{"OK"}}},
+                [](const platform::AlertAnswer &) {});
+        });
+        while (heard.size() < 3) {
+            const auto [event, data] = events.next();
+            if (event.empty()) {
+                break;
+            }
+            if (event == "frame") {
+                heard.push_back(data.find("\"png\":\"AA==\"") != std::string::npos ? "no menu"
+                                                                                   : "menu");
+            } else if (event == "dialogs" && data.find("data-alert=") != std::string::npos) {
+                heard.push_back("alert");
+            }
+        }
+        loop.post([&loop] { loop.quit(0); });
+    });
+    loop.run();
+    client.join();
+    EXPECT_EQ(heard, (std::vector<std::string>{"menu", "no menu", "alert"}));
+    ASSERT_NE(shown, nullptr);
+    shown->dismiss();
+    dialogs.answerAlertsWith(nullptr);
+}
+
 // The live desktop's page: an alert the application runs with no answer queued is drawn there
 // and waits, modal, for the person; the button they click is what runModal returns, with the
 // text they typed, and the desktop under it takes nothing meanwhile. A presented alert is

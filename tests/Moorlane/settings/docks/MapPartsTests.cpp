@@ -1,11 +1,14 @@
 // The pieces the Docks page draws the arrangement with: the dock glyph's sizes and where its
-// bar lies, as computed and as laid out, and the map's preferred and minimum heights and its
-// focus binding.
+// bar lies, as computed, as laid out and as drawn, and the map's preferred and minimum heights and
+// its focus binding.
 #include "Moorlane/settings/map/ArrangementMapView.h"
 #include "Moorlane/settings/docks/DockGlyph.h"
 
+#include "platform/graphics/DrawnSymbols.h"
+#include "platform/ui/HtmlRenderer.h"
 #include "tests/QuilletUI/KitFixture.h"
 
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -15,7 +18,7 @@ namespace MOORLANE_UNITY_ID {
 
 struct DockGlyphTest : KitFixture {};
 
-TEST_F(DockGlyphTest, TheBarLiesInsetAtItsEdgeAsComputedAndAsLaidOut) {
+TEST_F(DockGlyphTest, TheBarLiesInsetAtItsEdgeAsComputedLaidOutAndDrawn) {
     const struct {
         DockEdge edge;
         double size;
@@ -27,6 +30,8 @@ TEST_F(DockGlyphTest, TheBarLiesInsetAtItsEdgeAsComputedAndAsLaidOut) {
         {DockEdge::right, 30, {{22.5, 4.8}, {4, 12}}},
         {DockEdge::bottom, 50, {{11, 28.5}, {28, 4}}},
     };
+    platform::DrawnSymbols symbols;
+    const ui::HtmlRenderer renderer{symbols};
     for (const auto &c : cases) {
         SCOPED_TRACE(::testing::Message() << static_cast<int>(c.edge) << " at " << c.size);
         const Size frame = DockGlyph::frameSize(c.size);
@@ -56,11 +61,23 @@ TEST_F(DockGlyphTest, TheBarLiesInsetAtItsEdgeAsComputedAndAsLaidOut) {
         };
         collect(*glyph);
         ASSERT_EQ(shapes.size(), 2u);
-        const Rect placed = shapes[1]->placedContent;
-        EXPECT_NEAR(placed.origin.x, bar.origin.x, 1e-9);
-        EXPECT_NEAR(placed.origin.y, bar.origin.y, 1e-9);
-        EXPECT_NEAR(placed.size.width, bar.size.width, 1e-9);
-        EXPECT_NEAR(placed.size.height, bar.size.height, 1e-9);
+        // Laid out there, and drawn there: a shape is drawn over its whole placed frame.
+        for (const Rect placed : {shapes[1]->placedContent, shapes[1]->placedFrame}) {
+            EXPECT_NEAR(placed.origin.x, bar.origin.x, 1e-9);
+            EXPECT_NEAR(placed.origin.y, bar.origin.y, 1e-9);
+            EXPECT_NEAR(placed.size.width, bar.size.width, 1e-9);
+            EXPECT_NEAR(placed.size.height, bar.size.height, 1e-9);
+        }
+        // The page draws the white bar at the bar's size, over the dark screen.
+        const std::string html = renderer.render(host->tree()).html;
+        const std::size_t white = html.find("fill=\"rgba(255,255,255,0.9)\"");
+        ASSERT_NE(white, std::string::npos) << html;
+        const std::size_t picture = html.rfind("<svg", white);
+        ASSERT_NE(picture, std::string::npos) << html;
+        const std::string barPicture = html.substr(picture, white - picture);
+        std::ostringstream size;
+        size << "width=\"" << bar.size.width << "\" height=\"" << bar.size.height << "\"";
+        EXPECT_NE(barPicture.find(size.str()), std::string::npos) << barPicture;
     }
 }
 
