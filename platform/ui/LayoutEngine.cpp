@@ -251,9 +251,16 @@ void LayoutEngine::endPass() const {
         node->placedPass = 0;
     }
     // Their slots stay filled, so that the keys probed past them are still found, but match no
-    // node any more.
+    // node any more. A few bits of each node's address pass most slots over without a search.
+    const auto bit = [](const Node *node) {
+        return std::uint64_t{1} << ((reinterpret_cast<std::uintptr_t>(node) >> 4) & 63);
+    };
+    std::uint64_t some = 0;
+    for (const Node *node : changed_) {
+        some |= bit(node);
+    }
     for (MeasureSlot &slot : measured_) {
-        if (slot.generation == generation_ &&
+        if (slot.generation == generation_ && (some & bit(slot.key.node)) != 0 &&
             std::binary_search(changed_.begin(), changed_.end(), slot.key.node)) {
             slot.key.node = nullptr;
         }
