@@ -663,6 +663,7 @@ struct Host::Impl : std::enable_shared_from_this<Impl> {
         top.environment = environment;
         expand(fresh, top, "", 0);
         tree = std::move(fresh);
+        layout.forgetAll();
         settleBuild();
     }
 
@@ -721,6 +722,7 @@ struct Host::Impl : std::enable_shared_from_this<Impl> {
             outermost.push_back(identity);
         }
         std::vector<Node *> nodes;
+        std::vector<Node *> above;
         for (const std::string &identity : outermost) {
             const auto path =
                 pathTo([&identity](const Node &n) { return n.identity == identity; }, &tree);
@@ -728,15 +730,27 @@ struct Host::Impl : std::enable_shared_from_this<Impl> {
                 return false;
             }
             nodes.push_back(const_cast<Node *>(path.back()));
+            for (const Node *node : path) {
+                above.push_back(const_cast<Node *>(node));
+            }
         }
         pending = false;
         dirtyComponents.clear();
         for (Node *node : nodes) {
             const Inherited here = restartable.at(node->identity);
             forgetWithin(node->identity);
+            // The old content lives on until the layout ends, so that no new node takes the
+            // address of one the layout measured.
+            layout.retire(std::move(node->children));
+            node->children.clear();
             buildComponent(*node, here);
             expandContent(*node, here);
         }
+        // Only what holds a component built again is measured and placed afresh.
+        for (Node *node : above) {
+            layout.changed(*node);
+        }
+        layout.endPass();
         settleBuild();
         return true;
     }
@@ -1347,11 +1361,14 @@ void Host::layout(Size size) {
         LayoutEngine &engine;
         ~Unhooked() { engine.setReaderPlacement(nullptr); }
     } unhooked{impl.layout};
+    // The passes share what they measured and placed, but where the tree changed.
+    const LayoutEngine::Session session(impl.layout);
     for (int pass = 1;; ++pass) {
         const bool waiting = impl_->pending;
         impl_->readersBuiltInPlace = false;
         impl_->layout.place(impl_->tree, {{0, 0}, size});
         impl_->layout.placeModals(impl_->tree, {{0, 0}, size});
+        impl_->layout.endPass();
         const bool builtInPlace = impl_->readersBuiltInPlace;
         if (builtInPlace) {
             impl_->settleBuild();

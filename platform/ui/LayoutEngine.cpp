@@ -6,6 +6,7 @@
 #include "platform/ui/Host.h"
 
 #include <algorithm>
+#include <atomic>
 #include <bit>
 #include <cmath>
 #include <numeric>
@@ -214,6 +215,93 @@ void LayoutEngine::retire(std::vector<Node> nodes) const {
     replaced_.push_back(std::make_shared<std::vector<Node>>(std::move(nodes)));
 }
 
+std::uint64_t LayoutEngine::nextPass() {
+    // Shared by every engine, so a node placed by one host never passes for placed by another.
+    static std::atomic<std::uint64_t> passes{0};
+    return passes.fetch_add(1, std::memory_order_relaxed) + 1;
+}
+
+LayoutEngine::Session::Session(const LayoutEngine &engine) : engine_(engine) {
+    ++engine_.depth_;
+    if (engine_.sessions_++ == 0) {
+        engine_.pass_ = nextPass();
+        engine_.sessionStart_ = engine_.pass_;
+    }
+}
+
+LayoutEngine::Session::~Session() {
+    if (--engine_.sessions_ == 0) {
+        engine_.changed_.clear();
+        engine_.pass_ = nextPass();
+    }
+    if (--engine_.depth_ == 0) {
+        engine_.forget();
+    }
+}
+
+void LayoutEngine::endPass() const {
+    pass_ = nextPass();
+    if (changed_.empty()) {
+        return;
+    }
+    std::sort(changed_.begin(), changed_.end());
+    changed_.erase(std::unique(changed_.begin(), changed_.end()), changed_.end());
+    // Placed again later in the same pass, such a node still used what it measured before.
+    for (Node *node : changed_) {
+        node->placedPass = 0;
+    }
+    // Their slots stay filled, so that the keys probed past them are still found, but match no
+    // node any more. A few bits of each node's address pass most slots over without a search.
+    const auto bit = [](const Node *node) {
+        return std::uint64_t{1} << ((reinterpret_cast<std::uintptr_t>(node) >> 4) & 63);
+    };
+    std::uint64_t some = 0;
+    for (const Node *node : changed_) {
+        some |= bit(node);
+    }
+    for (MeasureSlot &slot : measured_) {
+        if (slot.generation == generation_ && (some & bit(slot.key.node)) != 0 &&
+            std::binary_search(changed_.begin(), changed_.end(), slot.key.node)) {
+            slot.key.node = nullptr;
+        }
+    }
+    changed_.clear();
+}
+
+void LayoutEngine::changed(Node &node) const {
+    node.placedPass = 0;
+    changed_.push_back(&node);
+}
+
+void LayoutEngine::forgetAll() const {
+    changed_.clear();
+    pass_ = nextPass();
+    sessionStart_ = pass_;
+    // The nodes replaced stay until the outermost call ends, as their parents may still be
+    // being placed; only what was measured goes.
+    filled_ = 0;
+    if (++generation_ == 0) {
+        for (MeasureSlot &slot : measured_) {
+            slot.generation = 0;
+        }
+        generation_ = 1;
+    }
+}
+
+bool LayoutEngine::keepsPlacement(const Node &node, Rect frame) const {
+    return sessions_ > 0 && node.placedPass >= sessionStart_ && node.placedPass < pass_ &&
+           node.placedInput == frame;
+}
+
+void LayoutEngine::placeNode(Node &node, Rect frame) const {
+    placing_.push_back(&node);
+    const struct Placed {
+        std::vector<Node *> &path;
+        ~Placed() { path.pop_back(); }
+    } placed{placing_};
+    placeWith(node, frame, node.modifiers.size(), Axis::none);
+}
+
 void LayoutEngine::forget() const {
     replaced_.clear();
     filled_ = 0;
@@ -268,13 +356,18 @@ void LayoutEngine::place(Node &node, Rect frame) const {
         node.placedFrame = {frame.origin, {}};
         return;
     }
-    placeWith(node, frame, node.modifiers.size(), Axis::none);
+    if (keepsPlacement(node, frame)) {
+        return;
+    }
+    node.placedInput = frame;
+    node.placedPass = pass_;
+    placeNode(node, frame);
 }
 
 void LayoutEngine::placeModals(Node &root, Rect window) const {
     const Pass pass(*this);
     if (isModal(root.kind) && root.kind != Kind::popover) {
-        placeWith(root, window, root.modifiers.size(), Axis::none);
+        placeNode(root, window);
     }
     if (root.kind == Kind::layered && root.children.size() == 2 &&
         root.children[1].kind == Kind::popover) {
@@ -302,7 +395,7 @@ void LayoutEngine::placePopover(Node &popover, Rect anchor, Rect window) const {
     }
     at.x = std::clamp(at.x, window.minX(), window.maxX() - s.width);
     at.y = std::clamp(at.y, window.minY(), window.maxY() - s.height);
-    placeWith(popover, {at, s}, popover.modifiers.size(), Axis::none);
+    placeNode(popover, {at, s});
 }
 
 Size LayoutEngine::measureFresh(const Node &node, const Proposal &p, std::size_t k,
@@ -1001,8 +1094,12 @@ void LayoutEngine::placeBase(Node &node, Rect frame) const {
         return;
     }
     case Kind::geometryReader:
-        if (readerPlacement_) {
-            readerPlacement_(node, frame.size);
+        if (readerPlacement_ && readerPlacement_(node, frame.size)) {
+            // Every node on the way here was measured with the old content: the next pass
+            // measures and places them afresh.
+            for (Node *above : placing_) {
+                changed(*above);
+            }
         }
         if (!node.children.empty()) {
             Node &content = node.children.front();

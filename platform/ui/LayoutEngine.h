@@ -1,6 +1,7 @@
 // Sizes and frames of an expanded view tree: stacks with spacing and alignment, padding,
 // frames, fixed sizes, grids, and text measured through Fonts. Host uses it; it keeps no state
-// between calls (within one call it remembers what it measured, see below).
+// between calls (within one call, or one session of passes, it remembers what it measured and
+// placed, see below).
 //
 //     ui::LayoutEngine layout(fonts);
 //     Size ideal = layout.measure(tree, {});                // each axis at its ideal size
@@ -70,6 +71,32 @@ class LayoutEngine {
     // node, after `place`.
     void placeModals(Node &root, Rect window) const;
 
+    // The passes of one Host::layout over one tree: what a pass measured and where it placed
+    // each node stand for the next pass, but for the nodes above content a reader built in place
+    // (measured with the old content). A node placed again at the frame of the last pass, with
+    // nothing built in place below it since, keeps that placement rather than being placed
+    // afresh: the second pass that settles a page built in place then costs a walk of the
+    // changed path rather than the whole page. The session ends with the outermost call.
+    class Session {
+      public:
+        explicit Session(const LayoutEngine &engine);
+        ~Session();
+        Session(const Session &) = delete;
+        Session &operator=(const Session &) = delete;
+
+      private:
+        const LayoutEngine &engine_;
+    };
+    // Between two passes of a session: forgets what was measured of the nodes above content
+    // built in place during the pass.
+    void endPass() const;
+    // The node's content changed since the session measured and placed it (a component inside
+    // it built again): from the next pass on it is measured and placed afresh. Its old content
+    // must be retired, not dropped.
+    void changed(Node &node) const;
+    // The tree was built again: nothing measured or placed before stands.
+    void forgetAll() const;
+
   private:
     void placePopover(Node &popover, Rect anchor, Rect window) const;
     std::size_t chosenCandidate(const Node &node, const Proposal &proposal) const;
@@ -137,6 +164,12 @@ class LayoutEngine {
     };
     Size measureFresh(const Node &node, const Proposal &proposal, std::size_t modifiers,
                       Axis axis) const;
+    // Places the node and its subtree, keeping it on the path of nodes being placed.
+    void placeNode(Node &node, Rect frame) const;
+    // Whether the node keeps what the last pass of the session placed at that frame.
+    bool keepsPlacement(const Node &node, Rect frame) const;
+    // A stamp no pass of any engine had before.
+    static std::uint64_t nextPass();
 
     const platform::Fonts &fonts_;
     mutable std::vector<MeasureSlot> measured_;
@@ -147,6 +180,14 @@ class LayoutEngine {
     mutable std::size_t filled_ = 0;
     mutable std::uint32_t generation_ = 1;
     mutable int depth_ = 0;
+    // The session: how many are open, the pass now and the first pass whose placements count.
+    mutable int sessions_ = 0;
+    mutable std::uint64_t pass_ = 0;
+    mutable std::uint64_t sessionStart_ = 0;
+    // The nodes being placed, outermost first, and those above content built in place during
+    // this pass.
+    mutable std::vector<Node *> placing_;
+    mutable std::vector<Node *> changed_;
 };
 
 } // namespace moorlane::ui

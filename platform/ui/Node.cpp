@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstddef>
+#include <new>
 #include <stdexcept>
 
 namespace moorlane::ui {
@@ -113,6 +115,92 @@ Node stackNode(Kind kind, StackOptions options, std::vector<Node> children) {
     }
     node.children = std::move(children);
     return node;
+}
+
+// Handlers are made for a good share of the nodes at every build and dropped with the tree. At
+// over a kilobyte apiece they lie beyond the allocator's per-thread caches, where each request
+// first sweeps its small free chunks together; so the blocks freed are kept on a short list of
+// the thread's own, one list per block size, for the next build. A list's head and state are
+// trivially destroyed, so a node dropped late in a thread's exit (or by a static) still finds
+// them; the blocks themselves go back when the thread ends. Under AddressSanitizer every block
+// goes back at once, so that a use after free is still caught.
+struct HandlerBlock {
+    HandlerBlock *next;
+};
+struct HandlerBlockList {
+    HandlerBlock *head = nullptr;
+    std::size_t count = 0;
+    bool closed = false;
+};
+template <std::size_t Size> thread_local HandlerBlockList handlerBlocks;
+template <std::size_t Size> struct HandlerBlocksRelease {
+    ~HandlerBlocksRelease() {
+        HandlerBlockList &list = handlerBlocks<Size>;
+        list.closed = true;
+        while (HandlerBlock *block = list.head) {
+            list.head = block->next;
+            ::operator delete(static_cast<void *>(block));
+        }
+        list.count = 0;
+    }
+};
+template <std::size_t Size> void releaseHandlerBlocksAtExit() {
+    static thread_local HandlerBlocksRelease<Size> release;
+}
+
+template <class T> struct RecycledHandlerAllocator {
+    using value_type = T;
+    // Enough for the handlers of a large page; more go back to the allocator.
+    static constexpr std::size_t kept = 4096;
+    static_assert(sizeof(T) >= sizeof(HandlerBlock) && alignof(T) <= alignof(std::max_align_t));
+
+    RecycledHandlerAllocator() = default;
+    template <class U> RecycledHandlerAllocator(const RecycledHandlerAllocator<U> &) noexcept {}
+
+    T *allocate(std::size_t n) {
+        HandlerBlockList &list = handlerBlocks<sizeof(T)>;
+        if (n == 1 && list.head) {
+            HandlerBlock *block = list.head;
+            list.head = block->next;
+            --list.count;
+            return reinterpret_cast<T *>(block);
+        }
+        return static_cast<T *>(::operator new(n * sizeof(T)));
+    }
+    void deallocate(T *p, std::size_t n) noexcept {
+        HandlerBlockList &list = handlerBlocks<sizeof(T)>;
+        if (n != 1 || list.closed || list.count >= kept) {
+            ::operator delete(static_cast<void *>(p));
+            return;
+        }
+        if (list.count == 0) {
+            releaseHandlerBlocksAtExit<sizeof(T)>();
+        }
+        list.head = ::new (static_cast<void *>(p)) HandlerBlock{list.head};
+        ++list.count;
+    }
+    template <class U> bool operator==(const RecycledHandlerAllocator<U> &) const noexcept {
+        return true;
+    }
+};
+
+#if defined(__SANITIZE_ADDRESS__)
+#define MOORLANE_UI_RECYCLE_HANDLERS 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define MOORLANE_UI_RECYCLE_HANDLERS 1
+#endif
+#endif
+#ifndef MOORLANE_UI_RECYCLE_HANDLERS
+#define MOORLANE_UI_RECYCLE_HANDLERS 1
+#endif
+
+std::shared_ptr<Handlers> freshHandlers() {
+#if MOORLANE_UI_RECYCLE_HANDLERS
+    return std::allocate_shared<Handlers>(RecycledHandlerAllocator<Handlers>());
+#else
+    return std::make_shared<Handlers>();
+#endif
 }
 
 } // namespace
@@ -304,7 +392,7 @@ bool Node::hasTap(int count) const {
 
 Handlers &Node::mutableHandlers() {
     if (!handlers) {
-        handlers = std::make_shared<Handlers>();
+        handlers = freshHandlers();
     }
     return *handlers;
 }

@@ -570,6 +570,10 @@ class Node {
     // Parts the renderer draws, as the layout placed them: a section's row cells (each row
     // with its insets, in order), a picker's pop-up, a disclosure's title row.
     std::vector<Rect> placedCells{};
+    // The frame the node was last placed at and the layout pass that did it: a later pass of
+    // the same layout keeps that placement when nothing below the node changed (LayoutEngine).
+    Rect placedInput{};
+    std::uint64_t placedPass = 0;
 
     Node() = default;
     explicit Node(Kind k) : kind(k) {}

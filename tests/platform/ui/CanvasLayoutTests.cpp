@@ -409,6 +409,77 @@ TEST_F(CanvasFixture, AStateALayoutReportChangesBuildsItsComponentAgainNotTheTre
     EXPECT_EQ(host.find(Query::anchor("width"))->text(), "width 40");
 }
 
+// Every node's frames and lines, by identity, as a layout left them.
+std::vector<std::string> placements(const Node &node) {
+    std::vector<std::string> out;
+    const std::function<void(const Node &)> visit = [&](const Node &n) {
+        const auto rect = [](Rect r) {
+            return std::to_string(r.origin.x) + "," + std::to_string(r.origin.y) + " " +
+                   std::to_string(r.size.width) + "x" + std::to_string(r.size.height);
+        };
+        std::string line = n.identity + " " + rect(n.placedFrame) + " in " + rect(n.placedContent);
+        for (const TextLine &l : n.placedLines) {
+            line += " [" + l.text + " " + rect(l.frame) + "]";
+        }
+        out.push_back(std::move(line));
+        for (const Node &child : n.children) {
+            visit(child);
+        }
+    };
+    visit(node);
+    return out;
+}
+
+TEST_F(CanvasFixture, ALayoutSettledInSeveralPassesPlacesEveryNodeAsAFreshLayoutDoes) {
+    // A reader first measured empty, then built with wrapping text that grows the stack around
+    // it; a view that fits inside it; a component that a reported frame builds again; and
+    // siblings that nothing changes. Later passes keep what did not change: whatever they keep
+    // must be what a layout of the settled tree from scratch gives.
+    Node root = component("page", [](Context &) {
+        return vstack(
+            {.align = Alignment::leading, .spacing = 4}, text("header").anchor("header"),
+            hstack({.spacing = 6}, text("left").frame(40, 20), text("right side")),
+            geometryReader([](Size offered) {
+                std::string words;
+                for (int i = 0; i < static_cast<int>(offered.width / 10); ++i) {
+                    words += "word ";
+                }
+                return vstack(
+                    {.align = Alignment::leading, .spacing = 2}, text(words).anchor("wrapped"),
+                    viewThatFits(Axis::horizontal,
+                                 {text("a long line of text here"), text("short")}),
+                    component("echo", [](Context &ctx) {
+                        State<double> seen = ctx.state<double>("seen", 0);
+                        return vstack({.spacing = 0},
+                                      text("seen " + std::to_string(static_cast<int>(seen.get())))
+                                          .anchor("seen"),
+                                      shape({})
+                                          .frame({.height = seen.get() / 4 + 5})
+                                          .onGeometry([seen](Rect frame) mutable {
+                                              if (seen.get() != frame.size.width) {
+                                                  seen.set(frame.size.width);
+                                              }
+                                          }));
+                    }));
+            }),
+            text("footer").anchor("footer"));
+    });
+    for (const Size window : {Size{160, 300}, Size{97, 240}, Size{300, 120}}) {
+        Host host(root, time.mainLoop(), fonts);
+        host.layout(window);
+        const std::vector<std::string> settled = placements(host.tree());
+        const std::uint64_t builds = host.rebuildCount();
+        // Nothing is left for a later turn, and a layout at the same size of the same tree,
+        // which keeps nothing from before, places every node where the passes did.
+        time.runUntilIdle();
+        host.layout(window);
+        EXPECT_EQ(host.rebuildCount(), builds) << window.width;
+        EXPECT_EQ(placements(host.tree()), settled) << window.width;
+        ASSERT_NE(host.find(Query::anchor("seen")), nullptr);
+        EXPECT_NE(host.find(Query::anchor("seen"))->text(), "seen 0") << window.width;
+    }
+}
+
 TEST_F(CanvasFixture, ALayoutThatFeedsItselfIsCutAfterThreePassesAndLogged) {
     Node root = component("grower", [](Context &ctx) {
         State<double> width = ctx.state<double>("width", 10);
