@@ -241,15 +241,27 @@ double DockOverviewLegend::reasonsHeight(double contentHeight, double limit) {
     return std::min(std::max(contentHeight, 1.0), limit);
 }
 
+double DockOverviewLegend::firstContentHeightOf() const {
+    const double count = static_cast<double>(std::max<std::size_t>(reasons.size(), 1));
+    return count * firstContentHeight + (count - 1) * reasonSpacing;
+}
+
 double DockOverviewLegend::firstReport() const {
-    return reasons.empty() ? 0 : reasonsHeight(firstContentHeight, reasonLimit) + reportMargin;
+    return reasons.empty() ? 0 : reasonsHeight(firstContentHeightOf(), reasonLimit) + reportMargin;
 }
 
 ui::Node DockOverviewLegend::body() const {
     return ui::component("DockOverviewLegend", [legend = *this](ui::Context &ctx) {
         const ui::Environment &environment = ctx.environment();
-        ui::State<double> contentHeight =
-            ctx.state<double>("reasonsContentHeight", firstContentHeight);
+        // The list's measured height is kept apart from what rebuilds the legend: a report
+        // that leaves the list's height as it is (held at its limit) builds nothing again, and a
+        // later build with another limit still reads the latest report. It starts with every
+        // reason given the room of one, so that a long list is at its limit in the first pass.
+        const ui::State<std::shared_ptr<double>> contentHeight =
+            ctx.stateOnce<std::shared_ptr<double>>("reasonsContentHeight", [&legend] {
+                return std::make_shared<double>(legend.firstContentHeightOf());
+            });
+        ui::State<int> heightChanges = ctx.state<int>("reasonsHeightChanges", 0);
         const std::vector<LegendItem> items = legend.items();
         std::vector<ui::Node> row;
         std::vector<ui::Node> column;
@@ -269,20 +281,28 @@ ui::Node DockOverviewLegend::body() const {
             for (const DockLegendReason &reason : legend.reasons) {
                 entries.push_back(reasonEntry(reason, environment));
             }
-            ui::Node list = ui::vstack({ui::Alignment::leading, 8}, std::move(entries))
+            ui::Node list = ui::vstack({ui::Alignment::leading, reasonSpacing}, std::move(entries))
                                 .frame({.maxWidth = ui::infinity, .align = ui::Alignment::leading})
                                 .measuredPreference(dockLegendReasonsHeightKey(), [](Size size) {
                                     return std::ceil(size.height);
                                 });
             stack.push_back(
                 ui::scroll(std::move(list))
-                    .frame({.height = reasonsHeight(contentHeight.get(), legend.reasonLimit)})
-                    .onPreferenceChange(dockLegendReasonsHeightKey(),
-                                        [contentHeight](const double &height) mutable {
-                                            if (height > 0) {
-                                                contentHeight.set(height);
-                                            }
-                                        })
+                    .frame({.height = reasonsHeight(*contentHeight.get(), legend.reasonLimit)})
+                    .onPreferenceChange(
+                        dockLegendReasonsHeightKey(),
+                        [contentHeight, heightChanges,
+                         limit = legend.reasonLimit](const double &height) mutable {
+                            if (!(height > 0)) {
+                                return;
+                            }
+                            double &measured = *contentHeight.get();
+                            const double shown = reasonsHeight(measured, limit);
+                            measured = height;
+                            if (reasonsHeight(height, limit) != shown) {
+                                heightChanges.set(heightChanges.get() + 1);
+                            }
+                        })
                     .measuredPreference(legendReasonsHeightKey(),
                                         [](Size size) { return size.height + reportMargin; }));
         }

@@ -86,8 +86,12 @@ struct DockOverviewLegend {
     std::vector<LegendItem> items() const;
     // The list of reasons' height for its content's measured height.
     static double reasonsHeight(double contentHeight, double limit);
-    // The content height the list assumes until its content is measured.
+    // The content height the list assumes for each reason until its content is measured, and
+    // the room between two reasons.
     static constexpr double firstContentHeight = 32;
+    static constexpr double reasonSpacing = 8;
+    // The content height the whole list assumes until it is measured.
+    double firstContentHeightOf() const;
     // What the legend reports of its reasons (legendReasonsHeightKey) before that measure:
     // nothing without reasons.
     double firstReport() const;
