@@ -613,7 +613,9 @@ struct Host::Impl : std::enable_shared_from_this<Impl> {
         const std::size_t watchingMark = watching.size();
         buildComponent(node, here);
         expandContent(node, here);
-        MemoRecord record{node.handlers->memoKey, here};
+        MemoRecord record;
+        record.key = node.handlers->memoKey;
+        record.here = here;
         record.appearing.assign(appearing.begin() + std::ptrdiff_t(appearingMark), appearing.end());
         record.withTasks.assign(withTasks.begin() + std::ptrdiff_t(tasksMark), withTasks.end());
         record.watching.assign(watching.begin() + std::ptrdiff_t(watchingMark), watching.end());

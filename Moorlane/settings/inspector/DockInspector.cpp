@@ -73,8 +73,8 @@ ui::Node section(std::optional<std::string> title, std::vector<ui::Node> rows, s
                              std::move(probe));
 }
 
-// What the sections that never show a zone read of the model: the document with the free docks'
-// zones (and the remembered arrangements, which follow them) set aside, and what the model
+// What the sections that never show a zone's size read of the model: the document with the free
+// docks' zones (and the remembered arrangements, which follow them) set aside, and what the model
 // publishes of the running system. While it stays equal those sections are kept as built, so
 // that dragging an area's size builds only what shows the size.
 struct ZonelessInputs {
@@ -276,7 +276,7 @@ std::vector<ui::Node> DockInspector::entries() const {
     const auto add = [&entries](ui::Node entry, const char *id) {
         entries.push_back(std::move(entry).id(id));
     };
-    // The sections that show no zone, built again only when what they read changed.
+    // The sections that show no zone's size, built again only when what they read changed.
     const ZonelessInputs zoneless = ZonelessInputs::of(model->state());
     const auto kept = [&zoneless](const char *name, std::function<ui::Node()> build) {
         return ui::memo(std::string("inspector.") + name, zoneless, std::move(build));
@@ -284,7 +284,12 @@ std::vector<ui::Node> DockInspector::entries() const {
     const DockInspector &self = *this;
     add(section(std::nullopt, {header()}, "inspector.header"), "header");
     add(kept("tabs", [self] { return ui::Node(DockTabsSection{self.model, self.dock}); }), "tabs");
-    add(section(StringTables::lookup("Position"), {placementSection()}, "inspector.position"),
+    // A free dock's place shows only that it has a zone, never its size.
+    add(kept("position",
+             [self] {
+                 return section(StringTables::lookup("Position"), {self.placementSection()},
+                                "inspector.position");
+             }),
         "position");
     if (!actionPad) {
         add(kept("content",
