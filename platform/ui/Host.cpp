@@ -26,6 +26,7 @@ struct Inherited {
     std::optional<platform::FontWeight> weight{};
     std::string buttonStyle = "bordered";
     bool monospacedDigits = false;
+    bool operator==(const Inherited &) const = default;
 };
 
 class HostTaskScope final : public TaskScope, public std::enable_shared_from_this<HostTaskScope> {
@@ -440,6 +441,25 @@ struct Host::Impl : std::enable_shared_from_this<Impl> {
     // The value each onChange saw at the last build, by the node's identity.
     std::map<std::string, std::shared_ptr<const detail::AnyValue>> watchedValues;
 
+    // What a memo (ui::memo) was built with and what its part of the tree collected, so that a
+    // rebuild can keep that part as it is: built again, it would be the same.
+    struct MemoRecord {
+        std::shared_ptr<const detail::AnyValue> key;
+        Inherited here;
+        std::vector<std::pair<std::string, std::shared_ptr<Handlers>>> appearing;
+        std::vector<std::pair<std::string, std::shared_ptr<Handlers>>> withTasks;
+        std::vector<std::pair<std::string, std::shared_ptr<Handlers>>> watching;
+        std::vector<std::string> components;
+        std::vector<std::pair<std::string, Inherited>> restartable;
+        std::vector<std::pair<std::string, Size>> liveReaders;
+        std::vector<std::pair<std::string, Inherited>> placeableReaders;
+    };
+    // The memos of the tree by identity; during a whole rebuild, those of the tree before and
+    // their nodes there, which the new tree takes over where nothing changed.
+    std::map<std::string, MemoRecord> memos;
+    std::map<std::string, MemoRecord> *previousMemos = nullptr;
+    std::map<std::string, Node *> previousMemoNodes;
+
     void scheduleRebuild() {
         wholeTreeAsked = true;
         scheduleBuild();
@@ -566,10 +586,102 @@ struct Host::Impl : std::enable_shared_from_this<Impl> {
                 watching.emplace_back(node.identity, node.handlers);
             }
         }
+        if (node.kind == Kind::component && node.handlers && node.handlers->body &&
+            node.handlers->memoKey && candidateDepth == 0) {
+            expandMemo(node, here);
+            return;
+        }
         if (node.kind == Kind::component && node.handlers && node.handlers->body) {
             buildComponent(node, here);
         }
         expandContent(node, here);
+    }
+
+    static bool within(const std::string &identity, const std::string &outer) {
+        return identity.size() > outer.size() && identity[outer.size()] == '/' &&
+               identity.compare(0, outer.size(), outer) == 0;
+    }
+
+    // A memo keeps its part of the last tree when its key and what flows down to it are as they
+    // were; otherwise its body runs and what its part collects is recorded for the next build.
+    void expandMemo(Node &node, const Inherited &here) {
+        if (keepMemo(node, here)) {
+            return;
+        }
+        const std::size_t appearingMark = appearing.size();
+        const std::size_t tasksMark = withTasks.size();
+        const std::size_t watchingMark = watching.size();
+        buildComponent(node, here);
+        expandContent(node, here);
+        MemoRecord record;
+        record.key = node.handlers->memoKey;
+        record.here = here;
+        record.appearing.assign(appearing.begin() + std::ptrdiff_t(appearingMark), appearing.end());
+        record.withTasks.assign(withTasks.begin() + std::ptrdiff_t(tasksMark), withTasks.end());
+        record.watching.assign(watching.begin() + std::ptrdiff_t(watchingMark), watching.end());
+        const std::string &identity = node.identity;
+        const std::string inside = identity + "/";
+        // Identities inside the memo sort together, right after the prefix.
+        const auto copyWithin = [&identity, &inside](const auto &keyed, auto &into) {
+            const auto self = keyed.find(identity);
+            if (self != keyed.end()) {
+                into.push_back(*self);
+            }
+            for (auto it = keyed.lower_bound(inside);
+                 it != keyed.end() && it->first.compare(0, inside.size(), inside) == 0; ++it) {
+                into.push_back(*it);
+            }
+        };
+        if (liveComponents.count(identity)) {
+            record.components.push_back(identity);
+        }
+        for (auto it = liveComponents.lower_bound(inside);
+             it != liveComponents.end() && it->compare(0, inside.size(), inside) == 0; ++it) {
+            record.components.push_back(*it);
+        }
+        copyWithin(restartable, record.restartable);
+        copyWithin(liveReaders, record.liveReaders);
+        copyWithin(placeableReaders, record.placeableReaders);
+        memos.insert_or_assign(identity, std::move(record));
+    }
+
+    bool keepMemo(Node &node, const Inherited &here) {
+        if (!previousMemos) {
+            return false;
+        }
+        const auto found = previousMemos->find(node.identity);
+        const auto old = previousMemoNodes.find(node.identity);
+        if (found == previousMemos->end() || old == previousMemoNodes.end() ||
+            !(found->second.here == here) || !found->second.key->equals(*node.handlers->memoKey)) {
+            return false;
+        }
+        const MemoRecord &record = found->second;
+        node.children = std::move(old->second->children);
+        appearing.insert(appearing.end(), record.appearing.begin(), record.appearing.end());
+        withTasks.insert(withTasks.end(), record.withTasks.begin(), record.withTasks.end());
+        watching.insert(watching.end(), record.watching.begin(), record.watching.end());
+        liveComponents.insert(record.components.begin(), record.components.end());
+        restartable.insert(record.restartable.begin(), record.restartable.end());
+        liveReaders.insert(record.liveReaders.begin(), record.liveReaders.end());
+        placeableReaders.insert(record.placeableReaders.begin(), record.placeableReaders.end());
+        // The memos inside come along with their part.
+        const std::string inside = node.identity + "/";
+        memos.insert_or_assign(node.identity, record);
+        for (auto it = previousMemos->lower_bound(inside);
+             it != previousMemos->end() && it->first.compare(0, inside.size(), inside) == 0; ++it) {
+            memos.insert_or_assign(it->first, it->second);
+        }
+        return true;
+    }
+
+    // A part built again outside a whole rebuild (a component's state, a reader's size) leaves
+    // the records of the memos around it and inside it behind.
+    void forgetMemosAround(const std::string &identity) {
+        for (auto it = memos.begin(); it != memos.end();) {
+            const bool related =
+                it->first == identity || within(identity, it->first) || within(it->first, identity);
+            it = related ? memos.erase(it) : std::next(it);
+        }
     }
 
     // A component's body, run for its node.
@@ -648,6 +760,17 @@ struct Host::Impl : std::enable_shared_from_this<Impl> {
     }
 
     void rebuild() {
+        // A memo with a changed state inside builds again.
+        for (const std::string &dirty : dirtyComponents) {
+            forgetMemosAround(dirty);
+        }
+        std::map<std::string, MemoRecord> previous = std::move(memos);
+        memos.clear();
+        previousMemoNodes.clear();
+        if (!previous.empty() && built) {
+            collectMemoNodes(tree, previous);
+        }
+        previousMemos = &previous;
         pending = false;
         wholeTreeAsked = false;
         dirtyComponents.clear();
@@ -662,9 +785,20 @@ struct Host::Impl : std::enable_shared_from_this<Impl> {
         Inherited top;
         top.environment = environment;
         expand(fresh, top, "", 0);
+        previousMemos = nullptr;
+        previousMemoNodes.clear();
         tree = std::move(fresh);
         layout.forgetAll();
         settleBuild();
+    }
+
+    void collectMemoNodes(Node &node, const std::map<std::string, MemoRecord> &records) {
+        if (node.kind == Kind::component && records.count(node.identity)) {
+            previousMemoNodes.emplace(node.identity, &node);
+        }
+        for (Node &child : node.children) {
+            collectMemoNodes(child, records);
+        }
     }
 
     // A reader placed at another size than its content was built with, while nothing else asks
@@ -683,6 +817,7 @@ struct Host::Impl : std::enable_shared_from_this<Impl> {
         }
         const Inherited here = placeable->second;
         forgetWithin(node.identity);
+        forgetMemosAround(node.identity);
         liveReaders[node.identity] = offered;
         readerSizes[node.identity] = offered;
         layout.retire(std::move(node.children));
@@ -739,6 +874,7 @@ struct Host::Impl : std::enable_shared_from_this<Impl> {
         for (Node *node : nodes) {
             const Inherited here = restartable.at(node->identity);
             forgetWithin(node->identity);
+            forgetMemosAround(node->identity);
             // The old content lives on until the layout ends, so that no new node takes the
             // address of one the layout measured.
             layout.retire(std::move(node->children));

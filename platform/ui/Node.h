@@ -467,6 +467,8 @@ struct Handlers {
     // responder; none: the hosting view itself.
     std::function<std::shared_ptr<platform::View>()> platformView{};
     std::function<Node(Context &)> body{};
+    // A memo's key (ui::memo): while it equals the last build's, the host keeps what it built.
+    std::shared_ptr<const detail::AnyValue> memoKey{};
     std::function<Node(ScrollProxy)> scrollContent{};
     // Applied in the order written, for the node and its subtree.
     std::vector<std::function<void(Environment &)>> environment{};
@@ -770,6 +772,16 @@ Node zstack(std::vector<Node> children);
 Node grid(GridOptions options, std::vector<Node> cells);
 // A piece of the tree with its own state, built afresh by `body` at every rebuild.
 Node component(std::string name, std::function<Node(Context &)> body);
+// A component whose body runs again only when its key differs from the one it was last built
+// with, when what flows down to it changed, or when a state inside it changed; otherwise the
+// host keeps the part it built before (and what that part holds). The body must read nothing
+// the key leaves out but state inside it; among a view that fits' candidates it is a plain
+// component.
+template <class K> Node memo(std::string name, K key, std::function<Node()> body) {
+    Node node = component(std::move(name), [body = std::move(body)](Context &) { return body(); });
+    node.mutableHandlers().memoKey = std::make_shared<detail::TypedValue<K>>(std::move(key));
+    return node;
+}
 // The first candidate whose ideal size along the axis fits what the layout offers (else the
 // last); chosen again at every layout.
 Node viewThatFits(Axis axis, std::vector<Node> candidates);

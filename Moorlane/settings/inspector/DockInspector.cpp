@@ -73,6 +73,41 @@ ui::Node section(std::optional<std::string> title, std::vector<ui::Node> rows, s
                              std::move(probe));
 }
 
+// What the sections that never show a zone's size read of the model: the document with the free
+// docks' zones (and the remembered arrangements, which follow them) set aside, and what the model
+// publishes of the running system. While it stays equal those sections are kept as built, so
+// that dragging an area's size builds only what shows the size.
+struct ZonelessInputs {
+    struct Read {
+        DockSettings document;
+        RuntimeEnvironment environment{RuntimeFacts{}};
+        std::vector<DisplaySnapshot> displays;
+        std::map<Uuid, std::string> hiddenReasons;
+        SystemDockMirror::Access systemDockAccess{};
+        bool operator==(const Read &) const = default;
+    };
+    std::shared_ptr<const Read> read;
+
+    static ZonelessInputs of(const SettingsModelState &state) {
+        auto read = std::make_shared<Read>();
+        read->document = state.settings();
+        for (DockConfig &dock : read->document.docks) {
+            if (dock.zone) {
+                dock.zone = DockZone(Rect{{0, 0}, {1, 1}});
+            }
+        }
+        read->document.displayArrangements = {};
+        read->environment = state.environment();
+        read->displays = state.displays();
+        read->hiddenReasons = state.hiddenReasons();
+        read->systemDockAccess = state.systemDockAccess();
+        return {std::move(read)};
+    }
+    bool operator==(const ZonelessInputs &other) const {
+        return read == other.read || (read && other.read && *read == *other.read);
+    }
+};
+
 } // namespace
 
 std::optional<std::string> DockInspector::hiddenReason() const {
@@ -241,21 +276,43 @@ std::vector<ui::Node> DockInspector::entries() const {
     const auto add = [&entries](ui::Node entry, const char *id) {
         entries.push_back(std::move(entry).id(id));
     };
+    // The sections that show no zone's size, built again only when what they read changed.
+    const ZonelessInputs zoneless = ZonelessInputs::of(model->state());
+    const auto kept = [&zoneless](const char *name, std::function<ui::Node()> build) {
+        return ui::memo(std::string("inspector.") + name, zoneless, std::move(build));
+    };
+    const DockInspector &self = *this;
     add(section(std::nullopt, {header()}, "inspector.header"), "header");
-    add(DockTabsSection{model, dock}, "tabs");
-    add(section(StringTables::lookup("Position"), {placementSection()}, "inspector.position"),
+    add(kept("tabs", [self] { return ui::Node(DockTabsSection{self.model, self.dock}); }), "tabs");
+    // A free dock's place shows only that it has a zone, never its size.
+    add(kept("position",
+             [self] {
+                 return section(StringTables::lookup("Position"), {self.placementSection()},
+                                "inspector.position");
+             }),
         "position");
     if (!actionPad) {
-        add(section(StringTables::lookup("What does this dock show?"), {contentSection()},
-                    "inspector.content"),
+        add(kept("content",
+                 [self] {
+                     return section(StringTables::lookup("What does this dock show?"),
+                                    {self.contentSection()}, "inspector.content");
+                 }),
             "content");
     }
     add(section(StringTables::lookup("Selected dock preview"),
                 {selectedDockPreviewSection(model, dock)}, "inspector.preview"),
         "preview");
-    add(DockAppearanceSection{model, dock.id}, "appearance");
+    add(kept("appearance",
+             [self] {
+                 return ui::Node(DockAppearanceSection{self.model, self.dock.id});
+             }),
+        "appearance");
     if (offersGrid() || !(actionPad || dock.mirrorsSystemDock == true)) {
-        add(section(StringTables::lookup("Layout"), {gridControls()}, "inspector.layout"),
+        add(kept("layout",
+                 [self] {
+                     return section(StringTables::lookup("Layout"), {self.gridControls()},
+                                    "inspector.layout");
+                 }),
             "layout");
     }
     if (actionPad) {
@@ -264,7 +321,9 @@ std::vector<ui::Node> DockInspector::entries() const {
     }
     add(DockItemsSection{model, dock, std::nullopt, &StackEditorRequest::shared()}, "items");
     add(section(std::nullopt, {moreOptions()}, "inspector.options"), "options");
-    add(section(std::nullopt, {removeSection()}, "inspector.remove"), "remove");
+    add(kept("remove",
+             [self] { return section(std::nullopt, {self.removeSection()}, "inspector.remove"); }),
+        "remove");
     return entries;
 }
 

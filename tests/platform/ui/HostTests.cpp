@@ -112,6 +112,97 @@ TEST_F(TreeFixture, AStateMadeOnceAsksForNoRebuildAndKeepsItsValue) {
     EXPECT_EQ(host.find(Query::anchor("value"))->text(), "value 5");
 }
 
+// A memo's body runs again only when its key, what flows down to it or a state inside it
+// changed; otherwise the rebuilt tree keeps its part as it was, with the state, the appearance
+// and the handlers inside it.
+TEST_F(TreeFixture, AMemoKeepsItsPartUntilItsKeyFlowOrInnerStateChanges) {
+    int key = 1;
+    int bodies = 0;
+    std::vector<std::string> log;
+    Host host(component("root",
+                        [&key, &bodies, &log](Context &) {
+                            return vstack(
+                                {},
+                                {text("outside"), memo("kept", key, [&bodies, &log, key] {
+                                     ++bodies;
+                                     return vstack(
+                                         {}, text("key " + std::to_string(key)),
+                                         component("counter", [](Context &inner) {
+                                             State<int> count = inner.state<int>("count", 0);
+                                             return button(
+                                                 "count " + std::to_string(count.get()),
+                                                 [count]() mutable { count.set(count.get() + 1); });
+                                         }).onAppear([&log] { log.push_back("appear"); }));
+                                 })});
+                        }),
+              time.mainLoop(), fonts);
+    const auto rebuilt = [&] {
+        host.invalidate();
+        time.runUntilIdle();
+    };
+    ASSERT_NE(host.find(Query::text("key 1")), nullptr);
+    time.runUntilIdle();
+    const std::string first = host.dump();
+    rebuilt();
+    EXPECT_EQ(bodies, 1);
+    EXPECT_EQ(host.rebuildCount(), 2u);
+    EXPECT_EQ(host.dump(), first);
+
+    // A state inside: its component is built again at once, and the memo at the next whole
+    // rebuild, keeping the state.
+    ASSERT_TRUE(host.click(Query::label("count 0")));
+    time.runUntilIdle();
+    ASSERT_NE(host.find(Query::label("count 1")), nullptr);
+    rebuilt();
+    EXPECT_EQ(bodies, 2);
+    ASSERT_TRUE(host.click(Query::label("count 1")));
+    time.runUntilIdle();
+    rebuilt();
+    rebuilt();
+    EXPECT_EQ(bodies, 3);
+    EXPECT_NE(host.find(Query::label("count 2")), nullptr);
+
+    key = 2;
+    rebuilt();
+    EXPECT_EQ(bodies, 4);
+    EXPECT_NE(host.find(Query::text("key 2")), nullptr);
+    EXPECT_NE(host.find(Query::label("count 2")), nullptr);
+
+    Environment dark;
+    dark.colorScheme = platform::Appearance::dark;
+    host.setEnvironment(dark);
+    time.runUntilIdle();
+    EXPECT_EQ(bodies, 5);
+    EXPECT_EQ(host.find(Query::label("count 2"))->scheme, platform::Appearance::dark);
+    rebuilt();
+    EXPECT_EQ(bodies, 5);
+    EXPECT_EQ(log, (std::vector<std::string>{"appear"}));
+}
+
+// Among a view that fits' candidates the same identity stands twice, so a memo there is built
+// as a plain component at every rebuild.
+TEST_F(TreeFixture, AMemoAmongCandidatesBuildsEveryTime) {
+    int bodies = 0;
+    Host host(component("root",
+                        [&bodies](Context &) {
+                            return viewThatFits(Axis::horizontal,
+                                                {memo("kept", 1,
+                                                      [&bodies] {
+                                                          ++bodies;
+                                                          return text("wide").frame(500, 20);
+                                                      }),
+                                                 text("narrow")});
+                        }),
+              time.mainLoop(), fonts);
+    host.layout({100, 40});
+    const int before = bodies;
+    host.invalidate();
+    time.runUntilIdle();
+    host.layout({100, 40});
+    EXPECT_GT(bodies, before);
+    EXPECT_NE(host.find(Query::text("narrow")), nullptr);
+}
+
 TEST_F(TreeFixture, TasksStartRestartOnANewIDAndStopWhenTheirNodeGoes) {
     std::vector<std::string> ran;
     Node root = component("tasks", [&ran](Context &ctx) {

@@ -101,6 +101,43 @@ TEST_F(InspectorPlacement, AFreeAreaShowsTheDragCaptionAndItsSlidersMergeIntoOne
     EXPECT_EQ(*manager->settings, before);
 }
 
+// While an area's size is dragged the sections that do not show it are kept as built; the page
+// must still be what a page built afresh shows, after the drag and after later changes of what
+// the kept sections show (the dock's own values, the environment).
+TEST_F(InspectorPlacement, AZoneDragKeepsThePageAsAFreshPageDrawsIt) {
+    Uuid area;
+    edit([&](DockSettings &s) {
+        area = *s.addFreeDock(displayUUID(), DockZone(Rect{{0.1, 0.1}, {0.5, 0.4}}), false);
+    });
+    dock = area;
+    const Size size{1200, 900};
+    open(size);
+    const auto fresh = [&] {
+        ui::Host page(ui::Node(DocksPage{manager->settingsModel()}), app.time.mainLoop(),
+                      *app.record->fonts, host->environment());
+        page.layout(size);
+        return page.dump();
+    };
+    for (const double width : {0.55, 0.6, 0.65}) {
+        state().updateZone(area, displayUUID(), DockZone(Rect{{0.1, 0.1}, {width, 0.4}}));
+        settle();
+        app.time.advance(0.1);
+    }
+    ASSERT_NEAR(config(area).zone->rect().size.width, 0.65, 1e-9);
+    EXPECT_EQ(host->dump(), fresh()) << "after the drag";
+
+    editDock(area, [](DockConfig &d) {
+        d.setUsesOwnIconSize(true);
+        d.setIconSize(40);
+    });
+    EXPECT_EQ(host->dump(), fresh()) << "after the dock's own size";
+    sandbox();
+    EXPECT_EQ(host->dump(), fresh()) << "sandboxed";
+    state().updateZone(area, displayUUID(), DockZone(Rect{{0.1, 0.1}, {0.7, 0.4}}));
+    settle();
+    EXPECT_EQ(host->dump(), fresh()) << "after another drag";
+}
+
 TEST_F(InspectorPlacement, FloatingStartsAtTheEdgesPlaceAndTheSandboxOnlyLetsItStop) {
     editDock(dock, [](DockConfig &d) { d.edge = DockEdge::left; });
     open();
