@@ -275,7 +275,7 @@ int renderDocks(const std::vector<std::string> &allArguments) {
             [&live, &pictures, openMenus](std::uint32_t displayID) {
                 const std::vector<MenuLayout> open = openMenus();
                 return pictures.renderDisplay(*live.screens, *live.windowServer, *live.windows,
-                                              displayID, open);
+                                              displayID, open, {});
             },
         .renderWindow = [&pictures](const Window &window) { return pictures.renderWindow(window); },
         .makeFolder = [&real](const Path &folder) { return real->makeFolder(folder, 0755, true); },
@@ -348,15 +348,30 @@ struct DesktopScene {
     };
     std::vector<Own> own;
     std::string menus;
+    std::vector<moorlane::platform::MenuBarItem> statusItems;
     bool operator==(const DesktopScene &) const = default;
 };
 
+// The status items on the simulated menu bar, as the display's picture shows them.
+std::vector<moorlane::platform::MenuBarItem>
+menuBarItems(const moorlane::platform::sim::SimulatedMenuHost &menus) {
+    std::vector<moorlane::platform::MenuBarItem> items;
+    for (const auto &item : menus.statusItems()) {
+        if (item) {
+            items.push_back({item->buttonFrame(), item->image});
+        }
+    }
+    return items;
+}
+
 DesktopScene sceneOf(moorlane::platform::Platform &live,
                      const moorlane::platform::ModulePictures &pictures, std::uint32_t displayID,
-                     const std::vector<moorlane::platform::MenuLayout> &menus) {
+                     const std::vector<moorlane::platform::MenuLayout> &menus,
+                     std::vector<moorlane::platform::MenuBarItem> statusItems) {
     using namespace moorlane;
     using namespace moorlane::platform;
     DesktopScene scene;
+    scene.statusItems = std::move(statusItems);
     Rect frame;
     for (const ScreenRecord &screen : live.screens->screens()) {
         if (screen.displayID == displayID) {
@@ -431,7 +446,7 @@ std::unique_ptr<DesktopLook> startDesktopLook(moorlane::platform::Platform &live
                 [&live, &pictures, menus, frames](std::uint32_t displayID) {
                     const std::vector<MenuLayout> open = menus->openMenus(*live.fonts, frames());
                     return pictures.renderDisplay(*live.screens, *live.windowServer, *live.windows,
-                                                  displayID, open);
+                                                  displayID, open, menuBarItems(*menus));
                 },
             .menus = [&live, menus, frames] { return menus->openMenus(*live.fonts, frames()); },
             .sceneChanged =
@@ -439,7 +454,8 @@ std::unique_ptr<DesktopLook> startDesktopLook(moorlane::platform::Platform &live
                  seen = std::make_shared<std::map<std::uint32_t, DesktopScene>>()](
                     std::uint32_t displayID) {
                     DesktopScene scene = sceneOf(live, pictures, displayID,
-                                                 menus->openMenus(*live.fonts, frames()));
+                                                 menus->openMenus(*live.fonts, frames()),
+                                                 menuBarItems(*menus));
                     const auto found = seen->find(displayID);
                     if (found != seen->end() && found->second == scene) {
                         return false;

@@ -903,7 +903,8 @@ std::optional<double> number(const RawValue *value) {
 Result<Bitmap> Renderer::renderDisplay(const Screens &screens, WindowServer &windowServer,
                                        const WindowSystem &windows, std::uint32_t displayID,
                                        std::optional<double> atTime,
-                                       std::span<const MenuLayout> menus) {
+                                       std::span<const MenuLayout> menus,
+                                       std::span<const MenuBarItem> statusItems) {
     const std::vector<ScreenRecord> all = screens.screens();
     const ScreenRecord *screen = nullptr;
     for (const ScreenRecord &record : all) {
@@ -998,6 +999,20 @@ Result<Bitmap> Renderer::renderDisplay(const Screens &screens, WindowServer &win
             canvas.fill(BezierPath::rect({{frame.minX(), frame.maxY() - menuBarHeight},
                                           {frame.width(), menuBarHeight}}),
                         menuBarColor);
+        }
+        // The status items lie on the menu bar.
+        for (const MenuBarItem &item : statusItems) {
+            const Rect button = item.frame.standardized();
+            if (!hasMenuBar || !item.image || !button.intersects(frame)) {
+                continue;
+            }
+            const Size size = item.image->size();
+            const double fit = std::min({1.0, button.width() / std::max(1.0, size.width),
+                                         button.height() / std::max(1.0, size.height)});
+            const Size shown{size.width * fit, size.height * fit};
+            canvas.drawImage(*item.image,
+                             {{button.midX() - shown.width / 2, button.midY() - shown.height / 2},
+                              shown});
         }
     }
 

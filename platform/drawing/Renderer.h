@@ -38,6 +38,7 @@ class Window;
 class WindowServer;
 class WindowSystem;
 class View;
+struct MenuBarItem;
 struct MenuLayout;
 
 struct Renderer {
@@ -59,12 +60,14 @@ struct Renderer {
     // on the display at the origin, the system dock as the band its visible frame leaves out
     // (the dock's display-sized window is not drawn), other applications' windows as flat
     // rectangles labelled with their owner's name, then the application's windows by level and
-    // order, each at its alpha, and over them the open menus given (MenuDrawing). A failure
+    // order, each at its alpha, the status items given on the menu bar (their images centred in
+    // their buttons), and over them the open menus given (MenuDrawing). A failure
     // names a display that is not there or too big.
     static Result<Bitmap> renderDisplay(const Screens &screens, WindowServer &windowServer,
                                         const WindowSystem &windows, std::uint32_t displayID,
                                         std::optional<double> atTime = {},
-                                        std::span<const MenuLayout> menus = {});
+                                        std::span<const MenuLayout> menus = {},
+                                        std::span<const MenuBarItem> statusItems = {});
     // The bitmap as the bytes of a PNG file.
     static Result<Bytes> encodePng(const Bitmap &bitmap);
     // Encodes the bitmap as PNG and publishes it whole through Files::replace: a file appears

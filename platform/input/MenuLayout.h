@@ -23,6 +23,7 @@
 namespace moorlane::platform {
 
 class Fonts;
+class Image;
 class Menu;
 struct MenuItem;
 
@@ -74,6 +75,13 @@ struct MenuLayout {
     static std::string shortcutText(const MenuItem &item);
     // Whether the item is shown in a menu (alternates are not).
     static bool isShown(const MenuItem &item);
+};
+
+// A status item as the menu bar shows it: its button's frame (screen points, y up) and image.
+struct MenuBarItem {
+    Rect frame{};
+    std::shared_ptr<const Image> image;
+    bool operator==(const MenuBarItem &) const = default;
 };
 
 } // namespace moorlane::platform

@@ -89,6 +89,7 @@ class DesktopWindow final : public Window, public std::enable_shared_from_this<D
             listBounds_ = bounds;
             shared_->publish();
             if (resized && content_) {
+                fillWindow(*content_);
                 updateTrackingAreas(*content_);
             }
             frameDidChange();
@@ -218,10 +219,19 @@ class DesktopWindow final : public Window, public std::enable_shared_from_this<D
         if (content_) {
             content_->removeFromSuperview();
             content_->setWindow(this);
+            fillWindow(*content_);
             updateTrackingAreas(*content_);
         }
     }
     std::shared_ptr<View> contentView() const override { return content_; }
+    // The content view fills the window, as the window server sizes it: a window made, given its
+    // view and then its size shows and hit tests that view across all of it.
+    void fillWindow(View &view) const {
+        const Rect whole{{0, 0}, listBounds_.size};
+        if (view.frame() != whole) {
+            view.setFrame(whole);
+        }
+    }
     bool makeFirstResponder(View *view) override {
         if (view != nullptr && view == fieldEditor_.get()) {
             return firstResponder() == view;

@@ -327,12 +327,26 @@ void Input::down(Button button) {
     pressed_[at].reset();
     pressedAt_[at] = location_;
     pressedPastMenus_[at] = !menuTracks();
+    pressedOnMenuBar_[at] = false;
     if (menuTracks()) {
         // Outside every open menu the press closes it, and goes no further.
         if (platform_.fonts) {
             menus_->pointerPressed(location_, *platform_.fonts, displayFrames());
         }
         return;
+    }
+    // The menu bar lies above every window: a press on a status item's button clicks it, which
+    // opens its menu below it (tracking until the menu closes) or runs its action.
+    if (menus_ != nullptr) {
+        for (const auto &item : menus_->statusItems()) {
+            if (item && item->buttonFrame().standardized().contains(location_)) {
+                // A copy: the click may remove the item.
+                const std::shared_ptr<StatusItem> clicked = item;
+                pressedOnMenuBar_[at] = true;
+                clicked->performClick();
+                return;
+            }
+        }
     }
     const std::shared_ptr<Window> hit = windows_.windowAt(location_);
     if (!hit) {
@@ -386,6 +400,7 @@ void Input::up(Button button) {
     event.buttonNumber = static_cast<int>(at);
     event.clickCount = heldCount_[at];
     const std::shared_ptr<View> view = std::exchange(pressed_[at], {}).lock();
+    const bool onMenuBar = std::exchange(pressedOnMenuBar_[at], false);
     if (menuTracks()) {
         // The press opened the menu: let go where it was pressed, the menu stays open for the
         // choice that follows.
@@ -397,6 +412,9 @@ void Input::up(Button button) {
         if (platform_.fonts) {
             menus_->pointerReleased(location_, *platform_.fonts, displayFrames());
         }
+        return;
+    }
+    if (onMenuBar) {
         return;
     }
     std::shared_ptr<Window> target;

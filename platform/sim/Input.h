@@ -14,12 +14,13 @@
 // application unless the window is a non-activating panel) and its view first responder where
 // it accepts; while the application is inactive the click acts only on a view that accepts
 // first mouse. Drags and the release go to the view that took the press. A click on the desktop
-// takes key from the application's key window. While a menu tracks, the pointer, clicks and keys
-// go to the menu (sim::SimulatedMenuHost, which a menu held open for a person follows) and reach
-// neither monitors nor views; the release of the press that opened the menu, still where it was
-// pressed, chooses nothing and leaves the menu open, as a click that opens a menu does. Keys go
-// to the key window (a key non-activating panel takes them while the application is inactive),
-// else to the desktop.
+// takes key from the application's key window. A press on a status item's button, which lies on
+// the menu bar above every window, clicks that item (StatusItem::performClick). While a menu
+// tracks, the pointer, clicks and keys go to the menu (sim::SimulatedMenuHost, which a menu held
+// open for a person follows) and reach neither monitors nor views; the release of the press that
+// opened the menu, still where it was pressed, chooses nothing and leaves the menu open, as a
+// click that opens a menu does. Keys go to the key window (a key non-activating panel takes them
+// while the application is inactive), else to the desktop.
 //
 // A press counts as the next click of a run when it follows the last press of the same button
 // within the double-click interval and distance; a scroll goes to the view under the pointer.
@@ -153,6 +154,8 @@ class Input {
     // tracks at its release was opened by it).
     std::array<Point, 3> pressedAt_{};
     std::array<bool, 3> pressedPastMenus_{};
+    // The press clicked a status item: its release reaches no window.
+    std::array<bool, 3> pressedOnMenuBar_{};
     // The tracking areas the pointer is in now.
     std::vector<Inside> inside_;
 };

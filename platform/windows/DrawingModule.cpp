@@ -84,8 +84,9 @@ std::optional<std::string> DrawingModule::load(PluginLoader &loader, const Path 
         .renderDisplay =
             [plugin, render = points->renderDisplay](
                 const Screens &screens, WindowServer &windowServer, const WindowSystem &windows,
-                std::uint32_t displayID, std::span<const MenuLayout> menus) {
-                return render(screens, windowServer, windows, displayID, menus);
+                std::uint32_t displayID, std::span<const MenuLayout> menus,
+                std::span<const MenuBarItem> statusItems) {
+                return render(screens, windowServer, windows, displayID, menus, statusItems);
             },
         .writePng = [plugin,
                      write = points->writePng](const Bitmap &bitmap, const Path &file,

@@ -30,6 +30,7 @@ namespace moorlane::platform {
 class Files;
 class Fonts;
 class Image;
+struct MenuBarItem;
 struct MenuLayout;
 class PluginLoader;
 class Screens;
@@ -42,19 +43,21 @@ struct Platform;
 // from the same sources by the same compiler, so the C++ types passed through it are the same;
 // nothing thrown crosses it.
 struct DrawingEntryPoints {
-    static constexpr int currentVersion = 3;
+    static constexpr int currentVersion = 4;
     int version = currentVersion;
     // The Pango fonts (the caller owns them), or nullptr with the reason written to `why`.
     Fonts *(*makeFonts)(char *why, std::size_t whySize) = nullptr;
     std::optional<Bitmap> (*rasterize)(const Image &image, int pixels,
                                        Appearance appearance) = nullptr;
     double (*alphaAt)(const Window &window, Point inWindow) = nullptr;
-    // Renderer::render, renderDisplay (with the open menus over the windows), writePng and
+    // Renderer::render, renderDisplay (with the status items on the menu bar and the open menus
+    // over the windows), writePng and
     // encodePng, and MenuDrawing::render, for pictures of the windows and menus.
     Result<Bitmap> (*renderWindow)(const Window &window) = nullptr;
     Result<Bitmap> (*renderDisplay)(const Screens &screens, WindowServer &windowServer,
                                     const WindowSystem &windows, std::uint32_t displayID,
-                                    std::span<const MenuLayout> menus) = nullptr;
+                                    std::span<const MenuLayout> menus,
+                                    std::span<const MenuBarItem> statusItems) = nullptr;
     Result<void> (*writePng)(const Bitmap &bitmap, const Path &file, Files &files) = nullptr;
     Result<Bitmap> (*renderMenu)(const MenuLayout &menu, double scale) = nullptr;
     Result<Bytes> (*encodePng)(const Bitmap &bitmap) = nullptr;
@@ -64,7 +67,8 @@ struct DrawingEntryPoints {
 struct ModulePictures {
     std::function<Result<Bitmap>(const Window &)> renderWindow;
     std::function<Result<Bitmap>(const Screens &, WindowServer &, const WindowSystem &,
-                                 std::uint32_t displayID, std::span<const MenuLayout> menus)>
+                                 std::uint32_t displayID, std::span<const MenuLayout> menus,
+                                 std::span<const MenuBarItem> statusItems)>
         renderDisplay;
     std::function<Result<void>(const Bitmap &, const Path &, Files &)> writePng;
     // A menu alone, with its shadow, at the scale.

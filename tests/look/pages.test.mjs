@@ -2780,6 +2780,76 @@ test('the live desktop shows the alert of Edit Dock on the macOS Dock\'s list an
         });
     });
 
+// The settings window on the live desktop, opened as a person opens it: from the menu of the
+// status item, drawn on the menu bar 240 points before its right edge, and from a dock's menu
+// ("Moorlane" ▸ "Settings…"). It is drawn at its frame (1,040 × 800 points in the middle of the
+// display, from x 280 and y 112 of the page), a click on its sidebar shows that row's page, and
+// the dock's menu brings it to that dock's page.
+test('the settings window opens on the live desktop from the status item and a dock\'s menu ' +
+    'and shows the page of a clicked sidebar row', async () => {
+    const home = makeHome();
+    await lookingAtDesktop(home, async (page) => {
+        const trash = { x: 912, y: 962 };
+        const weather = { x: 744, y: 962 };
+        const statusItem = { x: 1348, y: 12 };
+        const menuBar = { x: 1200, y: 12 };
+        // The window's middle and a point of its page's content, right of the sidebar.
+        const middle = { x: 800, y: 512 };
+        const content = { x: 760, y: 220 };
+        for (const deadline = Date.now() + 60000; ; await delay(200)) {
+            const shown = await desktopPicture(page);
+            if (await squaresApart(page, shown, trash, shown, weather) > 20) break;
+            assert.ok(Date.now() < deadline, 'the bar is not drawn');
+        }
+        const bare = await desktopPicture(page);
+        assert.ok(await squaresApart(page, bare, statusItem, bare, menuBar) > 10,
+            'the menu bar shows no status item');
+        // Waits for a picture whose square about `at` differs from that of `before`.
+        const changes = async (before, at, what) => {
+            for (const deadline = Date.now() + 40000; ; await delay(150)) {
+                const now = await desktopPicture(page);
+                if (await squaresApart(page, before, at, now, at) > 12) return now;
+                assert.ok(Date.now() < deadline, `${what} did not change the picture`);
+            }
+        };
+        // The middle of the row titled so in the open menu of that depth (0 the first).
+        const menuRow = async (depth, title) => {
+            const handle = await page.waitForFunction((depth, title) => {
+                const menu = document.querySelectorAll('#menus [role="menu"]')[depth];
+                const row = [...(menu?.children ?? [])].find((r) => r.textContent === title);
+                if (!row) return null;
+                const box = row.getBoundingClientRect();
+                return { x: box.x + box.width / 2, y: box.y + box.height / 2 };
+            }, { timeout: 40000, polling: 100 }, depth, title);
+            return handle.jsonValue();
+        };
+        const choose = async (depth, title) => {
+            const row = await menuRow(depth, title);
+            await page.mouse.move(row.x, row.y);
+            await page.mouse.click(row.x, row.y);
+        };
+
+        await page.mouse.click(statusItem.x, statusItem.y);
+        await choose(0, 'Settings…');
+        const opened = await changes(bare, middle, 'Settings… of the status item');
+        await page.waitForFunction(() => !document.querySelector('#menus [role="menu"]'),
+            { timeout: 40000, polling: 100 });
+        await screenshot(page, { path: join(outDir, 'desktop-settings.png') });
+
+        // The sidebar's "General" row, 247 points below the window's top.
+        const row = { x: 343, y: 359 };
+        await page.mouse.click(row.x, row.y);
+        const picked = await changes(opened, content, 'the click on the sidebar row');
+        await screenshot(page, { path: join(outDir, 'desktop-settings-page.png') });
+
+        await page.mouse.click(trash.x, trash.y, { button: 'right' });
+        await choose(0, 'Moorlane');
+        await choose(1, 'Settings…');
+        await changes(picked, content, 'Settings… of the dock\'s menu');
+        await screenshot(page, { path: join(outDir, 'desktop-settings-dock.png') });
+    });
+});
+
 // The window switcher in the running application: its shortcut (Option-Tab) opens it over two
 // overlapping windows, a click chooses the other application's row, Return switches, and on the
 // live desktop that window is then in front: its left edge is drawn across the window that was

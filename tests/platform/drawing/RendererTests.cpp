@@ -7,6 +7,7 @@
 #include "platform/graphics/Canvas.h"
 #include "platform/graphics/Image.h"
 #include "platform/graphics/UprightCanvas.h"
+#include "platform/input/MenuLayout.h"
 #include "platform/linux/LinuxFiles.h"
 #include "platform/sim/Desktop.h"
 #include "platform/sim/FaultyFiles.h"
@@ -443,6 +444,27 @@ TEST(RendererDisplay, EachDisplayRendersAtItsScaleWithTheDockOnlyInItsBand) {
     EXPECT_FALSE(
         Renderer::renderDisplay(*platform.screens, *platform.windowServer, *platform.windows, 999)
             .ok());
+
+    // A status item's image is drawn centred in its button on the menu bar; one on a display
+    // without the menu bar is not drawn.
+    const auto mark = Image::drawn({12, 12}, [](Canvas &canvas, Appearance) {
+        canvas.fill(BezierPath::rect({{0, 0}, {12, 12}}), Color{0, 0, 0, 1});
+    });
+    const MenuBarItem items[] = {{.frame = {{300, 276}, {24, 24}}, .image = mark},
+                                 {.frame = {{500, 176}, {24, 24}}, .image = mark}};
+    const auto barred = Renderer::renderDisplay(*platform.screens, *platform.windowServer,
+                                                *platform.windows, screens[0].displayID, {}, {},
+                                                items);
+    ASSERT_TRUE(barred.ok()) << barred.error().text;
+    // The button's middle (312, 288) is pixel (624, 24); its image spans 306 to 318 points.
+    EXPECT_LT(barred->pixel(624, 24)[0], 40);
+    EXPECT_TRUE(same(barred->pixel(2 * 302, 24), first->pixel(2 * 302, 24)));
+    EXPECT_TRUE(same(barred->pixel(2 * 200, 24), first->pixel(2 * 200, 24)));
+    const auto beside = Renderer::renderDisplay(*platform.screens, *platform.windowServer,
+                                                *platform.windows, screens[1].displayID, {}, {},
+                                                items);
+    ASSERT_TRUE(beside.ok()) << beside.error().text;
+    EXPECT_TRUE(same(beside->pixel(112, 12), other->pixel(112, 12)));
 }
 
 } // namespace MOORLANE_UNITY_ID

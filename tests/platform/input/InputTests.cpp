@@ -499,6 +499,58 @@ TEST_F(InputTest, TheReleaseOfThePressThatOpenedAMenuChoosesOnlyWhereThePointerW
     }
 }
 
+// The menu bar lies above every window: a press on a status item's button clicks the item, whose
+// menu opens below it for the person to choose from, or whose action runs; the window under the
+// menu bar hears none of it, and a press beside the button still reaches that window.
+TEST_F(InputTest, APressOnAStatusItemsButtonClicksTheItemAboveEveryWindow) {
+    auto &menus = static_cast<SimulatedMenuHost &>(*platform->menus);
+    menus.holdOpen(true);
+    const auto item = menus.addStatusItem("status");
+    const Rect button = item->buttonFrame();
+    const auto cover = window("cover", 1000, button.insetBy(-100, -100));
+    platform->windows->activateApp();
+    const Point onButton{button.midX(), button.midY()};
+
+    std::string chosen;
+    item->menu = std::make_shared<Menu>();
+    auto settings = std::make_shared<MenuItem>(MenuItem{.title = "Settings…"});
+    settings->handler = [&] { chosen = "Settings…"; };
+    item->menu->insert(settings, 0);
+    menus.whenHeldOpen([&] {
+        input.up(Input::Button::left);
+        EXPECT_TRUE(menus.isTracking()) << "the click's release left the menu open";
+        std::vector<Rect> displays;
+        for (const ScreenRecord &screen : platform->screens->screens()) {
+            displays.push_back(screen.frame);
+        }
+        const auto open = menus.openMenus(*platform->fonts, displays);
+        ASSERT_EQ(open.size(), 1u);
+        EXPECT_LE(open.front().frame.maxY(), button.minY() + 1) << "the menu opens below it";
+        const Rect row = open.front().rows.front().frame;
+        input.moveTo({row.midX(), row.midY()});
+        input.click();
+    });
+    input.moveTo(onButton);
+    input.down(Input::Button::left);
+    EXPECT_FALSE(menus.isTracking());
+    EXPECT_EQ(chosen, "Settings…");
+    EXPECT_EQ(taken(), Log{});
+
+    // Without a menu a click runs the action.
+    item->menu.reset();
+    int actions = 0;
+    item->action = [&] { ++actions; };
+    input.moveTo(onButton);
+    input.click();
+    EXPECT_EQ(actions, 1);
+    EXPECT_EQ(taken(), Log{});
+
+    input.moveTo({button.minX() - 20, button.midY()});
+    input.click();
+    EXPECT_EQ(actions, 1);
+    EXPECT_EQ(taken(), (Log{"down:cover", "up:cover"}));
+}
+
 TEST_F(InputTest, ClickCountsFollowTheDoubleClickIntervalAndDistance) {
     const auto panel = window("panel", dockWindowLevel + 2, {{100, 0}, {400, 80}});
     content(panel).firstMouse = true;

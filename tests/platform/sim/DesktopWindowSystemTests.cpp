@@ -385,6 +385,31 @@ TEST_F(DesktopWindowSystemTest, ATextFieldEditsThroughTheWindowsFieldEditor) {
     EXPECT_EQ(window->fieldEditorControl(), nullptr);
 }
 
+// A window made, given its view and only then its size (as the settings window is) shows that
+// view across the whole window, and follows each later resize; a view of zero size would draw
+// nothing and take no click.
+TEST_F(DesktopWindowSystemTest, TheContentViewFillsTheWindowAcrossEveryResize) {
+    auto window = windows.makeWindow({.nonactivatingPanel = false, .borderless = false});
+    auto content = std::make_shared<View>();
+    window->setContentView(content);
+    window->setContentSize({640, 480});
+    EXPECT_EQ(content->frame(), windowRect(0, 0, 640, 480));
+    window->setFrame(windowRect(100, 200, 300, 260), false);
+    EXPECT_EQ(content->frame(), windowRect(0, 0, 300, 260));
+    // A moved window keeps its view where it is.
+    window->setFrame(windowRect(150, 220, 300, 260), false);
+    EXPECT_EQ(content->frame(), windowRect(0, 0, 300, 260));
+    window->orderFrontRegardless();
+    const Point inside{150 + 290, 220 + 250};
+    EXPECT_EQ(windows.windowAt(inside), window);
+    EXPECT_EQ(content->hitTest(window->convertFromScreen(inside)), content.get());
+
+    // A view given to a window that has its size already fills it at once.
+    auto other = std::make_shared<View>();
+    window->setContentView(other);
+    EXPECT_EQ(other->frame(), windowRect(0, 0, 300, 260));
+}
+
 TEST_F(DesktopWindowSystemTest, AWindowOfOneSpaceLeavesTheScreenWithItsSpace) {
     auto everywhere = windows.makeWindow({.collectionBehavior = CollectionBehavior::docks});
     auto here = windows.makeWindow({});

@@ -107,7 +107,7 @@ TEST_F(DrawingModuleTest, TheBuiltModuleBringsPangoCairoAndThePixelPointerTest) 
     EXPECT_TRUE(std::filesystem::is_regular_file(temp / "window.png"));
     const Result<Bitmap> display =
         pictures.renderDisplay(*platform->screens, *platform->windowServer, *platform->windows,
-                               platform->screens->screens().front().displayID, {});
+                               platform->screens->screens().front().displayID, {}, {});
     ASSERT_TRUE(display.ok());
     EXPECT_EQ(display->width, static_cast<int>(platform->screens->screens().front().frame.width() *
                                                platform->screens->screens().front().backingScale));
