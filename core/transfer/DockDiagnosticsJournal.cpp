@@ -296,7 +296,6 @@ void DockDiagnosticsJournal::load(double now) {
             fail(FailureKind::corrupt);
         }
         previous = record.sequence;
-        record.line = recordLine(record.sequence, record.event);
         sequence_ = std::max(sequence_, record.sequence);
         highWater_ = std::max(highWater_, record.event.time);
         records_.push_back(std::move(record));
@@ -387,7 +386,7 @@ void DockDiagnosticsJournal::compact(double now, bool trim) {
     const std::size_t first = records_.size() > keep ? records_.size() - keep : 0;
     std::int64_t total = static_cast<std::int64_t>(header.size());
     for (std::size_t i = first; i < records_.size(); ++i) {
-        total += static_cast<std::int64_t>(records_[i].line.size());
+        total += static_cast<std::int64_t>(lineOf(records_[i]).size());
     }
     const std::int64_t limit = trim ? fileLimit_ * 3 / 4 : fileLimit_;
     std::size_t dropped = 0;
@@ -426,6 +425,13 @@ void DockDiagnosticsJournal::compact(double now, bool trim) {
     ++compactions_;
 }
 
+const std::string &DockDiagnosticsJournal::lineOf(Record &record) {
+    if (record.line.empty()) {
+        record.line = recordLine(record.sequence, record.event);
+    }
+    return record.line;
+}
+
 void DockDiagnosticsJournal::updatePeak() { peakBytes_ = std::max(peakBytes_, size_ + lockSize); }
 
 std::optional<double> DockDiagnosticsJournal::nextExpiry() const {
@@ -439,8 +445,8 @@ diagnostics::Snapshot DockDiagnosticsJournal::snapshot(double seconds, double no
                                                        std::int64_t limit) {
     maintain(now);
     const double window = std::min(retention_, seconds > 0 ? seconds : 0.0);
-    std::vector<const Record *> selected;
-    for (const Record &record : records_) {
+    std::vector<Record *> selected;
+    for (Record &record : records_) {
         if (record.event.time > now - window && record.event.time <= now) {
             selected.push_back(&record);
         }
@@ -450,7 +456,7 @@ diagnostics::Snapshot DockDiagnosticsJournal::snapshot(double seconds, double no
     std::vector<const std::string *> taken;
     std::int64_t used = 0;
     for (auto it = selected.rbegin(); it != selected.rend(); ++it) {
-        const std::string &text = (*it)->line;
+        const std::string &text = lineOf(**it);
         if (used + static_cast<std::int64_t>(text.size()) > budget) {
             break;
         }

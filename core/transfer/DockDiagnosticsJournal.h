@@ -96,10 +96,13 @@ class DockDiagnosticsJournal {
     struct Record {
         std::uint64_t sequence = 0;
         diagnostics::Event event;
-        // The record's line with its line feed, encoded once: rewrites and
-        // excerpts reuse it.
+        // The record's line with its line feed, encoded once when a rewrite
+        // or an excerpt first needs it (lineOf): a record read at opening is
+        // decoded but not encoded again, as most runs only append.
         std::string line;
     };
+
+    static const std::string &lineOf(Record &record);
 
     void openFolder(const Path &directory);
     void takeWriterLock();

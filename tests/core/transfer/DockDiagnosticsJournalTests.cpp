@@ -379,6 +379,10 @@ TEST_F(JournalTest, ExcerptsTakeTheNewestLinesWithinTheBudget) {
     const auto tight = journal->snapshot(3600, start, 100);
     EXPECT_EQ(tight.count, 0);
     EXPECT_EQ(tight.omitted, 2);
+    // Opened again, the records read back from the file give the same lines.
+    journal.reset();
+    journal = open();
+    EXPECT_EQ(journal->snapshot(3600, start, 16384).text, recent.text);
 }
 
 TEST_F(JournalTest, FailedWritesAreReportedAndLeaveTheFileWhole) {
