@@ -322,6 +322,25 @@ function(moorlane_tests name)
     moorlane_register_suites(${name})
 endfunction()
 
+# What test program NAME runs or reads (programs, modules, copied files), built before it links
+# but not before its sources compile: a target-level dependency (add_dependencies) would hold its
+# batches, the longest compiles of the build, until everything it runs is linked. A program or a
+# module is named by its target; what a custom target makes, by its files (its outputs, or its
+# BYPRODUCTS), which only Ninja, the generator this build uses, finds across targets.
+function(moorlane_test_needs name)
+    foreach(item IN LISTS ARGN)
+        if(TARGET ${item})
+            get_target_property(type ${item} TYPE)
+            if(type STREQUAL "UTILITY")
+                message(FATAL_ERROR "${name} needs ${item}: name the files it makes instead")
+            endif()
+            set_property(TARGET ${name} APPEND PROPERTY LINK_DEPENDS $<TARGET_FILE:${item}>)
+        else()
+            set_property(TARGET ${name} APPEND PROPERTY LINK_DEPENDS ${item})
+        endif()
+    endforeach()
+endfunction()
+
 # Sets OUT to what compiles the SOURCES of target NAME: the sources themselves when BATCHED is
 # off, else batch files of SIZE sources each that include them by their path under the source root
 # (see the top of this file). A batch file is rewritten only when its text changes.
