@@ -432,8 +432,9 @@ std::string PangoFonts::resolvedFamily(const Font &font) {
 // fontconfig, Pango, HarfBuzz and GLib keep caches for the life of the process (the pinned
 // configuration, font sets, shaped glyphs; GIO its content types, for the kinds of files); the
 // leak checker of sanitizer builds would report them at exit. Only the leak checker reads this
-// hook, which the test programs get from here.
-extern "C" const char *__lsan_default_suppressions() {
+// hook, which the test programs get from here: shown, as this library compiles with hidden
+// symbols for the drawing module, whose version script keeps it in.
+extern "C" __attribute__((visibility("default"))) const char *__lsan_default_suppressions() {
     return "leak:libfontconfig.so\nleak:libpango\nleak:libharfbuzz.so\nleak:libglib-2.0.so\n"
            "leak:libgobject-2.0.so\nleak:libcairo.so\nleak:libfreetype.so\nleak:libgio-2.0.so\n";
 }
