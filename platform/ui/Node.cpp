@@ -185,10 +185,10 @@ template <class T> struct RecycledHandlerAllocator {
 };
 
 #if defined(__SANITIZE_ADDRESS__)
-#define MOORLANE_UI_RECYCLE_HANDLERS 1
+#define MOORLANE_UI_RECYCLE_HANDLERS 0
 #elif defined(__has_feature)
 #if __has_feature(address_sanitizer)
-#define MOORLANE_UI_RECYCLE_HANDLERS 1
+#define MOORLANE_UI_RECYCLE_HANDLERS 0
 #endif
 #endif
 #ifndef MOORLANE_UI_RECYCLE_HANDLERS
