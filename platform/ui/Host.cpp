@@ -2308,15 +2308,41 @@ bool Host::popUpMenu(Point location, bool secondaryClick) {
     platform::MenuHost *menus = impl_->menus;
     const Node *target =
         impl_->deepestAt(impl_->interactive(), location, [secondaryClick](const Node &n) {
-            return bool(n.handlers->menu) && n.enabled && (secondaryClick || n.kind == Kind::menu);
+            const bool pullDown = secondaryClick || n.kind == Kind::menu;
+            return n.enabled &&
+                   ((n.handlers->menu && pullDown) || (!secondaryClick && n.kind == Kind::picker));
         });
     if (!menus || !target) {
         return false;
     }
-    const std::vector<MenuItem> items = target->handlers->menu();
-    // A pull-down opens under its button; a context menu where the pointer is.
-    const Point at = target->kind == Kind::menu
-                         ? Point{target->placedFrame.minX(), target->placedFrame.maxY()}
+    const Point shift = impl_->aroundScrolled(*target, {0, 0});
+    const Rect button = target->kind == Kind::picker && !target->placedCells.empty()
+                            ? target->placedCells.front()
+                            : target->placedFrame;
+    std::vector<MenuItem> items;
+    if (target->kind == Kind::picker) {
+        // A picker opens from its pop-up, not from its title beside it.
+        if (!button.contains(Point{location.x + shift.x, location.y + shift.y})) {
+            return false;
+        }
+        // Its options, the chosen one checked.
+        const Value *selection = target->prop("selection");
+        for (const Node &entry : target->children) {
+            const Value *tag = entry.prop("tag");
+            if (entry.kind == Kind::text && tag) {
+                items.push_back({.title = entry.text(),
+                                 .action = entry.handlers ? entry.handlers->action : nullptr,
+                                 .enabled = entry.enabled,
+                                 .checked = selection && *selection == *tag});
+            }
+        }
+    } else {
+        items = target->handlers->menu();
+    }
+    // A pull-down or a pop-up opens under its button, where a scrolled area shows it; a context
+    // menu where the pointer is.
+    const Point at = target->kind == Kind::menu || target->kind == Kind::picker
+                         ? Point{button.minX() - shift.x, button.maxY() - shift.y}
                          : location;
     const auto menu =
         platformMenu(target->kind == Kind::menu ? target->text() : std::string(), items);

@@ -226,7 +226,8 @@ class Host {
     // The menu host must outlive the host, or be replaced before it goes.
     void setMenuHost(platform::MenuHost *menus, std::function<Point(Point)> toScreen);
     // The menu of the deepest node at a point of the last layout pops up through the menu host:
-    // a context menu at the point (for a secondary click only), a pull-down under its button.
+    // a context menu at the point (for a secondary click only), a pull-down under its button, a
+    // picker's options (the chosen one checked) under its pop-up.
     // Returns once it closed, when a chosen entry's action has run; false when no node there has
     // a menu or no host is set.
     bool popUpMenu(Point location, bool secondaryClick = true);

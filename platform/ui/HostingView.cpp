@@ -78,7 +78,7 @@ HostingView::HostingView(Node root, std::string title, platform::MainLoop &loop,
                          const platform::Fonts &fonts, const platform::Symbols *symbols,
                          TreePainter::FileIcon fileIcon)
     : title_(std::move(title)), host_(std::make_unique<Host>(std::move(root), loop, fonts)),
-      painter_(symbols, std::move(fileIcon)) {
+      painter_(symbols, std::move(fileIcon), &fonts) {
     host_->setOnFirstResponderChange([this](const Node *capture) { captureChanged(capture); });
 }
 

@@ -2,11 +2,13 @@
 
 #include "platform/graphics/BezierPath.h"
 #include "platform/graphics/Canvas.h"
+#include "platform/graphics/Fonts.h"
 #include "platform/graphics/Image.h"
 #include "platform/graphics/SystemColors.h"
 #include "platform/graphics/TintedSymbol.h"
 #include "platform/graphics/Transform.h"
 #include "platform/graphics/UprightCanvas.h"
+#include "platform/ui/LayoutEngine.h"
 #include "platform/ui/Node.h"
 #include "platform/ui/NodeDrawing.h"
 #include "platform/windows/Controls.h"
@@ -116,8 +118,9 @@ struct PaintContext {
 class NativePainter {
   public:
     NativePainter(platform::Canvas &canvas, const platform::Symbols *symbols,
-                  const TreePainter::FileIcon &fileIcon)
-        : canvas_(canvas), upright_(canvas), symbols_(symbols), fileIcon_(fileIcon) {}
+                  const TreePainter::FileIcon &fileIcon, const platform::Fonts *fonts)
+        : canvas_(canvas), upright_(canvas), symbols_(symbols), fileIcon_(fileIcon), fonts_(fonts) {
+    }
 
     void node(const Node &node, PaintContext context);
     std::vector<const Node *> modals;
@@ -129,7 +132,12 @@ class NativePainter {
     void symbol(const Node &node, std::string_view name, Rect rect, Color color);
     void picture(const platform::Image &image, Rect frame, double alpha);
     void image(const Node &node, const PaintContext &context);
+    void bezel(const Node &node, Rect frame, double alpha);
     void button(const Node &node, double alpha);
+    void controlText(const Node &node, std::string_view text, Rect room, Color color);
+    void popUp(const Node &node, const PaintContext &context);
+    void field(const Node &node, const PaintContext &context);
+    void slider(const Node &node, const PaintContext &context);
     void toggle(const Node &node, const PaintContext &context);
     void divider(const Node &node, double alpha);
     void progress(const Node &node, double alpha);
@@ -139,6 +147,7 @@ class NativePainter {
     platform::UprightCanvas upright_;
     const platform::Symbols *symbols_;
     const TreePainter::FileIcon &fileIcon_;
+    const platform::Fonts *fonts_;
 };
 
 Color NativePainter::inkOf(const Node &node, const PaintContext &context) const {
@@ -303,27 +312,146 @@ void NativePainter::image(const Node &node, const PaintContext &context) {
     symbol(node, textIn(node.props, "symbol"), node.placedContent, inkOf(node, context));
 }
 
-void NativePainter::button(const Node &node, double alpha) {
-    const std::string style = textIn(node.props, "style");
-    if (!style.empty() && style != "bordered") {
+// The kit's push button bezel over the frame, at the node's opacity.
+void NativePainter::bezel(const Node &node, Rect frame, double alpha) {
+    if (frame.isEmpty() || alpha <= 0) {
         return;
     }
-    const Rect frame = node.placedContent;
-    if (frame.isEmpty()) {
-        return;
-    }
-    // The kit's push button bezel, at the node's opacity.
     if (alpha >= 1) {
         platform::drawButtonBezel(canvas_, frame, node.scheme, false);
         return;
     }
     const Size size = frame.size;
     const platform::Appearance scheme = node.scheme;
-    const auto bezel =
+    const auto drawn =
         platform::Image::drawn(size, [size, scheme](platform::Canvas &inner, platform::Appearance) {
             platform::drawButtonBezel(inner, {{0, 0}, size}, scheme, false);
         });
-    canvas_.drawImage(*bezel, frame, alpha);
+    canvas_.drawImage(*drawn, frame, alpha);
+}
+
+void NativePainter::button(const Node &node, double alpha) {
+    const std::string style = textIn(node.props, "style");
+    if (style.empty() || style == "bordered") {
+        bezel(node, node.placedContent, alpha);
+    }
+}
+
+// One line of a control's own text in the room given, centred on its height and cut short with
+// "…", in the font the layout measured the control with.
+void NativePainter::controlText(const Node &node, std::string_view text, Rect room, Color color) {
+    platform::Font font = node.resolvedFont;
+    font.size *= node.placedFontScale;
+    if (!fonts_ || text.empty() || !(room.width() > 0) || !(font.size > 0) ||
+        !std::isfinite(font.size)) {
+        return;
+    }
+    const double line = fonts_->lineHeight(font);
+    upright_.drawText(text, {{room.minX(), room.midY() - line / 2}, {room.width(), line}},
+                      {.font = font, .color = color, .truncatesEnd = true});
+}
+
+// A picker's title and its closed pop-up showing the chosen option (the first while none is
+// chosen), or a pull-down showing its own title: the bezel, the text after the padding the
+// layout kept, and the pair of chevrons in the room kept for them at the end.
+void NativePainter::popUp(const Node &node, const PaintContext &context) {
+    const Color ink = inkOf(node, context);
+    std::string shown = node.kind == Kind::menu ? node.text() : std::string();
+    Rect box = node.placedContent;
+    if (node.kind == Kind::picker) {
+        lines(node, ink);
+        if (!node.placedCells.empty()) {
+            box = node.placedCells.front();
+        }
+        const std::string chosen = textIn(node.props, "selection");
+        const Node *first = nullptr;
+        for (const Node &entry : node.children) {
+            if (entry.kind != Kind::text) {
+                continue;
+            }
+            first = first ? first : &entry;
+            if (textIn(entry.props, "tag") == chosen) {
+                first = &entry;
+                break;
+            }
+        }
+        shown = first ? first->text() : std::string();
+    }
+    if (!finiteRect(box) || box.isEmpty()) {
+        return;
+    }
+    bezel(node, box, context.alpha * (node.enabled ? 1 : 0.55));
+    const double padding = LayoutEngine::buttonPaddingX;
+    const double arrows = LayoutEngine::popUpArrows;
+    controlText(node, shown,
+                {{box.minX() + padding, box.minY()},
+                 {std::max(0.0, box.width() - 2 * padding - arrows), box.height()}},
+                ink);
+    // As the pages draw them: 14 points in from the end.
+    const double cx = box.maxX() - 14;
+    const double cy = box.midY();
+    const platform::StrokeStyle style{
+        .width = 1.4, .cap = platform::LineCap::round, .join = platform::LineJoin::round};
+    canvas_.stroke(
+        BezierPath().moveTo({cx - 3, cy - 1.5}).lineTo({cx, cy - 4.5}).lineTo({cx + 3, cy - 1.5}),
+        style, ink);
+    canvas_.stroke(
+        BezierPath().moveTo({cx - 3, cy + 1.5}).lineTo({cx, cy + 4.5}).lineTo({cx + 3, cy + 1.5}),
+        style, ink);
+}
+
+// A text field's box with its text, or its placeholder dimmed while it is empty.
+void NativePainter::field(const Node &node, const PaintContext &context) {
+    const Rect box = node.placedContent;
+    if (box.isEmpty()) {
+        return;
+    }
+    const double alpha = context.alpha * (node.enabled ? 1 : 0.55);
+    const BezierPath outline = BezierPath::roundedRect(box.insetBy(0.5, 0.5), 4);
+    canvas_.fill(outline,
+                 faded(platform::systemColor(SystemColor::controlBackground, node.scheme), alpha));
+    canvas_.stroke(outline, {.width = 1},
+                   faded(platform::systemColor(SystemColor::separator, node.scheme), alpha));
+    const Value value = node.handlers && node.handlers->get ? node.handlers->get() : Value{};
+    const auto *typed = std::get_if<std::string>(&value);
+    const bool empty = !typed || typed->empty();
+    const std::string shown = empty ? textIn(node.props, "placeholder") : *typed;
+    const Color ink =
+        empty ? faded(platform::systemColor(SystemColor::tertiaryLabel, node.scheme), context.alpha)
+              : inkOf(node, context);
+    controlText(node, shown,
+                {{box.minX() + 6, box.minY()}, {std::max(0.0, box.width() - 12), box.height()}},
+                ink);
+}
+
+// A slider's track, filled in the accent colour up to its value, and its knob there.
+void NativePainter::slider(const Node &node, const PaintContext &context) {
+    const Rect box = node.placedContent;
+    constexpr double knob = 16;
+    if (box.isEmpty() || box.width() < knob) {
+        return;
+    }
+    const double low = numberIn(node.props, "minimum").value_or(0);
+    const double high = numberIn(node.props, "maximum").value_or(1);
+    const Value value = node.handlers && node.handlers->get ? node.handlers->get() : Value{};
+    const auto *current = std::get_if<double>(&value);
+    double fraction = 0;
+    if (current && std::isfinite(*current) && high > low) {
+        fraction = std::clamp((*current - low) / (high - low), 0.0, 1.0);
+    }
+    const double alpha = context.alpha * (node.enabled ? 1 : 0.55);
+    const double left = box.minX() + knob / 2;
+    const double x = left + fraction * (box.width() - knob);
+    const double y = box.midY();
+    const Rect track{{box.minX() + 2, y - 2}, {box.width() - 4, 4}};
+    canvas_.fill(BezierPath::roundedRect(track, 2),
+                 faded(platform::systemColor(SystemColor::separator, node.scheme), alpha));
+    canvas_.fill(BezierPath::roundedRect({track.origin, {x - track.minX(), 4}}, 2),
+                 faded(platform::systemColor(SystemColor::controlAccent, node.scheme), alpha));
+    const BezierPath circle =
+        BezierPath::ellipse({{x - knob / 2 + 0.5, y - knob / 2 + 0.5}, {knob - 1, knob - 1}});
+    canvas_.fill(circle, faded(Color::white(), alpha));
+    canvas_.stroke(circle, {.width = 1}, faded(Color{0, 0, 0, 0.25}, alpha));
 }
 
 void NativePainter::toggle(const Node &node, const PaintContext &context) {
@@ -557,7 +685,14 @@ void NativePainter::node(const Node &node, PaintContext context) {
     case Kind::menu:
     case Kind::textField:
     case Kind::slider:
-        // Not drawn natively yet; their entries are not boxes of their own either.
+        if (node.kind == Kind::textField) {
+            field(node, context);
+        } else if (node.kind == Kind::slider) {
+            slider(node, context);
+        } else {
+            popUp(node, context);
+        }
+        // Their entries show only once the control opens: they are no boxes of their own.
         canvas_.restore();
         return;
     default:
@@ -578,7 +713,7 @@ void NativePainter::node(const Node &node, PaintContext context) {
 } // namespace
 
 void TreePainter::paint(platform::Canvas &canvas, const Node &root) const {
-    native::NativePainter painter(canvas, symbols_, fileIcon_);
+    native::NativePainter painter(canvas, symbols_, fileIcon_, fonts_);
     painter.node(root, {});
     // Over everything else, in the order they were met; a modal inside one comes after it.
     for (std::size_t i = 0; i < painter.modals.size(); ++i) {

@@ -2836,8 +2836,8 @@ test('the settings window opens on the live desktop from the status item and a d
             { timeout: 40000, polling: 100 });
         await screenshot(page, { path: join(outDir, 'desktop-settings.png') });
 
-        // The sidebar's "General" row, 247 points below the window's top.
-        const row = { x: 343, y: 359 };
+        // The sidebar's "General" row, 299 points below the window's top (under its title bar).
+        const row = { x: 343, y: 411 };
         await page.mouse.click(row.x, row.y);
         const picked = await changes(opened, content, 'the click on the sidebar row');
         await screenshot(page, { path: join(outDir, 'desktop-settings-page.png') });

@@ -2,9 +2,11 @@
 
 #include "Moorlane/manager/DockManager.h"
 #include "Moorlane/manager/SettingsModel.h"
+#include "Moorlane/settings/controls/ModelObservation.h"
 #include "Moorlane/settings/window/SettingsPanelWindow.h"
 #include "Moorlane/settings/window/SettingsRootView.h"
 #include "Moorlane/systemdock/SystemDock.h"
+#include "QuilletUI/SettingsStyles.h"
 #include "platform/Platform.h"
 #include "platform/desktop/Screens.h"
 #include "platform/input/Menus.h"
@@ -108,6 +110,26 @@ void SettingsWindow::routeEditMenu(platform::MenuHost &menus) {
     }
 }
 
+ui::Node SettingsWindow::rootView(const std::shared_ptr<SettingsModel> &model) {
+    ui::Node bar = ui::component("settingsTitleBar", [model](ui::Context &ctx) {
+        observeSettingsModel(ctx, *model);
+        const double sidebar = SettingsRootView::sidebarWidth(model->state().textScale());
+        return ui::hstack({.align = ui::Alignment::center, .spacing = 0},
+                          settingsFont(ui::text(title(model->state().page())), 15,
+                                       platform::FontWeight::bold)
+                              .lineLimit(1)
+                              .accessibilityHeading()
+                              .anchor("settings.windowTitle"),
+                          ui::spacer())
+            .padding({.leading = sidebar + 20})
+            .frame({.height = titleBarHeight,
+                    .maxWidth = ui::infinity,
+                    .align = ui::Alignment::leading});
+    });
+    return ui::vstack({.spacing = 0}, std::move(bar).layoutPriority(1),
+                      ui::Node(SettingsRootView{model}));
+}
+
 std::shared_ptr<SettingsPanelWindow>
 SettingsWindow::makeWindow(const std::shared_ptr<SettingsModel> &model,
                            std::optional<ui::Node> rootView) {
@@ -130,7 +152,7 @@ SettingsWindow::makeWindow(const std::shared_ptr<SettingsModel> &model,
     window.setMovableByWindowBackground(false);
     window.setContentMinSize({SettingsRootView::minWidth, SettingsRootView::minHeight});
     window.setContentMaxSize({1280, 1400});
-    ui::Node root = rootView ? std::move(*rootView) : ui::Node(SettingsRootView{model});
+    ui::Node root = rootView ? std::move(*rootView) : SettingsWindow::rootView(model);
     panel->setContent(
         std::make_shared<ui::HostingView>(std::move(root), title(model->state().page())));
     window.setContentSize({contentWidth, contentHeight});

@@ -37,12 +37,18 @@ class SettingsWindow {
     static constexpr const char *toolbarIdentifier = "MoorlaneSettings.toolbar";
     static constexpr double environmentInterval = 1.5;
     static constexpr double environmentTolerance = 0.3;
+    // The window's unified title bar and toolbar, over the top of its content.
+    static constexpr double titleBarHeight = 52;
 
     // Opens the window or brings it forward; with a dock's ID, the Docks page opens with that
     // dock selected (none when the settings do not hold it).
     static void show(DockManager &manager, std::optional<Uuid> selecting = std::nullopt);
-    // The configured window for the model, not yet shown: the given root (nothing: the model's
-    // standard root view) in a hosting view, the closures wired to the model held weakly.
+    // What the window shows: its title bar, which neither the simulated window server nor a
+    // browser draws (the title of the page shown, at the detail column's leading edge), over
+    // the model's root view.
+    static ui::Node rootView(const std::shared_ptr<SettingsModel> &model);
+    // The configured window for the model, not yet shown: the given root (nothing: rootView) in
+    // a hosting view, the closures wired to the model held weakly.
     static std::shared_ptr<SettingsPanelWindow>
     makeWindow(const std::shared_ptr<SettingsModel> &model,
                std::optional<ui::Node> rootView = std::nullopt);

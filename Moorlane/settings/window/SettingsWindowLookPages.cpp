@@ -2,46 +2,14 @@
 
 #include "Moorlane/manager/DockManager.h"
 #include "Moorlane/manager/SettingsModel.h"
-#include "Moorlane/settings/controls/ModelObservation.h"
 #include "Moorlane/settings/window/SettingsPanelWindow.h"
-#include "Moorlane/settings/window/SettingsRootView.h"
 #include "Moorlane/settings/window/SettingsWindow.h"
-#include "QuilletUI/SettingsStyles.h"
 #include "platform/ui/Host.h"
 
 #include <memory>
 #include <string>
 
 namespace moorlane {
-
-namespace {
-
-// The height of the window's unified title bar and toolbar, over the top of its content.
-constexpr double titleBarHeight = 52;
-
-// The window's title bar, which the browser does not draw: the title of the page shown, where
-// the window shows it, at the detail column's leading edge; the content below it.
-ui::Node withTitleBar(const std::shared_ptr<SettingsModel> &model) {
-    ui::Node bar = ui::component("settingsLookTitleBar", [model](ui::Context &ctx) {
-        observeSettingsModel(ctx, *model);
-        const double sidebar = SettingsRootView::sidebarWidth(model->state().textScale());
-        return ui::hstack({.align = ui::Alignment::center, .spacing = 0},
-                          settingsFont(ui::text(title(model->state().page())), 15,
-                                       platform::FontWeight::bold)
-                              .lineLimit(1)
-                              .accessibilityHeading()
-                              .anchor("settings.windowTitle"),
-                          ui::spacer())
-            .padding({.leading = sidebar + 20})
-            .frame({.height = titleBarHeight,
-                    .maxWidth = ui::infinity,
-                    .align = ui::Alignment::leading});
-    });
-    return ui::vstack({.spacing = 0}, std::move(bar).layoutPriority(1),
-                      ui::Node(SettingsRootView{model}));
-}
-
-} // namespace
 
 void addSettingsWindowLookPages(LookPages &pages) {
     for (const SettingsPage page : allSettingsPages) {
@@ -56,7 +24,7 @@ void addSettingsWindowLookPages(LookPages &pages) {
             }
             SettingsWindow::show(manager);
             model->state().setPage(page);
-            LookPage made{withTitleBar(model),
+            LookPage made{SettingsWindow::rootView(model),
                           {SettingsWindow::contentWidth, SettingsWindow::contentHeight}};
             // The window's keys (find, undo, redo, delete, escape) reach the model from the
             // browser as they do in the window, after the focused control.

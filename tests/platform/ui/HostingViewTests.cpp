@@ -194,6 +194,49 @@ TEST_F(HostingViewTest, ASecondaryClickPopsUpTheNodesMenuAtThePointerAndAClickAP
     EXPECT_EQ(chosen, (std::vector<std::string>{"left", "open"}));
 }
 
+// A click on a picker's pop-up opens its options under the pop-up, the chosen one checked; a
+// choice selects its tag. A click on its title beside the pop-up opens nothing, nor does one on
+// a disabled picker.
+TEST_F(HostingViewTest, AClickOnAPickerPopsUpItsOptionsUnderItAndAChoiceSelects) {
+    auto chosen = std::make_shared<std::string>("s");
+    const Binding<std::string> day{[chosen] { return *chosen; },
+                                   [chosen](const std::string &tag) { *chosen = tag; }};
+    Node root = vstack({.align = Alignment::leading, .spacing = 0},
+                       picker("Day", day, {{"s", "Sun"}, {"w", "Wed"}}).frame(200, 50),
+                       picker("Off", day, {{"s", "Sun"}}).disabled().frame(200, 50));
+    auto view = std::make_shared<HostingView>(std::move(root), "Test panel");
+    auto window = platform->windows->makeWindow({.level = 30});
+    window->setFrame({{300, 300}, {200, 100}}, true);
+    view->setFrame({{0, 0}, {200, 100}});
+    window->setContentView(view);
+    window->orderFrontRegardless();
+    view->layout();
+    const Node *first = view->host().find(Query::label("Day"));
+    ASSERT_TRUE(first && !first->placedCells.empty());
+    const Rect popUp = first->placedCells.front();
+    auto &menus = static_cast<platform::sim::SimulatedMenuHost &>(*platform->menus);
+
+    menus.play(platform::sim::MenuScript().choose({"Wed"}));
+    input.moveTo({300 + popUp.midX(), 400 - popUp.midY()});
+    input.click();
+    ASSERT_EQ(menus.shown().size(), 1u);
+    EXPECT_EQ(menus.shown()[0].at, (Point{300 + popUp.minX(), 400 - popUp.maxY()}));
+    const auto &items = menus.shown()[0].menu->items;
+    ASSERT_EQ(items.size(), 2u);
+    EXPECT_EQ(items[0]->title, "Sun");
+    EXPECT_EQ(items[0]->state, platform::MenuItemState::on);
+    EXPECT_EQ(items[1]->state, platform::MenuItemState::off);
+    EXPECT_EQ(*chosen, "w");
+
+    ASSERT_FALSE(first->placedLines.empty());
+    const Rect title = first->placedLines.front().frame;
+    input.moveTo({300 + title.midX(), 400 - title.midY()});
+    input.click();
+    input.moveTo({300 + popUp.midX(), 325});
+    input.click();
+    EXPECT_EQ(menus.shown().size(), 1u);
+}
+
 // A view that stands for a key capture in its window, and hears the keys sent to it there.
 class CaptureStandIn : public platform::View {
   public:

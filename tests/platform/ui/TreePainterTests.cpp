@@ -175,15 +175,14 @@ TEST_F(TreePainterTest, RoundedFillsKeepTheirCornersAndOpacityBlends) {
 }
 
 // A symbol takes the colour its node is drawn in; a bordered button draws its bezel around its
-// title, a plain one none; a divider is a line; a text field, not drawn natively, is nothing.
+// title, a plain one none; a divider is a line.
 TEST_F(TreePainterTest, SymbolsButtonsAndDividersAreDrawnAsTheirKinds) {
     const platform::Bitmap b =
         draw(vstack({.align = Alignment::leading, .spacing = 8},
                     image("trash").foreground(red).frame(24, 24).anchor("symbol"),
                     button("Today", [] {}).anchor("bordered"),
                     button("Plain", [] {}).buttonStyle(ButtonStyle::plain).anchor("plain"),
-                    divider().frame({.width = 100}).anchor("divider"),
-                    textField("Search", Binding<std::string>::constant("typed")).anchor("field"))
+                    divider().frame({.width = 100}).anchor("divider"))
                  .padding(10),
              {160, 170});
     const Node *symbol = find(Query::anchor("symbol"));
@@ -218,9 +217,79 @@ TEST_F(TreePainterTest, SymbolsButtonsAndDividersAreDrawnAsTheirKinds) {
     ASSERT_NE(line, nullptr);
     const Ink rule = scan(b, line->placedFrame.insetBy(0, -1), differs);
     EXPECT_GT(rule.maxX - rule.minX, 90) << "no divider";
-    const Node *field = find(Query::anchor("field"));
-    ASSERT_NE(field, nullptr);
-    EXPECT_EQ(scan(b, field->placedFrame, differs).count, 0) << "a text field drawn";
+}
+
+// A picker shows its title and, on its pop-up's bezel, the chosen option's title with the
+// chevrons at its end; a pull-down shows its own title so; a text field its text, or its
+// placeholder dimmer; a slider its track filled in the accent colour up to its value.
+TEST_F(TreePainterTest, PopUpsFieldsAndSlidersAreDrawnAsTheirControls) {
+    const std::vector<PickerOption> days{{"s", "Sun"}, {"w", "Wednesday afternoon"}};
+    const platform::Bitmap b =
+        draw(vstack({.align = Alignment::leading, .spacing = 8},
+                    picker("Day", Binding<std::string>::constant("s"), days).anchor("short"),
+                    picker("Day", Binding<std::string>::constant("w"), days).anchor("long"),
+                    menu("Actions", {MenuItem{.title = "Open"}}).anchor("menu"),
+                    textField("Search", Binding<std::string>::constant(""))
+                        .frame({.width = 160})
+                        .anchor("empty"),
+                    textField("Search", Binding<std::string>::constant("typed words"))
+                        .frame({.width = 160})
+                        .anchor("typed"),
+                    slider(Binding<double>::constant(0.75)).frame({.width = 160}).anchor("slider"))
+                 .padding(10),
+             {280, 220});
+    const auto dark = [](const std::uint8_t *p) {
+        return p[3] > 200 && p[0] < 110 && p[1] < 110 && p[2] < 110;
+    };
+    const auto light = platform::systemColor(platform::SystemColor::controlBackground,
+                                             platform::Appearance::light);
+    const auto greyed = [light](const std::uint8_t *p) {
+        return p[3] > 200 && p[0] < light.red * 255 - 30 && p[0] > 110;
+    };
+    // The text after the padding, and the chevrons in the room kept for them.
+    const auto popUp = [&](const Rect &box) {
+        const Ink text =
+            scan(b, {{box.minX() + 6, box.minY() + 2}, {box.width() - 30, box.height() - 4}}, dark);
+        const Ink chevrons =
+            scan(b, {{box.maxX() - 20, box.minY() + 2}, {12, box.height() - 4}}, dark);
+        EXPECT_GT(chevrons.count, 6) << "no chevrons";
+        EXPECT_GT(scan(b, {{box.minX() + 6, box.minY()}, {box.width() - 12, 1}},
+                       [](const std::uint8_t *p) { return p[0] < 225; })
+                      .count,
+                  20)
+            << "no bezel";
+        return text;
+    };
+    const Node *shortPicker = find(Query::anchor("short"));
+    const Node *longPicker = find(Query::anchor("long"));
+    ASSERT_TRUE(shortPicker && longPicker);
+    ASSERT_FALSE(shortPicker->placedCells.empty() || shortPicker->placedLines.empty());
+    EXPECT_GT(scan(b, shortPicker->placedLines.front().frame, dark).count, 20) << "no title";
+    const Ink sun = popUp(shortPicker->placedCells.front());
+    const Ink wednesday = popUp(longPicker->placedCells.front());
+    EXPECT_GT(sun.count, 20);
+    // The chosen option's title, not another's.
+    EXPECT_GT(wednesday.maxX - wednesday.minX, sun.maxX - sun.minX + 60);
+    const Node *menuNode = find(Query::anchor("menu"));
+    ASSERT_NE(menuNode, nullptr);
+    EXPECT_GT(popUp(menuNode->placedContent).count, 20) << "no title on the pull-down";
+
+    const Node *empty = find(Query::anchor("empty"));
+    const Node *typed = find(Query::anchor("typed"));
+    ASSERT_TRUE(empty && typed);
+    EXPECT_GT(scan(b, typed->placedContent, dark).count, 20) << "no text in the field";
+    EXPECT_EQ(scan(b, empty->placedContent, dark).count, 0) << "the placeholder is not dimmed";
+    EXPECT_GT(scan(b, empty->placedContent, greyed).count, 20) << "no placeholder";
+
+    const Node *track = find(Query::anchor("slider"));
+    ASSERT_NE(track, nullptr);
+    const Rect box = track->placedContent;
+    const Ink accent = scan(b, box,
+                            near(platform::systemColor(platform::SystemColor::controlAccent,
+                                                       platform::Appearance::light)));
+    EXPECT_LT(accent.minX, box.minX() + 6);
+    // Up to the knob, drawn over it at its value.
+    EXPECT_NEAR(accent.maxX, box.minX() + 0.75 * (box.width() - 16), 3) << "not at its value";
 }
 
 // Without its plate, what the tree leaves undrawn stays clear (a popover's material shows

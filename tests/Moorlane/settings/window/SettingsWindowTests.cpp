@@ -166,11 +166,24 @@ TEST_F(SettingsWindowTest, TheApplicationIsRegularWhileTheWindowIsOpen) {
     EXPECT_EQ(policy(), "regular");
 }
 
+// The window's title and the title bar its tree draws, since no window server here draws one:
+// the page's title, above the sidebar and the page.
 TEST_F(SettingsWindowTest, TheTitleFollowsThePageAndAShownWindowKeepsItsResponder) {
     show();
     state().setPage(SettingsPage::presets);
     settle();
     EXPECT_EQ(panel().window().title(), "Presets");
+    const ui::Node *drawn = host().find(ui::Query::anchor("settings.windowTitle"));
+    while (drawn && drawn->kind != ui::Kind::text && !drawn->children.empty()) {
+        drawn = &drawn->children.front();
+    }
+    ASSERT_NE(drawn, nullptr);
+    EXPECT_EQ(drawn->text(), "Presets");
+    EXPECT_GT(drawn->placedFrame.height(), 0);
+    EXPECT_LE(drawn->placedFrame.maxY(), SettingsWindow::titleBarHeight);
+    const ui::Node *sidebar = host().find(ui::Query::label("Search settings"));
+    ASSERT_NE(sidebar, nullptr);
+    EXPECT_GE(sidebar->placedFrame.minY(), SettingsWindow::titleBarHeight);
     platform::View *responder = panel().window().firstResponder();
     EXPECT_EQ(responder, panel().content().get());
     auto other = std::make_shared<platform::View>();
