@@ -10,12 +10,15 @@
 #include "platform/input/Event.h"
 #include "platform/input/Menus.h"
 #include "platform/input/Pasteboard.h"
+#include "platform/ui/NodeDrawing.h"
 #include "platform/windows/Controls.h"
 #include "platform/windows/Window.h"
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <utility>
+#include <vector>
 
 namespace moorlane::ui {
 
@@ -56,6 +59,65 @@ void collectDropTypes(const Node &node, std::vector<std::string> &types) {
     }
     for (const Node &child : node.children) {
         collectDropTypes(child, types);
+    }
+}
+
+// How far an area's content can scroll: past its frame along the area's axis, from where it is
+// laid out (the area's start).
+Point scrollRange(const Node &area) {
+    double right = area.placedFrame.maxX();
+    double bottom = area.placedFrame.maxY();
+    for (const Node &child : area.children) {
+        if (!isModal(child.kind)) {
+            right = std::max(right, child.placedFrame.maxX());
+            bottom = std::max(bottom, child.placedFrame.maxY());
+        }
+    }
+    const bool across = scrollsSideways(area);
+    const Point range{across ? right - area.placedFrame.maxX() : 0,
+                      across ? 0 : bottom - area.placedFrame.maxY()};
+    return {std::isfinite(range.x) ? range.x : 0, std::isfinite(range.y) ? range.y : 0};
+}
+
+// The innermost scroll area at a point of the root that can move by the step (in content
+// points, positive: further into the content), as the tree draws it: the offsets of the areas
+// around it taken into the point. While a sheet or an alert is presented, only one inside it.
+const Node *scrollAreaAt(const Node &node, Point point, Point step,
+                         const TreePainter::ScrollOffsets &scrolled, bool modalOnly,
+                         bool insideModal = false) {
+    if (!node.placedFrame.contains(point)) {
+        return nullptr;
+    }
+    insideModal = insideModal || isModal(node.kind);
+    const auto offset = scrolled.find(node.identity);
+    const Point inner = offset == scrolled.end()
+                            ? point
+                            : Point{point.x + offset->second.x, point.y + offset->second.y};
+    const std::vector<std::size_t> order = drawingOrder(node);
+    for (auto it = order.rbegin(); it != order.rend(); ++it) {
+        if (const Node *found =
+                scrollAreaAt(node.children[*it], inner, step, scrolled, modalOnly, insideModal)) {
+            return found;
+        }
+    }
+    if (!isScrollArea(node.kind) || (modalOnly && !insideModal)) {
+        return nullptr;
+    }
+    const Point now = offset == scrolled.end() ? Point{} : offset->second;
+    const Point range = scrollRange(node);
+    const double along = scrollsSideways(node) ? step.x : step.y;
+    const double at = scrollsSideways(node) ? now.x : now.y;
+    const double most = scrollsSideways(node) ? range.x : range.y;
+    return (along > 0 && at < most) || (along < 0 && at > 0) ? &node : nullptr;
+}
+
+// Every scroll area of the tree by its identity.
+void collectScrollAreas(const Node &node, std::map<std::string, const Node *> &areas) {
+    if (isScrollArea(node.kind)) {
+        areas[node.identity] = &node;
+    }
+    for (const Node &child : node.children) {
+        collectScrollAreas(child, areas);
     }
 }
 
@@ -125,7 +187,65 @@ HostingView::~HostingView() = default;
 
 Size HostingView::fittingSize() { return host_->fittingSize({}); }
 
-void HostingView::layout() { host_->layout(bounds().size); }
+void HostingView::layout() { layoutTree(); }
+
+void HostingView::layoutTree() {
+    host_->layout(bounds().size);
+    if (scrolled_.empty()) {
+        return;
+    }
+    std::map<std::string, const Node *> areas;
+    collectScrollAreas(host_->tree(), areas);
+    TreePainter::ScrollOffsets kept;
+    for (const auto &[identity, offset] : scrolled_) {
+        const auto area = areas.find(identity);
+        if (area == areas.end()) {
+            continue;
+        }
+        const Point range = scrollRange(*area->second);
+        const Point held{std::clamp(offset.x, 0.0, std::max(0.0, range.x)),
+                         std::clamp(offset.y, 0.0, std::max(0.0, range.y))};
+        if (held.x != 0 || held.y != 0) {
+            kept[identity] = held;
+        }
+    }
+    if (kept != scrolled_) {
+        scrolled_ = std::move(kept);
+        sendScrollOffsets();
+    }
+}
+
+void HostingView::sendScrollOffsets() {
+    std::vector<Host::ScrollOffset> offsets;
+    for (const auto &[identity, offset] : scrolled_) {
+        offsets.push_back({identity, offset});
+    }
+    host_->setScrollOffsets(std::move(offsets));
+}
+
+void HostingView::scrollWheel(const platform::Event &event) {
+    // A notched wheel's deltas are lines; a turn away from the person shows what lies above.
+    const double line = event.precise ? 1 : platform::ScrollView::lineScroll;
+    const Point step{-event.scrollDX * line, -event.scrollDY * line};
+    if (!(std::isfinite(step.x) && std::isfinite(step.y)) || (step.x == 0 && step.y == 0)) {
+        return;
+    }
+    layoutTree();
+    const Node *area =
+        scrollAreaAt(host_->tree(), local(event), step, scrolled_, host_->presentsSheet());
+    if (!area) {
+        View::scrollWheel(event);
+        return;
+    }
+    Point &offset = scrolled_[area->identity];
+    const Point range = scrollRange(*area);
+    if (scrollsSideways(*area)) {
+        offset.x = std::clamp(offset.x + step.x, 0.0, std::max(0.0, range.x));
+    } else {
+        offset.y = std::clamp(offset.y + step.y, 0.0, std::max(0.0, range.y));
+    }
+    sendScrollOffsets();
+}
 
 void HostingView::keyDown(const platform::Event &event) {
     // What the tree leaves goes up the superview chain.
@@ -169,13 +289,13 @@ void HostingView::draw(platform::Canvas &canvas) {
                std::isfinite(r.size.width) && std::isfinite(r.size.height);
     };
     if (finite(area)) {
-        host_->layout(area.size);
+        layoutTree();
         const Node &root = host_->tree();
         if (finite(root.placedFrame)) {
             if (drawsBackground) {
                 plate();
             }
-            painter_.paint(canvas, root);
+            painter_.paint(canvas, root, scrolled_);
             return;
         }
     }
@@ -202,7 +322,7 @@ Point HostingView::local(const platform::Event &event) const {
 void HostingView::mouseDown(const platform::Event &event) {
     pressedAt_ = local(event);
     dragging_ = false;
-    host_->layout(bounds().size);
+    layoutTree();
     // A node's drag gesture takes the whole sequence, up to the release wherever it happens.
     gesturing_ = host_->pointer(Host::PointerPhase::press, *pressedAt_, event.modifiers) &&
                  host_->pressedGesture();
@@ -220,7 +340,7 @@ void HostingView::mouseDragged(const platform::Event &event) {
     if (std::hypot(now.x - pressedAt_->x, now.y - pressedAt_->y) < hostedDragThreshold) {
         return;
     }
-    host_->layout(bounds().size);
+    layoutTree();
     const Node *source = host_->dragSourceAt(*pressedAt_);
     if (!source) {
         return;
@@ -248,7 +368,7 @@ void HostingView::mouseUp(const platform::Event &event) {
     if (dragged) {
         return;
     }
-    host_->layout(bounds().size);
+    layoutTree();
     const Point point = local(event);
     const int count = std::max(1, event.clickCount);
     if (popUpMenu(point, false)) {
@@ -264,7 +384,7 @@ void HostingView::mouseUp(const platform::Event &event) {
 }
 
 void HostingView::rightMouseDown(const platform::Event &event) {
-    host_->layout(bounds().size);
+    layoutTree();
     if (!popUpMenu(local(event), true)) {
         View::rightMouseDown(event);
     }
@@ -298,7 +418,7 @@ std::vector<std::string> HostingView::registeredTypes() const {
 }
 
 unsigned HostingView::over(const platform::DraggingInfo &info) {
-    host_->layout(bounds().size);
+    layoutTree();
     std::vector<std::string> present;
     for (const std::string &type : registeredTypes()) {
         if (info.pasteboard.data(type)) {
@@ -317,7 +437,7 @@ void HostingView::exited(const platform::DraggingInfo &) { host_->dragExited(); 
 void HostingView::ended(const platform::DraggingInfo &) { host_->dragExited(); }
 
 bool HostingView::perform(const platform::DraggingInfo &info) {
-    host_->layout(bounds().size);
+    layoutTree();
     return host_->drop(info.pasteboard.urls(false),
                        convertFromView(info.locationInWindow, nullptr));
 }

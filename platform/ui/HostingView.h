@@ -1,6 +1,7 @@
 // A view whose content is a view tree: it holds the tree's Host, answers its fitting size, lays
 // the tree out in its bounds, draws it there (TreePainter), and routes clicks, drops and drags to
-// the tree's nodes.
+// the tree's nodes. The wheel scrolls the innermost scroll area under the pointer that can still
+// move that way, kept by the area's identity while it stays in the tree.
 //
 //     auto view = std::make_shared<ui::HostingView>(std::move(root), "Shelf");
 //     view->setFrame({{0, 0}, view->fittingSize()});
@@ -70,6 +71,9 @@ class HostingView : public platform::View,
     void mouseDown(const platform::Event &event) override;
     void mouseDragged(const platform::Event &event) override;
     void mouseUp(const platform::Event &event) override;
+    void scrollWheel(const platform::Event &event) override;
+    // How far each scroll area is scrolled now, by its identity.
+    const TreePainter::ScrollOffsets &scrollOffsets() const { return scrolled_; }
     // The context menu of the node under the pointer pops up through the platform's menus.
     void rightMouseDown(const platform::Event &event) override;
     platform::AccessibleElement *accessibilityElement() override;
@@ -93,6 +97,10 @@ class HostingView : public platform::View,
     // the installed platform's menus; whether one opened.
     bool popUpMenu(Point point, bool secondary);
     unsigned over(const platform::DraggingInfo &info);
+    // Lays the tree out in the bounds and holds the offsets within what each area's content
+    // reaches now, forgetting the areas that left the tree.
+    void layoutTree();
+    void sendScrollOffsets();
 
     std::string title_;
     std::unique_ptr<Host> host_;
@@ -103,6 +111,7 @@ class HostingView : public platform::View,
     // A node's drag gesture took the press.
     bool gesturing_ = false;
     std::shared_ptr<platform::View> captureView_;
+    TreePainter::ScrollOffsets scrolled_;
 };
 
 } // namespace moorlane::ui

@@ -170,17 +170,10 @@ class PageWriter {
 
 // The axis a scroll area scrolls along; nothing for any other node.
 const char *scrollAxis(const Node &node) {
-    switch (node.kind) {
-    case Kind::form:
-    case Kind::list:
-        return "vertical";
-    case Kind::scroll: {
-        const Value *axis = node.prop("axis");
-        return axis && std::get<std::string>(*axis) == "horizontal" ? "horizontal" : "vertical";
-    }
-    default:
+    if (!isScrollArea(node.kind)) {
         return nullptr;
     }
+    return scrollsSideways(node) ? "horizontal" : "vertical";
 }
 
 bool isFlagged(const Node &node, std::string_view key) {

@@ -23,6 +23,16 @@ Rect layerOf(const Node &node, const Modifier &modifier) {
     return index < node.placedLayers.size() ? node.placedLayers[index] : node.placedFrame;
 }
 
+bool isScrollArea(Kind kind) {
+    return kind == Kind::form || kind == Kind::list || kind == Kind::scroll;
+}
+
+bool scrollsSideways(const Node &area) {
+    const Value *axis = area.kind == Kind::scroll ? area.prop("axis") : nullptr;
+    const auto *name = axis ? std::get_if<std::string>(axis) : nullptr;
+    return name && *name == "horizontal";
+}
+
 bool drawsContentBackground(const Node &list) {
     const Modifier *style = list.modifier(ModifierKind::listStyle);
     if (style && style->props.count("style") &&

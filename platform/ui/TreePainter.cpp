@@ -86,10 +86,6 @@ BezierPath outline(std::string_view shape, Rect r, double radius, bool continuou
     return BezierPath::rect(r);
 }
 
-bool isScrollArea(Kind kind) {
-    return kind == Kind::form || kind == Kind::list || kind == Kind::scroll;
-}
-
 std::optional<platform::EffectView::Material> materialNamed(std::string_view name) {
     using Material = platform::EffectView::Material;
     static constexpr std::pair<std::string_view, Material> known[] = {
@@ -118,9 +114,10 @@ struct PaintContext {
 class NativePainter {
   public:
     NativePainter(platform::Canvas &canvas, const platform::Symbols *symbols,
-                  const TreePainter::FileIcon &fileIcon, const platform::Fonts *fonts)
-        : canvas_(canvas), upright_(canvas), symbols_(symbols), fileIcon_(fileIcon), fonts_(fonts) {
-    }
+                  const TreePainter::FileIcon &fileIcon, const platform::Fonts *fonts,
+                  const TreePainter::ScrollOffsets &scrolled)
+        : canvas_(canvas), upright_(canvas), symbols_(symbols), fileIcon_(fileIcon), fonts_(fonts),
+          scrolled_(scrolled) {}
 
     void node(const Node &node, PaintContext context);
     std::vector<const Node *> modals;
@@ -148,6 +145,7 @@ class NativePainter {
     const platform::Symbols *symbols_;
     const TreePainter::FileIcon &fileIcon_;
     const platform::Fonts *fonts_;
+    const TreePainter::ScrollOffsets &scrolled_;
 };
 
 Color NativePainter::inkOf(const Node &node, const PaintContext &context) const {
@@ -615,6 +613,9 @@ void NativePainter::node(const Node &node, PaintContext context) {
                                context.alpha));
         }
         canvas_.clip(BezierPath::rect(frame));
+        if (const auto offset = scrolled_.find(node.identity); offset != scrolled_.end()) {
+            canvas_.concat(platform::Transform::translation(-offset->second.x, -offset->second.y));
+        }
     }
     if (isModal(node.kind) && node.kind != Kind::popover) {
         canvas_.fill(BezierPath::rect(frame), Color{0, 0, 0, 0.2 * context.alpha});
@@ -712,8 +713,9 @@ void NativePainter::node(const Node &node, PaintContext context) {
 } // namespace native
 } // namespace
 
-void TreePainter::paint(platform::Canvas &canvas, const Node &root) const {
-    native::NativePainter painter(canvas, symbols_, fileIcon_, fonts_);
+void TreePainter::paint(platform::Canvas &canvas, const Node &root,
+                        const ScrollOffsets &scrolled) const {
+    native::NativePainter painter(canvas, symbols_, fileIcon_, fonts_, scrolled);
     painter.node(root, {});
     // Over everything else, in the order they were met; a modal inside one comes after it.
     for (std::size_t i = 0; i < painter.modals.size(); ++i) {

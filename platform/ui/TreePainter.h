@@ -15,7 +15,10 @@
 // texts and pictures upright itself. Main thread, as the canvas.
 #pragma once
 
+#include "foundation/Geometry.h"
+
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 
@@ -41,8 +44,13 @@ class TreePainter {
                          const platform::Fonts *fonts = nullptr)
         : symbols_(symbols), fileIcon_(std::move(fileIcon)), fonts_(fonts) {}
 
+    // How far each scroll area (by its identity) is scrolled: its content is drawn moved up and
+    // left by that much, as the host's hit tests take it (Host::setScrollOffsets).
+    using ScrollOffsets = std::map<std::string, Point, std::less<>>;
+
     // The tree as laid out last; alerts, sheets and popovers in it over everything else.
-    void paint(platform::Canvas &canvas, const Node &root) const;
+    void paint(platform::Canvas &canvas, const Node &root,
+               const ScrollOffsets &scrolled = {}) const;
 
   private:
     const platform::Symbols *symbols_;

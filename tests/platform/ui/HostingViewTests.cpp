@@ -14,8 +14,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <optional>
+#include <string>
 #include <vector>
 
 namespace moorlane::ui {
@@ -235,6 +237,83 @@ TEST_F(HostingViewTest, AClickOnAPickerPopsUpItsOptionsUnderItAndAChoiceSelects)
     input.moveTo({300 + popUp.midX(), 325});
     input.click();
     EXPECT_EQ(menus.shown().size(), 1u);
+}
+
+// The wheel scrolls the area under the pointer: a notched wheel by lines of ten points, a
+// touchpad by its points, never past either end; the rows are drawn where they moved and a
+// click lands on the one drawn under it. A sideways strip passes a vertical wheel on to the
+// area around it.
+TEST_F(HostingViewTest, TheWheelScrollsTheAreaUnderThePointerAndClicksFollowIt) {
+    std::vector<int> clicked;
+    std::vector<Node> rows;
+    rows.push_back(
+        scroll(hstack({.spacing = 0}, text("Wide strip").frame(400, 30)), Axis::horizontal)
+            .frame({.height = 30}));
+    for (int i = 1; i < 10; ++i) {
+        rows.push_back(button("Row " + std::to_string(i), [&clicked, i] { clicked.push_back(i); })
+                           .buttonStyle(ButtonStyle::plain)
+                           .frame({.height = 30, .maxWidth = infinity}));
+    }
+    auto view = std::make_shared<HostingView>(
+        scroll(vstack({.spacing = 0}, std::move(rows))).anchor("area"), "Test panel");
+    auto window = platform->windows->makeWindow({.level = 30});
+    window->setFrame({{300, 300}, {200, 100}}, true);
+    view->setFrame({{0, 0}, {200, 100}});
+    window->setContentView(view);
+    window->orderFrontRegardless();
+    view->layout();
+    const Node *area = view->host().find(Query::anchor("area"));
+    ASSERT_NE(area, nullptr);
+    const std::string identity = area->identity;
+    const auto offset = [&] {
+        const auto found = view->scrollOffsets().find(identity);
+        return found == view->scrollOffsets().end() ? 0.0 : found->second.y;
+    };
+    const auto picture = [&] {
+        const auto drawn = platform::Renderer::render(*window);
+        EXPECT_TRUE(drawn.ok());
+        return drawn.ok() ? drawn.value() : platform::Bitmap{};
+    };
+    const platform::Bitmap before = picture();
+    const auto wheel = [this](double dy, bool precise) {
+        input.scroll(0, dy, platform::ScrollPhase::none, platform::ScrollPhase::none, precise);
+    };
+
+    // Over the strip at the top: it cannot scroll down, the area around it does.
+    input.moveTo({400, 385});
+    wheel(-3, false);
+    EXPECT_DOUBLE_EQ(offset(), 30);
+    // What was drawn 30 points down is drawn at the top now.
+    const platform::Bitmap after = picture();
+    ASSERT_EQ(after.width, before.width);
+    const int shift = static_cast<int>(30 * after.scale);
+    int moved = 0;
+    for (int y = 0; y + shift < after.height; ++y) {
+        for (int x = 0; x < after.width; ++x) {
+            moved +=
+                std::equal(after.pixel(x, y), after.pixel(x, y) + 4, before.pixel(x, y + shift))
+                    ? 0
+                    : 1;
+        }
+    }
+    EXPECT_EQ(moved, 0);
+    EXPECT_FALSE(std::equal(after.rgbaPremultiplied.begin(), after.rgbaPremultiplied.end(),
+                            before.rgbaPremultiplied.begin()));
+    wheel(-40, true);
+    EXPECT_DOUBLE_EQ(offset(), 70);
+    // 300 points of rows in 100: no further than 200.
+    wheel(-50, false);
+    EXPECT_DOUBLE_EQ(offset(), 200);
+    wheel(14, true);
+    EXPECT_DOUBLE_EQ(offset(), 186);
+    // 186 points down, the window's middle (50) shows the point 236 of the rows: row 7.
+    input.moveTo({400, 350});
+    input.click();
+    EXPECT_EQ(clicked, (std::vector<int>{7}));
+    wheel(100, false);
+    EXPECT_DOUBLE_EQ(offset(), 0);
+    input.click();
+    EXPECT_EQ(clicked, (std::vector<int>{7, 1}));
 }
 
 // A view that stands for a key capture in its window, and hears the keys sent to it there.
