@@ -115,6 +115,18 @@ intentRuns(const std::vector<std::string> &arguments) {
     return std::move(runs);
 }
 
+// The status items on the simulated menu bar, as the display's picture shows them.
+std::vector<moorlane::platform::MenuBarItem>
+menuBarItems(const moorlane::platform::sim::SimulatedMenuHost &menus) {
+    std::vector<moorlane::platform::MenuBarItem> items;
+    for (const auto &item : menus.statusItems()) {
+        if (item) {
+            items.push_back({item->buttonFrame(), item->image});
+        }
+    }
+    return items;
+}
+
 int renderDocks(const std::vector<std::string> &allArguments) {
     using namespace moorlane;
     using namespace moorlane::platform;
@@ -272,10 +284,12 @@ int renderDocks(const std::vector<std::string> &allArguments) {
                                   double scale) { return pictures.renderMenu(menu, scale); },
         .animating = [&live] { return live.displayLinks->ticking(); },
         .renderDisplay =
-            [&live, &pictures, openMenus](std::uint32_t displayID) {
+            [&live, &pictures, openMenus, menus](std::uint32_t displayID) {
                 const std::vector<MenuLayout> open = openMenus();
-                return pictures.renderDisplay(*live.screens, *live.windowServer, *live.windows,
-                                              displayID, open, {});
+                // The menu bar with the status items, as the live desktop shows it.
+                return pictures.renderDisplay(
+                    *live.screens, *live.windowServer, *live.windows, displayID, open,
+                    menus ? menuBarItems(*menus) : std::vector<MenuBarItem>{});
             },
         .renderWindow = [&pictures](const Window &window) { return pictures.renderWindow(window); },
         .makeFolder = [&real](const Path &folder) { return real->makeFolder(folder, 0755, true); },
@@ -351,18 +365,6 @@ struct DesktopScene {
     std::vector<moorlane::platform::MenuBarItem> statusItems;
     bool operator==(const DesktopScene &) const = default;
 };
-
-// The status items on the simulated menu bar, as the display's picture shows them.
-std::vector<moorlane::platform::MenuBarItem>
-menuBarItems(const moorlane::platform::sim::SimulatedMenuHost &menus) {
-    std::vector<moorlane::platform::MenuBarItem> items;
-    for (const auto &item : menus.statusItems()) {
-        if (item) {
-            items.push_back({item->buttonFrame(), item->image});
-        }
-    }
-    return items;
-}
 
 DesktopScene sceneOf(moorlane::platform::Platform &live,
                      const moorlane::platform::ModulePictures &pictures, std::uint32_t displayID,

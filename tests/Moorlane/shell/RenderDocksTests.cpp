@@ -1617,9 +1617,22 @@ TEST_F(RenderDocksHands, TheStatusMenuOpensBelowTheStatusItem) {
     EXPECT_EQ(lines.front(), "Settings…");
     EXPECT_EQ(lines.back(), "Quit Moorlane");
     EXPECT_NE(std::find(lines.begin(), lines.end(), "Hide All Docks\t⌃⇧⌘D"), lines.end());
-    // Its panel hangs from the menu bar at the display's top.
+    // Its panel hangs from the menu bar at the display's top, where the status item is drawn as
+    // on the live desktop: 240 points before the right edge, 24 wide, apart from the bar's grey.
     const auto display = decoded(file("status", "display-1.png"));
     ASSERT_TRUE(display);
+    const std::uint8_t *bar = display->pixel(200, 10);
+    int drawn = 0;
+    for (int y = 0; y < 48; ++y) {
+        for (int x = (800 - 240 - 24) * 2; x < (800 - 240) * 2; ++x) {
+            const std::uint8_t *p = display->pixel(x, y);
+            drawn +=
+                std::abs(p[0] - bar[0]) + std::abs(p[1] - bar[1]) + std::abs(p[2] - bar[2]) > 90
+                    ? 1
+                    : 0;
+        }
+    }
+    EXPECT_GT(drawn, 20) << "no status item on the menu bar";
     bool panel = false;
     for (int x = 0; x < display->width && !panel; x += 4) {
         const std::uint8_t *p = display->pixel(x, 60);
