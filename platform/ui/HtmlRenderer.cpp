@@ -132,8 +132,9 @@ class PageWriter {
     std::optional<platform::Color> colorIn(const Node &node, const Props &props,
                                            const std::string &prefix);
     void paint(const Node &node, const Props &props, Rect frame);
-    // A shape node as inline SVG: its outline filled, its stroke inside the edge with the dashes,
-    // caps and joins it names, and its shadow.
+    // A shape node as inline SVG in its box (at `frame`): its outline filled over what its
+    // innermost frame gives it, its stroke inside the edge with the dashes, caps and joins it
+    // names, and its shadow.
     void shapeSvg(const Node &node, Rect frame);
     struct Stop {
         platform::Color color;
@@ -580,8 +581,10 @@ void PageWriter::shapeSvg(const Node &node, Rect frame) {
         const auto *d = found == props.end() ? nullptr : std::get_if<double>(&found->second);
         return d ? std::optional<double>(*d) : std::nullopt;
     };
-    const double w = frame.size.width;
-    const double h = frame.size.height;
+    // Inside its padding and outer frames, as the layout placed it.
+    const Rect content = node.placedContent;
+    const double w = content.size.width;
+    const double h = content.size.height;
     if (!finite(node, "shape size", w) || !finite(node, "shape size", h)) {
         return;
     }
@@ -594,7 +597,14 @@ void PageWriter::shapeSvg(const Node &node, Rect frame) {
     out_ += "<svg class=\"ml-shape\" aria-hidden=\"true\" xmlns=\"http://www.w3.org/2000/svg\" "
             "width=\"" +
             svgNumber(w) + "\" height=\"" + svgNumber(h) + "\" viewBox=\"0 0 " + svgNumber(w) +
-            ' ' + svgNumber(h) + "\" style=\"position:absolute;left:0;top:0;overflow:visible;";
+            ' ' + svgNumber(h) + "\" style=\"position:absolute;";
+    if (content.origin == frame.origin) {
+        out_ += "left:0;top:0;";
+    } else {
+        length(node, "left", content.origin.x - frame.origin.x);
+        length(node, "top", content.origin.y - frame.origin.y);
+    }
+    out_ += "overflow:visible;";
     if (const auto shadow = colorIn(node, props, "shadow")) {
         const double values[] = {number("shadowX").value_or(0), number("shadowY").value_or(0),
                                  number("shadowRadius").value_or(0)};

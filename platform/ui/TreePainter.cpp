@@ -659,7 +659,8 @@ void NativePainter::node(const Node &node, PaintContext context) {
         card(node, context.alpha);
         break;
     case Kind::shape:
-        paint(node, node.props, frame, context.alpha);
+        // A shape fills what its innermost frame gives it, inside its padding and outer frames.
+        paint(node, node.props, node.placedContent, context.alpha);
         break;
     case Kind::disclosure: {
         // The triangle, pointing down while expanded, then the title.

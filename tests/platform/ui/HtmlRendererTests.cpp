@@ -373,6 +373,35 @@ TEST_F(HtmlFixture, ABackgroundCoversTheFrameItWasSetOn) {
     EXPECT_EQ(count(inside, "background:"), 1u);
 }
 
+// A shape's SVG fills what its innermost frame gives it, inside its padding and outer frames,
+// while its box keeps the node's whole frame; without either it lies at the box's corner.
+TEST_F(HtmlFixture, AShapeIsDrawnInsideItsPaddingAndOuterFrames) {
+    const Paint red{.shape = ShapeKind::circle, .fill = platform::Color{1, 0, 0, 1}};
+    const struct {
+        Node shape;
+        const char *svg;
+    } rows[] = {
+        {shape(red).frame(20, 20).padding(10),
+         "width=\"20\" height=\"20\" viewBox=\"0 0 20 20\" style=\"position:absolute;"
+         "left:10px;top:10px;overflow:visible;\""},
+        {shape(red).frame(20, 20).frame(60, 40),
+         "width=\"20\" height=\"20\" viewBox=\"0 0 20 20\" style=\"position:absolute;"
+         "left:20px;top:10px;overflow:visible;\""},
+        {shape(red).frame(20, 20),
+         "width=\"20\" height=\"20\" viewBox=\"0 0 20 20\" style=\"position:absolute;"
+         "left:0;top:0;overflow:visible;\""},
+    };
+    for (const auto &row : rows) {
+        const std::string html = page(vstack({}, Node(row.shape)), {60, 40});
+        EXPECT_NE(html.find(row.svg), std::string::npos) << html;
+    }
+    // The box is the node's frame, padding included.
+    EXPECT_NE(page(vstack({}, shape(red).frame(20, 20).padding(10)), {40, 40})
+                  .find("data-kind=\"shape\" style=\"position:absolute;left:0px;top:0px;"
+                        "width:40px;height:40px;"),
+              std::string::npos);
+}
+
 // A symbol's lines are as wide at its drawn size as in its unit square, with their caps; one
 // with cut-outs (or text) is the drawing library's picture, tinted through its alpha.
 TEST_F(HtmlFixture, SymbolLinesScaleWithTheSymbolAndCutOutsAreDrawnAsPictures) {

@@ -292,6 +292,31 @@ TEST_F(TreePainterTest, PopUpsFieldsAndSlidersAreDrawnAsTheirControls) {
     EXPECT_NEAR(accent.maxX, box.minX() + 0.75 * (box.width() - 16), 3) << "not at its value";
 }
 
+// A shape fills what its innermost frame gives it: neither its padding nor the outer frames
+// around that are painted.
+TEST_F(TreePainterTest, AShapeFillsItsInnermostFrameOnly) {
+    const platform::Bitmap b =
+        draw(hstack({.spacing = 0},
+                    shape({.shape = ShapeKind::circle, .fill = red})
+                        .frame(20, 20)
+                        .padding(10)
+                        .anchor("padded"),
+                    shape({.fill = blue}).frame(20, 20).frame(60, 40).anchor("framed")),
+             {100, 40});
+    for (const auto &[name, colour] : {std::pair{"padded", red}, std::pair{"framed", blue}}) {
+        const Node *node = find(Query::anchor(name));
+        ASSERT_NE(node, nullptr);
+        const Rect inner = node->placedContent;
+        ASSERT_EQ(inner.size, (Size{20, 20})) << name;
+        const Ink ink = scan(b, node->placedFrame, near(colour));
+        EXPECT_GT(ink.count, 100) << name;
+        EXPECT_GE(ink.minX, inner.minX() - 0.5) << name;
+        EXPECT_LE(ink.maxX, inner.maxX() + 0.5) << name;
+        EXPECT_GE(ink.minY, inner.minY() - 0.5) << name;
+        EXPECT_LE(ink.maxY, inner.maxY() + 0.5) << name;
+    }
+}
+
 // Without its plate, what the tree leaves undrawn stays clear (a popover's material shows
 // there); with it, the view is opaque everywhere.
 TEST_F(TreePainterTest, WithoutThePlateOnlyTheTreeIsDrawn) {
