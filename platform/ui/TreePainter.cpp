@@ -362,18 +362,19 @@ void NativePainter::popUp(const Node &node, const PaintContext &context) {
             box = node.placedCells.front();
         }
         const std::string chosen = textIn(node.props, "selection");
-        const Node *first = nullptr;
+        const Node *option = nullptr;
         for (const Node &entry : node.children) {
             if (entry.kind != Kind::text) {
                 continue;
             }
-            first = first ? first : &entry;
+            if (!option || textIn(entry.props, "tag") == chosen) {
+                option = &entry;
+            }
             if (textIn(entry.props, "tag") == chosen) {
-                first = &entry;
                 break;
             }
         }
-        shown = first ? first->text() : std::string();
+        shown = option ? option->text() : std::string();
     }
     if (!finiteRect(box) || box.isEmpty()) {
         return;
