@@ -282,11 +282,9 @@ void DockManager::reconcileHoverIfNeeded() {
         }
         if (!inside && hovered(*panel)) {
             // The exit the bar missed: its hover ends as if the pointer had left it, so an
-            // auto-hiding dock parks again.
-            if (panel->pointerInside) {
-                panel->pointerExited();
-            }
-            panel->magnificationDidEnd();
+            // auto-hiding dock parks again. The bar collapses its magnification first and the
+            // panel shrinks once that has settled, never under tiles still drawn magnified.
+            panel->barView().endHover();
         }
     }
     if (std::none_of(controllers_.begin(), controllers_.end(),

@@ -1,5 +1,6 @@
 // The poll handlers of the running manager on the simulated desktop: badge answers, the overlap
 // fade, the hover reconciliation, and the polls that reach collaborators through hooks.
+#include "Moorlane/docks/DockBarView.h"
 #include "Moorlane/docks/DockPanelController.h"
 #include "Moorlane/manager/DockManager.h"
 #include "Moorlane/manager/PollScheduler.h"
@@ -164,6 +165,32 @@ TEST_F(PollHandlers, TheHoverReconciliationEndsAMissedExitAndThenStops) {
     const std::optional<Point> through = testing::passThroughPoint(*panel);
     ASSERT_TRUE(through);
     check(*through, false);
+}
+
+TEST_F(PollHandlers, AMissedExitFromAMagnifiedBarShrinksThePanelOnlyOnceTheTilesHaveCollapsed) {
+    startShown();
+    ASSERT_TRUE(panel->panel());
+    DockBarView &bar = panel->barView();
+    const Point over{panel->barFrame.midX(), panel->barFrame.midY()};
+    movePointer(over);
+    bar.pointerMoved(over);
+    bar.stepAnimations(1);
+    ASSERT_GT(bar.magnifyProgress, 0);
+    ASSERT_TRUE(panel->isExpanded);
+    manager->updatePollConditions();
+
+    // The pointer leaves without the bar hearing it.
+    const Rect frame = panel->panel()->frame();
+    movePointer({frame.maxX() + 50, frame.maxY() + 50});
+    fire(Poll::hoverReconcile);
+    EXPECT_FALSE(panel->pointerInside);
+    EXPECT_EQ(bar.magnifyTarget, 0);
+    // The tiles are still drawn magnified, so the panel keeps the room they take.
+    ASSERT_GT(bar.magnifyProgress, 0);
+    EXPECT_TRUE(panel->isExpanded);
+    bar.stepAnimations(1);
+    EXPECT_EQ(bar.magnifyProgress, 0);
+    EXPECT_FALSE(panel->isExpanded);
 }
 
 TEST_F(PollHandlers, TheAvoidersPollsRunThroughTheirHooks) {
