@@ -2060,12 +2060,17 @@ test('a click lands on the row drawn under it after the wheel scrolled the page,
 // the wheel and by the keys that scroll a window, while the sidebar stays where it is.
 test('every settings page scrolls by the wheel and by the keyboard and keeps its sidebar in place',
     async () => {
-        for (const [pageName, first] of [['behaviour', 'Showing and hiding'],
+        // The macOS Dock page shows the Finder's answer, asked off the main thread at start, once
+        // it has come, and grows by its note then: the page is measured after it (on a busy
+        // machine the answer came after the renders had settled, and End went past the bottom
+        // measured before).
+        for (const [pageName, first, complete] of [['behaviour', 'Showing and hiding'],
             ['general', 'Behaviour'], ['windows', 'Window previews'],
-            ['systemDock', 'Right now']]) {
+            ['systemDock', 'Right now', '[aria-label="Automation: Not granted (optional)"]']]) {
             await looking(pageName, async (page) => {
                 await page.setViewport(windowSize);
                 const section = `[data-anchor="${first}"]`;
+                await page.waitForSelector(complete ?? section, { timeout: 60000 });
                 await page.waitForSelector(section, { timeout: 60000 });
                 await renderSettles(page);
                 const sidebar = await drawnBox(page, '[data-anchor="settings.sidebar.list"]');
