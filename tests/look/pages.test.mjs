@@ -983,11 +983,15 @@ test('the macOS Dock page shows its sections and its step-aside switch writes th
                 .includes('"avoidSystemDock": false');
             assert.equal(written(), false);
             // Clicked without moving the pointer, whose hovering would draw the page again; made
-            // again only when the viewer refused it for a page drawn anew meanwhile.
-            const toggle = '[aria-label="Step aside where the macOS Dock is visible"]';
-            await page.waitForSelector(`${toggle} input`, { timeout: 60000 });
+            // again only when the viewer refused it for a page drawn anew meanwhile. Found and
+            // clicked in one step: a render between the two (the Finder's answer, which comes
+            // off the main thread after start, draws the page anew) left the click on a switch
+            // no longer in the page, which sends nothing.
+            const toggle = '[aria-label="Step aside where the macOS Dock is visible"] input';
+            await page.waitForSelector(toggle, { timeout: 60000 });
             await actOnce(page, 'the step-aside switch', isOp('set'),
-                () => page.$eval(`${toggle} input`, (box) => box.click()));
+                () => page.evaluate((selector) => document.querySelector(selector).click(),
+                    toggle));
             const deadline = Date.now() + 150000;
             while (!written()) {
                 assert.ok(Date.now() < deadline, 'the switch did not reach the settings file');
