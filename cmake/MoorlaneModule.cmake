@@ -60,9 +60,9 @@
 #   hundreds of times, are linked position-dependent, which halves that start, with lld, and with
 #   line tables only (-g1) in the sanitizer builds. A group holding a suite known to be long
 #   (MOORLANE_COSTLY_SUITES) is started first, and scripts/test compiles the ThreadSanitizer
-#   build and the benchmarks (left out of the sanitizer build's default target) beside ctest, in
-#   a session of its own that shares the processors with ctest's (and takes the time ctest leaves
-#   idle), and runs the ThreadSanitizer tests there as soon as they are built.
+#   build and the benchmarks (left out of the sanitizer build's default target) beside ctest at
+#   the lowest priority, in the processor time ctest leaves idle, and runs the ThreadSanitizer
+#   tests there as soon as they are built.
 # - A generated file (a batch, an empty module's stub, the layer rules) is written only when its
 #   text changes, so a configure of an unchanged tree builds nothing (scripts/run configures at
 #   every call).
