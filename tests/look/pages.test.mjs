@@ -983,11 +983,15 @@ test('the macOS Dock page shows its sections and its step-aside switch writes th
                 .includes('"avoidSystemDock": false');
             assert.equal(written(), false);
             // Clicked without moving the pointer, whose hovering would draw the page again; made
-            // again only when the viewer refused it for a page drawn anew meanwhile.
-            const toggle = '[aria-label="Step aside where the macOS Dock is visible"]';
-            await page.waitForSelector(`${toggle} input`, { timeout: 60000 });
+            // again only when the viewer refused it for a page drawn anew meanwhile. Found and
+            // clicked in one step: a render between the two (the Finder's answer, which comes
+            // off the main thread after start, draws the page anew) left the click on a switch
+            // no longer in the page, which sends nothing.
+            const toggle = '[aria-label="Step aside where the macOS Dock is visible"] input';
+            await page.waitForSelector(toggle, { timeout: 60000 });
             await actOnce(page, 'the step-aside switch', isOp('set'),
-                () => page.$eval(`${toggle} input`, (box) => box.click()));
+                () => page.evaluate((selector) => document.querySelector(selector).click(),
+                    toggle));
             const deadline = Date.now() + 150000;
             while (!written()) {
                 assert.ok(Date.now() < deadline, 'the switch did not reach the settings file');
@@ -2060,12 +2064,17 @@ test('a click lands on the row drawn under it after the wheel scrolled the page,
 // the wheel and by the keys that scroll a window, while the sidebar stays where it is.
 test('every settings page scrolls by the wheel and by the keyboard and keeps its sidebar in place',
     async () => {
-        for (const [pageName, first] of [['behaviour', 'Showing and hiding'],
+        // The macOS Dock page shows the Finder's answer, asked off the main thread at start, once
+        // it has come, and grows by its note then: the page is measured after it (on a busy
+        // machine the answer came after the renders had settled, and End went past the bottom
+        // measured before).
+        for (const [pageName, first, complete] of [['behaviour', 'Showing and hiding'],
             ['general', 'Behaviour'], ['windows', 'Window previews'],
-            ['systemDock', 'Right now']]) {
+            ['systemDock', 'Right now', '[aria-label="Automation: Not granted (optional)"]']]) {
             await looking(pageName, async (page) => {
                 await page.setViewport(windowSize);
                 const section = `[data-anchor="${first}"]`;
+                await page.waitForSelector(complete ?? section, { timeout: 60000 });
                 await page.waitForSelector(section, { timeout: 60000 });
                 await renderSettles(page);
                 const sidebar = await drawnBox(page, '[data-anchor="settings.sidebar.list"]');
