@@ -35,10 +35,7 @@ set(MOORLANE_APPLICATION_SUITES "^ApplicationProcess$|^BareExecutable$")
 # costly suite.
 macro(moorlane_register_group)
     string(APPEND registered "add_test([==[${names}]==] [==[${MOORLANE_SUITE_EXECUTABLE}]==] "
-        "[==[--gtest_filter=${filter}]==] --gtest_brief=1)\n"
-        # One of the processors the resource file scripts/test gives ctest (CMakeLists.txt, at
-        # the browser tests).
-        "set_tests_properties([==[${names}]==] PROPERTIES RESOURCE_GROUPS processors:1)\n")
+        "[==[--gtest_filter=${filter}]==] --gtest_brief=1)\n")
     string(REPLACE "+" ";" group_suites "${names}")
     foreach(group_suite IN LISTS group_suites)
         if(group_suite MATCHES "${MOORLANE_APPLICATION_SUITES}")
