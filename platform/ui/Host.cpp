@@ -1131,6 +1131,21 @@ struct Host::Impl : std::enable_shared_from_this<Impl> {
         merged.push_back({next.key, next.key->reduce(*next.key->defaultValue, *next.value)});
     }
 
+    // A subtree's merged value, folded from the key's default already: where the node has none
+    // of the key yet it is taken as it is. Folding it into the default again gives it back for
+    // a merge that is associative and leaves the default as it is when merged with it (a union,
+    // a largest value, a first one set: every key the settings use), and would make a new value
+    // at every level above, a copy of the whole collection for keys that gather one.
+    static void mergeFolded(Merged &merged, KeyedValue next) {
+        for (KeyedValue &entry : merged) {
+            if (entry.key == next.key) {
+                entry.value = entry.key->reduce(*entry.value, *next.value);
+                return;
+            }
+        }
+        merged.push_back(std::move(next));
+    }
+
     // The subtree's values merged in tree order (the node's own first); observers' calls are
     // gathered to run once the whole tree is merged.
     Merged collectPreferences(const Node &node, std::vector<std::function<void()>> &calls,
@@ -1148,8 +1163,8 @@ struct Host::Impl : std::enable_shared_from_this<Impl> {
             }
         }
         for (const Node &child : node.children) {
-            for (const KeyedValue &value : collectPreferences(child, calls, seen)) {
-                mergeInto(merged, value);
+            for (KeyedValue &value : collectPreferences(child, calls, seen)) {
+                mergeFolded(merged, std::move(value));
             }
         }
         if (!node.handlers) {
