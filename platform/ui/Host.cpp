@@ -1132,10 +1132,9 @@ struct Host::Impl : std::enable_shared_from_this<Impl> {
     }
 
     // A subtree's merged value, folded from the key's default already: where the node has none
-    // of the key yet it is taken as it is. Folding it into the default again gives it back for
-    // a merge that is associative and leaves the default as it is when merged with it (a union,
-    // a largest value, a first one set: every key the settings use), and would make a new value
-    // at every level above, a copy of the whole collection for keys that gather one.
+    // of the key yet it is taken as it is (a key's merge keeps the default and is associative,
+    // see PreferenceKey). Folding it into the default again would give the same value and make
+    // a new one at every level above, a copy of the whole collection for keys that gather one.
     static void mergeFolded(Merged &merged, KeyedValue next) {
         for (KeyedValue &entry : merged) {
             if (entry.key == next.key) {
