@@ -155,6 +155,41 @@ template <class Visit> bool walk(const Node &node, std::vector<const Node *> &pa
     return false;
 }
 
+// The path to the first node of the identity in tree order. A node's identity extends its
+// parent's with "/" and more, so only a node whose identity leads to the one sought can hold it:
+// the others are passed over with their subtrees, and finding a node costs a walk down its path
+// rather than one over the whole tree.
+bool walkToIdentity(const Node &node, std::string_view identity, std::vector<const Node *> &path) {
+    const std::string_view own = node.identity;
+    if (own == identity) {
+        path.push_back(&node);
+        return true;
+    }
+    if (!(identity.size() > own.size() && identity[own.size()] == '/' &&
+          identity.substr(0, own.size()) == own)) {
+        return false;
+    }
+    path.push_back(&node);
+    for (const Node &child : node.children) {
+        if (walkToIdentity(child, identity, path)) {
+            return true;
+        }
+    }
+    path.pop_back();
+    return false;
+}
+
+std::vector<const Node *> pathToIdentity(const Node &root, std::string_view identity) {
+    std::vector<const Node *> path;
+    walkToIdentity(root, identity, path);
+    return path;
+}
+
+const Node *nodeOfIdentity(const Node &root, std::string_view identity) {
+    const auto path = pathToIdentity(root, identity);
+    return path.empty() ? nullptr : path.back();
+}
+
 void appendPlatformItems(platform::Menu &menu, const std::vector<MenuItem> &items);
 
 std::shared_ptr<platform::Menu> platformMenu(std::string title,
@@ -859,8 +894,7 @@ struct Host::Impl : std::enable_shared_from_this<Impl> {
         std::vector<Node *> nodes;
         std::vector<Node *> above;
         for (const std::string &identity : outermost) {
-            const auto path =
-                pathTo([&identity](const Node &n) { return n.identity == identity; }, &tree);
+            const auto path = pathToIdentity(tree, identity);
             if (path.empty()) {
                 return false;
             }
@@ -957,21 +991,30 @@ struct Host::Impl : std::enable_shared_from_this<Impl> {
     }
 
     static bool capturing(const Node &node) {
+        if (node.kind != Kind::keyCapture) {
+            return false;
+        }
         const Value *value = node.prop("capturing");
         const auto *flag = value ? std::get_if<bool>(value) : nullptr;
-        return node.kind == Kind::keyCapture && flag && *flag;
+        return flag && *flag;
+    }
+    // The first key capture that captures, in tree order.
+    static const Node *firstCapturing(const Node &node) {
+        if (capturing(node)) {
+            return &node;
+        }
+        for (const Node &child : node.children) {
+            if (const Node *found = firstCapturing(child)) {
+                return found;
+            }
+        }
+        return nullptr;
     }
 
     // A key capture that captures becomes first responder when none is; the one that is stops
     // being it once it no longer captures or left the tree. Told at once, after the build.
     void settleResponder() {
-        const Node *held = nullptr;
-        if (responder) {
-            const std::string identity = *responder;
-            const auto path =
-                pathTo([&identity](const Node &n) { return n.identity == identity; }, &tree);
-            held = path.empty() ? nullptr : path.back();
-        }
+        const Node *held = responder ? nodeOfIdentity(tree, *responder) : nullptr;
         if (responder && (!held || !capturing(*held))) {
             const std::shared_ptr<Handlers> lost = std::move(responderHandlers);
             responder.reset();
@@ -987,11 +1030,11 @@ struct Host::Impl : std::enable_shared_from_this<Impl> {
             responderHandlers = held->handlers;
             return;
         }
-        const auto path = pathTo([](const Node &n) { return capturing(n); }, &tree);
-        if (path.empty()) {
+        const Node *found = firstCapturing(tree);
+        if (!found) {
             return;
         }
-        const Node &taking = *path.back();
+        const Node &taking = *found;
         responder = taking.identity;
         responderHandlers = taking.handlers;
         if (responderHandlers && responderHandlers->firstResponder) {
@@ -1088,6 +1131,20 @@ struct Host::Impl : std::enable_shared_from_this<Impl> {
         merged.push_back({next.key, next.key->reduce(*next.key->defaultValue, *next.value)});
     }
 
+    // A subtree's merged value, folded from the key's default already: where the node has none
+    // of the key yet it is taken as it is (a key's merge keeps the default and is associative,
+    // see PreferenceKey). Folding it into the default again would give the same value and make
+    // a new one at every level above, a copy of the whole collection for keys that gather one.
+    static void mergeFolded(Merged &merged, KeyedValue next) {
+        for (KeyedValue &entry : merged) {
+            if (entry.key == next.key) {
+                entry.value = entry.key->reduce(*entry.value, *next.value);
+                return;
+            }
+        }
+        merged.push_back(std::move(next));
+    }
+
     // The subtree's values merged in tree order (the node's own first); observers' calls are
     // gathered to run once the whole tree is merged.
     Merged collectPreferences(const Node &node, std::vector<std::function<void()>> &calls,
@@ -1105,8 +1162,8 @@ struct Host::Impl : std::enable_shared_from_this<Impl> {
             }
         }
         for (const Node &child : node.children) {
-            for (const KeyedValue &value : collectPreferences(child, calls, seen)) {
-                mergeInto(merged, value);
+            for (KeyedValue &value : collectPreferences(child, calls, seen)) {
+                mergeFolded(merged, std::move(value));
             }
         }
         if (!node.handlers) {
@@ -1421,8 +1478,7 @@ struct Host::Impl : std::enable_shared_from_this<Impl> {
     }
 
     const Node *byIdentity(const std::string &identity) {
-        const auto path = pathTo([&identity](const Node &n) { return n.identity == identity; });
-        return path.empty() ? nullptr : path.back();
+        return nodeOfIdentity(current(), identity);
     }
 };
 
@@ -1733,10 +1789,7 @@ const Node *Host::firstResponder() {
     if (!impl.responder) {
         return nullptr;
     }
-    const std::string identity = *impl.responder;
-    const auto path =
-        impl.pathTo([&identity](const Node &n) { return n.identity == identity; }, &impl.tree);
-    return path.empty() ? nullptr : path.back();
+    return nodeOfIdentity(impl.tree, *impl.responder);
 }
 
 void Host::setOnFirstResponderChange(std::function<void(const Node *)> changed) {

@@ -61,6 +61,11 @@ template <class T> class EnvironmentKey {
     std::shared_ptr<const detail::KeyIdentity> identity_;
 };
 
+// A preference key's merge must be associative, merge(merge(a, b), c) == merge(a, merge(b, c)),
+// and leave the default as it is, merge(defaultValue, v) == v: a union, a largest value, the first
+// one set. The host merges each subtree's values on their own and hands the result up as it is
+// where the parent has none of the key, so a merge that breaks either rule gives another value
+// depending on how deep the setters sit.
 template <class T> class PreferenceKey {
   public:
     PreferenceKey(std::string name, T defaultValue, std::function<T(T current, T next)> reduce)

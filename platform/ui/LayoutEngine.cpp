@@ -166,6 +166,41 @@ std::size_t LayoutEngine::hashOf(const MeasureKey &key) noexcept {
     return static_cast<std::size_t>(h ^ (h >> 29));
 }
 
+LayoutEngine::SpareTable *LayoutEngine::spareTable() {
+    // Plain flags are never destroyed: an engine outliving the thread's spare finds it gone.
+    static thread_local bool closed = false;
+    static thread_local struct Kept {
+        SpareTable table;
+        ~Kept() { closed = true; }
+    } kept;
+    return closed ? nullptr : &kept.table;
+}
+
+LayoutEngine::LayoutEngine(const platform::Fonts &fonts) : fonts_(fonts) {
+    if (SpareTable *spare = spareTable(); spare && !spare->slots.empty()) {
+        measured_ = std::move(spare->slots);
+        spare->slots = {};
+        generation_ = spare->generation;
+        // Past every generation the table's slots carry.
+        if (++generation_ == 0) {
+            for (MeasureSlot &slot : measured_) {
+                slot.generation = 0;
+            }
+            generation_ = 1;
+        }
+    }
+}
+
+LayoutEngine::~LayoutEngine() {
+    // The larger table stays; one that forget() would drop is not kept either.
+    SpareTable *spare = spareTable();
+    if (spare && measured_.size() > spare->slots.size() &&
+        measured_.size() <= (std::size_t{1} << 16)) {
+        spare->slots = std::move(measured_);
+        spare->generation = generation_;
+    }
+}
+
 const Size *LayoutEngine::remembered(const MeasureKey &key) const {
     if (measured_.empty()) {
         return nullptr;

@@ -49,7 +49,10 @@ class LayoutEngine {
     // A disclosure's triangle column, which its content is indented by too.
     static constexpr double disclosureIndent = 16;
 
-    explicit LayoutEngine(const platform::Fonts &fonts) : fonts_(fonts) {}
+    explicit LayoutEngine(const platform::Fonts &fonts);
+    ~LayoutEngine();
+    LayoutEngine(const LayoutEngine &) = delete;
+    LayoutEngine &operator=(const LayoutEngine &) = delete;
 
     // Asked when a geometry reader is placed, with the size its content is offered there: the
     // host may build the content again for that size (retiring the old children first) and
@@ -147,6 +150,15 @@ class LayoutEngine {
         Size size;
         std::uint32_t generation = 0;
     };
+    // The table an engine of this thread left behind, taken by the next one made: a page's
+    // pass grows it to tens of thousands of slots, and every host would else grow and clear
+    // its own from nothing. The generation goes with it, so no slot of the last engine's
+    // passes counts as filled for the next.
+    struct SpareTable {
+        std::vector<MeasureSlot> slots;
+        std::uint32_t generation = 1;
+    };
+    static SpareTable *spareTable();
     static std::size_t hashOf(const MeasureKey &key) noexcept;
     const Size *remembered(const MeasureKey &key) const;
     void remember(const MeasureKey &key, Size size) const;

@@ -270,23 +270,43 @@ template <class Entries> auto entryOf(Entries &entries, std::string_view key) {
 
 } // namespace
 
-Props::Props(std::initializer_list<value_type> entries) {
-    entries_.reserve(entries.size());
-    for (const value_type &entry : entries) {
-        emplace(entry.first, entry.second);
+Props::Props(std::initializer_list<value_type> entries) : entries_(entries) {
+    // Copied once and sorted in place rather than inserted one by one: a list of a few entries
+    // sorts by insertion without the buffer a stable sort takes, and equal names keep their
+    // order, so that unique keeps the first of a name given twice.
+    for (std::size_t i = 1; i < entries_.size(); ++i) {
+        for (std::size_t j = i; j > 0 && entries_[j].first < entries_[j - 1].first; --j) {
+            std::swap(entries_[j], entries_[j - 1]);
+        }
     }
+    entries_.erase(
+        std::unique(entries_.begin(), entries_.end(),
+                    [](const value_type &a, const value_type &b) { return a.first == b.first; }),
+        entries_.end());
 }
 
 Props::iterator Props::find(std::string_view key) { return entryOf(entries_, key); }
 
 Props::const_iterator Props::find(std::string_view key) const { return entryOf(entries_, key); }
 
+Props::iterator Props::insert(const_iterator slot, std::string key, Value value) {
+    // Most nodes and modifiers carry one to four props, added one at a time: room for four at
+    // once spares the growth through one, two and four entries, an allocation apiece.
+    constexpr std::size_t firstRoom = 4;
+    if (entries_.size() == entries_.capacity() && entries_.capacity() < firstRoom) {
+        const auto index = slot - entries_.cbegin();
+        entries_.reserve(firstRoom);
+        slot = entries_.cbegin() + index;
+    }
+    return entries_.emplace(slot, std::move(key), std::move(value));
+}
+
 Value &Props::operator[](std::string_view key) {
     const auto slot = slotOf(entries_, key);
     if (slot != entries_.end() && slot->first == key) {
         return slot->second;
     }
-    return entries_.emplace(slot, std::string(key), Value{})->second;
+    return insert(slot, std::string(key), Value{})->second;
 }
 
 Value &Props::at(std::string_view key) {
@@ -310,7 +330,7 @@ std::pair<Props::iterator, bool> Props::emplace(std::string key, Value value) {
     if (slot != entries_.end() && slot->first == key) {
         return {slot, false};
     }
-    return {entries_.emplace(slot, std::move(key), std::move(value)), true};
+    return {insert(slot, std::move(key), std::move(value)), true};
 }
 
 void Props::merge(Props &other) {
@@ -398,6 +418,11 @@ Handlers &Node::mutableHandlers() {
 }
 
 Node &&Node::add(ModifierKind k, Props p) {
+    // A node is given a few modifiers one at a time: room for four at the first spares the
+    // growth through one, two and four.
+    if (modifiers.capacity() == 0) {
+        modifiers.reserve(4);
+    }
     modifiers.push_back(Modifier{k, std::move(p)});
     return std::move(*this);
 }
@@ -1010,22 +1035,26 @@ Props paintProps(const Paint &paint) {
     static constexpr std::array<std::string_view, 4> shapes{"rect", "roundedRect", "capsule",
                                                             "circle"};
     Props props{{"shape", std::string(shapes.at(static_cast<std::size_t>(paint.shape)))}};
+    // A shape, a corner, a fill and a stroke with its width.
+    props.reserve(11);
     if (paint.shape == ShapeKind::roundedRectangle) {
         props["cornerRadius"] = paint.cornerRadius;
     }
-    // The fixed colours' keys are written out: no key is put together at every paint.
+    // The fixed colours' keys are written out: no key is put together at every paint. Each
+    // colour's keys go in in name order, so that each lands after the one before it rather
+    // than moving it.
     const auto putColor = [&props](const char *red, const char *green, const char *blue,
                                    const char *alpha, platform::Color c) {
-        props.emplace(red, c.red);
-        props.emplace(green, c.green);
-        props.emplace(blue, c.blue);
         props.emplace(alpha, c.alpha);
+        props.emplace(blue, c.blue);
+        props.emplace(green, c.green);
+        props.emplace(red, c.red);
     };
     const auto put = [&props](const std::string &prefix, platform::Color c) {
-        props[prefix + "Red"] = c.red;
-        props[prefix + "Green"] = c.green;
-        props[prefix + "Blue"] = c.blue;
         props[prefix + "Alpha"] = c.alpha;
+        props[prefix + "Blue"] = c.blue;
+        props[prefix + "Green"] = c.green;
+        props[prefix + "Red"] = c.red;
     };
     if (paint.fill) {
         putColor("fillRed", "fillGreen", "fillBlue", "fillAlpha", *paint.fill);

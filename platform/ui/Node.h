@@ -84,10 +84,15 @@ class Props {
     // Takes the entries of names it lacks from `other`, which keeps the rest.
     void merge(Props &other);
     void merge(Props &&other) { merge(other); }
+    // Room for this many entries, so that adding them one by one allocates once.
+    void reserve(std::size_t count) { entries_.reserve(count); }
 
     friend bool operator==(const Props &, const Props &) = default;
 
   private:
+    // Puts the entry at its place in name order; the first one makes room for a few.
+    iterator insert(const_iterator slot, std::string key, Value value);
+
     std::vector<value_type> entries_;
 };
 // The prop of that key, or nullptr.

@@ -2,6 +2,7 @@
 
 #include "Moorlane/manager/SettingsModel.h"
 #include "Moorlane/settings/controls/SettingsChoices.h"
+#include "Moorlane/settings/docks/DocksPage.h"
 #include "Moorlane/settings/docks/MapPalette.h"
 #include "Moorlane/settings/map/ArrangementMapView.h"
 #include "Moorlane/support/DockTitles.h"
@@ -199,8 +200,8 @@ DockOverviewLegend DockOverviewLegend::make(const SettingsModel &model, double r
     const SettingsModelState &state = model.state();
     DockOverviewLegend legend;
     legend.reasonLimit = reasonLimit;
-    const DockSettings settings = model.settings();
-    for (const DockConfig &dock : settings.docks) {
+    const LiveSettings settings(model);
+    for (const DockConfig &dock : settings->docks) {
         if (dock.mirrorsSystemDock == true) {
             ++legend.macOSDock;
         } else if (!dock.usesOwnItems) {
@@ -452,7 +453,7 @@ ui::Node DocksMapCard::body() const {
     return ui::component("DocksMapCard", [card = *this](ui::Context &ctx) {
         const ui::Environment &environment = ctx.environment();
         const std::shared_ptr<SettingsModel> &model = card.model;
-        const bool hasDocks = !model->settings().docks.empty();
+        const bool hasDocks = !LiveSettings(*model)->docks.empty();
         const bool dark = environment.colorScheme == platform::Appearance::dark;
         const platform::Color primary = primaryColor(environment.colorScheme);
         const std::optional<DockOverviewLegend> legend =

@@ -1,6 +1,7 @@
 #include "Moorlane/settings/docks/DocksPage.h"
 
 #include "Moorlane/actionpad/ActionPadEditor.h"
+#include "Moorlane/manager/DockManager.h"
 #include "Moorlane/manager/SettingsModel.h"
 #include "Moorlane/settings/appearance/AppearancePage.h"
 #include "Moorlane/settings/controls/ModelObservation.h"
@@ -93,11 +94,11 @@ ui::Node dockRow(const std::shared_ptr<SettingsModel> &model, const DockConfig &
 }
 
 ui::Node dockList(const std::shared_ptr<SettingsModel> &model, ui::FocusState<DocksFocus> focus) {
-    const DockSettings settings = model->settings();
+    const LiveSettings settings(*model);
     const std::optional<Uuid> &selected = model->selectedDockID();
     std::vector<ui::ListRow> rows;
-    rows.reserve(settings.docks.size());
-    for (const DockConfig &dock : settings.docks) {
+    rows.reserve(settings->docks.size());
+    for (const DockConfig &dock : settings->docks) {
         rows.push_back({dock.id.text(), dockRow(model, dock)});
     }
     const std::weak_ptr<SettingsModel> weak = model;
@@ -131,7 +132,7 @@ ui::Node emptyStateTip(const char *symbol, const char *title, const char *text) 
 // What the column shows with no dock selected: how to add a first dock, or how to work with
 // the overview.
 ui::Node emptyState(const std::shared_ptr<SettingsModel> &model) {
-    const bool noDocks = model->settings().docks.empty();
+    const bool noDocks = LiveSettings(*model)->docks.empty();
     std::vector<ui::Node> stack;
     stack.push_back(ui::vstack(
         {ui::Alignment::center, 4},
@@ -296,6 +297,11 @@ DocksPageLayout::firstDockDisplay(const std::vector<DisplaySnapshot> &displays) 
 
 DockZone DocksPageLayout::newFreeZone() { return DockZone(Rect{{0.25, 0.25}, {0.35, 0.35}}); }
 
+LiveSettings::LiveSettings(const SettingsModel &model) : manager_(model.manager()) {
+    static const DockSettings none;
+    settings_ = manager_ ? &manager_->settings.value() : &none;
+}
+
 std::string RemoveDockButton::title(const std::optional<DockConfig> &dock,
                                     const SettingsModel & /*model*/) {
     return StringTables::lookup(dock && SettingsModelState::removalAsksFirst(*dock) ? "Remove…"
@@ -338,7 +344,7 @@ ui::Node RemoveDockButton::body() const {
 }
 
 std::vector<ui::MenuItem> DocksMenus::allDocks(const std::shared_ptr<SettingsModel> &model) {
-    const std::optional<DockMode> uniform = model->settings().uniformMode();
+    const std::optional<DockMode> uniform = LiveSettings(*model)->uniformMode();
     const std::weak_ptr<SettingsModel> weak = model;
     const auto entry = [&](const char *title, DockMode mode) {
         return ui::MenuItem{.title = StringTables::lookup(title),
@@ -370,7 +376,7 @@ std::string DocksMenus::allDocksDescription(const std::string &title) {
 std::vector<ui::MenuItem> DocksMenus::edgeButtons(const std::shared_ptr<SettingsModel> &model,
                                                   const DisplaySnapshot &display) {
     const bool sandboxed = model->state().environment().sandboxed();
-    const DockSettings settings = model->settings();
+    const LiveSettings settings(*model);
     const std::weak_ptr<SettingsModel> weak = model;
     const auto freeDock = [&](const char *title, bool actionPad) {
         return ui::MenuItem{
@@ -392,7 +398,7 @@ std::vector<ui::MenuItem> DocksMenus::edgeButtons(const std::shared_ptr<Settings
                                      live->state().addDock(slot);
                                  }
                              },
-                         .enabled = !settings.dock(display.uuid, edge)});
+                         .enabled = !settings->dock(display.uuid, edge)});
     }
     if (!sandboxed) {
         ui::MenuItem divider;
@@ -408,7 +414,7 @@ ui::Node DocksPage::body() const {
         const std::shared_ptr<SettingsModel> &model = page.model;
         observeSettingsModel(ctx, *model);
         SettingsModelState &state = model->state();
-        const DockSettings settings = model->settings();
+        const LiveSettings settings(*model);
         const ui::FocusState<DocksFocus> focus = ctx.focusState<DocksFocus>("focus");
         // The Delete key removes the selected dock only while the list or the map has the
         // focus; written on every build so that a page shown again never inherits a stale flag.
@@ -422,7 +428,7 @@ ui::Node DocksPage::body() const {
             ui::Node(SettingsMenu{SettingsMenu::Kind::button, StringTables::lookup("Switch All"),
                                   DocksMenus::allDocks(model)})
                 .fixedSize()
-                .disabled(settings.docks.empty())
+                .disabled(settings->docks.empty())
                 .help(StringTables::lookup(
                     "Switch every dock to the shared list or to its own list.")));
         accessory.push_back(addDockMenu(model));
@@ -444,7 +450,7 @@ ui::Node DocksPage::body() const {
                                      }};
         ui::Node content = ui::geometryReader([model, focus, scale, mapFocused, page](Size size) {
             SettingsModelState &live = model->state();
-            const bool hasDocks = !model->settings().docks.empty();
+            const bool hasDocks = !LiveSettings(*model)->docks.empty();
             const bool shown = live.arrangementShown();
             const double mapWidth = size.width - 20;
             const double minimumMap = ArrangementMapView::minimumHeight(*model, mapWidth);

@@ -23,7 +23,23 @@
 
 namespace moorlane {
 
+class DockManager;
+class DockSettings;
 class SettingsModel;
+
+// The settings as SettingsModel::settings() gives them, read where the manager keeps them rather
+// than copied: a page reads them several times a build, and a document of many docks is large.
+// Holds the manager while it lives; the document is empty once the manager is gone.
+class LiveSettings {
+  public:
+    explicit LiveSettings(const SettingsModel &model);
+    const DockSettings &operator*() const { return *settings_; }
+    const DockSettings *operator->() const { return settings_; }
+
+  private:
+    std::shared_ptr<DockManager> manager_;
+    const DockSettings *settings_;
+};
 
 // The sizes the page's content takes for the width and height offered below the header.
 struct DocksContentMetrics {

@@ -598,6 +598,8 @@ ui::Node ArrangementMapView::body() const {
                 }
                 layers.push_back(std::move(view));
             }
+            const std::string removeAsking = StringTables::lookup("Remove\u2026");
+            const std::string removeNow = StringTables::lookup("Remove");
             for (const MapDock &dock : scene->docks) {
                 const Uuid id = dock.dock.id;
                 const std::string label = state.dockLabel(dock.dock);
@@ -607,13 +609,14 @@ ui::Node ArrangementMapView::body() const {
                                      carrying && drag->dockID == id,
                                      MapInteraction::isSwapTarget(dock.dock, drag),
                                      label};
-                const DockConfig config = dock.dock;
+                // The menu reads the dock from the scene it holds rather than a copy of its own.
+                const DockConfig *config = &dock.dock;
                 layers.push_back(
                     bar.body(environment)
                         .position(dock.rect.midX(), dock.rect.midY())
-                        .contextMenu([weak, config] {
+                        .contextMenu([weak, scene, config] {
                             auto live = weak.lock();
-                            return live ? dockMenu(live, config) : std::vector<ui::MenuItem>{};
+                            return live ? dockMenu(live, *config) : std::vector<ui::MenuItem>{};
                         })
                         .accessibilityDefaultAction([weak, scene, id, focusMap]() mutable {
                             auto live = weak.lock();
@@ -625,9 +628,8 @@ ui::Node ArrangementMapView::body() const {
                             return true;
                         })
                         .accessibilityAction(
-                            StringTables::lookup(SettingsModelState::removalAsksFirst(config)
-                                                     ? "Remove\u2026"
-                                                     : "Remove"),
+                            SettingsModelState::removalAsksFirst(dock.dock) ? removeAsking
+                                                                            : removeNow,
                             [weak, id] {
                                 auto live = weak.lock();
                                 if (live) {

@@ -6,6 +6,7 @@
 #include "core/layout/DockGeometry.h"
 #include "core/layout/MapDockLayout.h"
 #include "core/settings/DockSettings.h"
+#include "foundation/Unicode.h"
 
 #include <algorithm>
 #include <cmath>
@@ -200,8 +201,9 @@ MapScene MapScene::build(const SettingsModelState &model, Size canvas, double ke
             scene.addTargets.push_back(std::move(target));
         }
         std::set<DockEdge> occupied;
-        for (const DockConfig &dock : settings.docksOn(display->uuid)) {
-            if (!dock.zone) {
+        // The docks on this display, read where they are kept rather than copied out.
+        for (const DockConfig &dock : settings.docks) {
+            if (!dock.zone && unicode::textEquals(dock.displayUUID, display->uuid)) {
                 occupied.insert(dock.edge);
             }
         }

@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
+
 namespace moorlane::ui {
 namespace {
 namespace MOORLANE_UNITY_ID {
@@ -32,6 +35,43 @@ Node counterTree(std::vector<std::string> &log) {
         return vstack({}, shown.get() ? std::move(counter) : empty(),
                       button("Toggle", [shown]() mutable { shown.set(!shown.get()); }));
     });
+}
+
+// Props keep one entry per name in name order however they are given: a braced list keeps the
+// first of a name given twice, as a map's constructor does, and later insertions find their place.
+TEST(Props, ABracedListKeepsTheFirstOfANameAndEveryInsertionKeepsNameOrder) {
+    const auto names = [](const Props &props) {
+        std::string out;
+        for (const auto &[name, value] : props) {
+            out += name + "=" + std::to_string(std::get<double>(value)) + " ";
+        }
+        return out;
+    };
+    const struct {
+        std::initializer_list<Props::value_type> given;
+        std::string kept;
+    } cases[] = {
+        {{}, ""},
+        {{{"b", 1.0}}, "b=1.000000 "},
+        {{{"top", 1.0}, {"leading", 2.0}, {"bottom", 3.0}, {"trailing", 4.0}},
+         "bottom=3.000000 leading=2.000000 top=1.000000 trailing=4.000000 "},
+        {{{"b", 1.0}, {"a", 2.0}, {"b", 3.0}, {"a", 4.0}, {"c", 5.0}},
+         "a=2.000000 b=1.000000 c=5.000000 "},
+        {{{"x", 1.0}, {"x", 2.0}, {"x", 3.0}}, "x=1.000000 "},
+    };
+    for (const auto &row : cases) {
+        Props props(row.given);
+        EXPECT_EQ(names(props), row.kept);
+        // Inserted one at a time past the first room the vector is given, each in its place.
+        for (const char *name : {"e", "aa", "z", "0", "m", "d"}) {
+            props[name] = 9.0;
+        }
+        EXPECT_TRUE(std::is_sorted(props.begin(), props.end(), [](const auto &a, const auto &b) {
+            return a.first < b.first;
+        })) << names(props);
+        EXPECT_FALSE(props.emplace("z", 0.0).second);
+        EXPECT_EQ(std::get<double>(props.at("z")), 9.0);
+    }
 }
 
 // Children in a braced list are taken over when they are temporaries and copied when they are

@@ -1,6 +1,7 @@
 #include "platform/sim/SimulatedFonts.h"
 #include "platform/sim/VirtualTime.h"
 #include "platform/ui/Host.h"
+#include "platform/ui/LayoutEngine.h"
 
 #include <gtest/gtest.h>
 
@@ -55,6 +56,37 @@ TEST_F(LayoutFixture, EveryNodeGetsItsFrameInWindowCoordinates) {
     EXPECT_EQ(host.find(Query::anchor("wrapped"))->placedLines,
               (std::vector<TextLine>{{"one two three", {{10, 76}, {78, 12}}},
                                      {"four", {{10, 88}, {24, 12}}}}));
+}
+
+TEST_F(LayoutFixture, AnEngineMeasuresAfreshInTheTableAnEarlierOneLeft) {
+    // The node keeps its address and changes its text between engines in a row, each taking
+    // over the last one's table: what an earlier engine measured must not answer for it. A
+    // node of the same text elsewhere gives the size it must have.
+    const Proposal proposals[] = {{}, {40, std::nullopt}};
+    Node node = small("ab");
+    Size before[2];
+    {
+        const LayoutEngine first(fonts);
+        for (int i = 0; i < 2; ++i) {
+            before[i] = first.measure(node, proposals[i]);
+        }
+    }
+    node = small("abcdef abcdef");
+    const Node same = small("abcdef abcdef");
+    for (int engine = 0; engine < 3; ++engine) {
+        const LayoutEngine next(fonts);
+        for (int i = 0; i < 2; ++i) {
+            const Size size = next.measure(node, proposals[i]);
+            EXPECT_EQ(size, next.measure(same, proposals[i])) << engine << " " << i;
+            EXPECT_NE(size, before[i]) << engine << " " << i;
+        }
+    }
+    // Two engines at once each keep a table of their own.
+    const LayoutEngine one(fonts);
+    const LayoutEngine other(fonts);
+    const Node shorter = small("ab");
+    EXPECT_EQ(one.measure(node, {}), other.measure(same, {}));
+    EXPECT_EQ(other.measure(shorter, {}), before[0]);
 }
 
 TEST_F(LayoutFixture, LinesTooLongAreCutShortWithAnEllipsis) {
