@@ -28,6 +28,16 @@ class HostingViewTest : public ::testing::Test, protected testing::SimulatedReco
   protected:
     HostingViewTest() : SimulatedRecord({.drawing = true, .install = true}) {}
 
+    // The view fills a window of 200 x 100 points at (300, 300), in front.
+    std::shared_ptr<platform::Window> show(const std::shared_ptr<platform::View> &view) {
+        auto window = platform->windows->makeWindow({.level = 30});
+        window->setFrame({{300, 300}, {200, 100}}, true);
+        view->setFrame({{0, 0}, {200, 100}});
+        window->setContentView(view);
+        window->orderFrontRegardless();
+        return window;
+    }
+
     platform::sim::Input input{*platform, *desktop};
 };
 
@@ -53,11 +63,7 @@ TEST_F(HostingViewTest, TheTreeIsDrawnOpaqueClickedAndTakesDrops) {
     });
     auto view = std::make_shared<HostingView>(std::move(root), "Test panel");
     EXPECT_EQ(view->fittingSize(), (Size{200, 100}));
-    auto window = platform->windows->makeWindow({.level = 30});
-    window->setFrame({{300, 300}, {200, 100}}, true);
-    view->setFrame({{0, 0}, {200, 100}});
-    window->setContentView(view);
-    window->orderFrontRegardless();
+    auto window = show(view);
 
     // Opaque everywhere, so the pointer finds the window even where the tree draws nothing.
     EXPECT_GT(platform::Renderer::alphaAt(*window, {190, 5}), 0.99);
@@ -91,11 +97,7 @@ TEST_F(HostingViewTest, ADragOutOfANodeCarriesItsFile) {
     }),
                        text("missing").frame(200, 50).onDrag([] { return std::optional<Url>(); }));
     auto view = std::make_shared<HostingView>(std::move(root), "Test panel");
-    auto window = platform->windows->makeWindow({.level = 30});
-    window->setFrame({{300, 300}, {200, 100}}, true);
-    view->setFrame({{0, 0}, {200, 100}});
-    window->setContentView(view);
-    window->orderFrontRegardless();
+    auto window = show(view);
     auto &drags = static_cast<platform::sim::SimulatedDrags &>(*platform->drags);
 
     // The lower half, flipped: "missing".
@@ -139,11 +141,7 @@ TEST_F(HostingViewTest, ADragGestureFollowsThePointerToAReleaseOutsideTheWindow)
                         }}),
                button("Press", [&pressed] { ++pressed; }).frame(200, 50));
     auto view = std::make_shared<HostingView>(std::move(root), "Test panel");
-    auto window = platform->windows->makeWindow({.level = 30});
-    window->setFrame({{300, 300}, {200, 100}}, true);
-    view->setFrame({{0, 0}, {200, 100}});
-    window->setContentView(view);
-    window->orderFrontRegardless();
+    auto window = show(view);
 
     // Flipped: the gesture's node is the top half, at screen y 350 to 400.
     input.moveTo({320, 380});
@@ -169,11 +167,7 @@ TEST_F(HostingViewTest, ASecondaryClickPopsUpTheNodesMenuAtThePointerAndAClickAP
                     {MenuItem{.title = "Open", .action = [&chosen] { chosen.push_back("open"); }}})
                    .frame(200, 50));
     auto view = std::make_shared<HostingView>(std::move(root), "Test panel");
-    auto window = platform->windows->makeWindow({.level = 30});
-    window->setFrame({{300, 300}, {200, 100}}, true);
-    view->setFrame({{0, 0}, {200, 100}});
-    window->setContentView(view);
-    window->orderFrontRegardless();
+    auto window = show(view);
     auto &menus = static_cast<platform::sim::SimulatedMenuHost &>(*platform->menus);
 
     // Unscripted, the menu closes with no choice; scripted, its submenu entry runs.
@@ -207,11 +201,7 @@ TEST_F(HostingViewTest, AClickOnAPickerPopsUpItsOptionsUnderItAndAChoiceSelects)
                        picker("Day", day, {{"s", "Sun"}, {"w", "Wed"}}).frame(200, 50),
                        picker("Off", day, {{"s", "Sun"}}).disabled().frame(200, 50));
     auto view = std::make_shared<HostingView>(std::move(root), "Test panel");
-    auto window = platform->windows->makeWindow({.level = 30});
-    window->setFrame({{300, 300}, {200, 100}}, true);
-    view->setFrame({{0, 0}, {200, 100}});
-    window->setContentView(view);
-    window->orderFrontRegardless();
+    auto window = show(view);
     view->layout();
     const Node *first = view->host().find(Query::label("Day"));
     ASSERT_TRUE(first && !first->placedCells.empty());
@@ -256,11 +246,7 @@ TEST_F(HostingViewTest, TheWheelScrollsTheAreaUnderThePointerAndClicksFollowIt) 
     }
     auto view = std::make_shared<HostingView>(
         scroll(vstack({.spacing = 0}, std::move(rows))).anchor("area"), "Test panel");
-    auto window = platform->windows->makeWindow({.level = 30});
-    window->setFrame({{300, 300}, {200, 100}}, true);
-    view->setFrame({{0, 0}, {200, 100}});
-    window->setContentView(view);
-    window->orderFrontRegardless();
+    auto window = show(view);
     view->layout();
     const Node *area = view->host().find(Query::anchor("area"));
     ASSERT_NE(area, nullptr);
@@ -356,11 +342,7 @@ TEST_F(HostingViewTest, TheWindowsFirstResponderFollowsTheTreesKeyCapture) {
                           .frame(200, 40));
     });
     auto view = std::make_shared<HostingView>(std::move(root), "Test panel");
-    auto window = platform->windows->makeWindow({.level = 30});
-    window->setFrame({{300, 300}, {200, 100}}, true);
-    view->setFrame({{0, 0}, {200, 100}});
-    window->setContentView(view);
-    window->orderFrontRegardless();
+    auto window = show(view);
     const auto send = [&window](std::uint16_t code, platform::ModifierFlags modifiers = {}) {
         platform::Event event;
         event.type = platform::EventType::keyDown;
