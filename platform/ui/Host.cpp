@@ -155,18 +155,40 @@ template <class Visit> bool walk(const Node &node, std::vector<const Node *> &pa
     return false;
 }
 
-// The path to the first node of the identity in tree order. A node's identity extends its
-// parent's with "/" and more, so only a node whose identity leads to the one sought can hold it:
-// the others are passed over with their subtrees, and finding a node costs a walk down its path
-// rather than one over the whole tree.
+// Whether the identity is that of a node inside the outer one's: a node's identity extends its
+// parent's with "/" and more.
+bool isWithin(std::string_view identity, std::string_view outer) {
+    return identity.size() > outer.size() && identity[outer.size()] == '/' &&
+           identity.substr(0, outer.size()) == outer;
+}
+
+const std::string &identityOf(const std::string &identity) { return identity; }
+template <class Value>
+const std::string &identityOf(const std::pair<const std::string, Value> &entry) {
+    return entry.first;
+}
+
+// The entries of a set or map by identity that lie inside the identity's node: they sort
+// together, right after the identity and its "/".
+template <class Sorted> auto entriesWithin(Sorted &sorted, const std::string &identity) {
+    const auto first = sorted.lower_bound(identity + "/");
+    auto last = first;
+    while (last != sorted.end() && isWithin(identityOf(*last), identity)) {
+        ++last;
+    }
+    return std::pair{first, last};
+}
+
+// The path to the first node of the identity in tree order. Only a node whose identity leads to
+// the one sought can hold it: the others are passed over with their subtrees, and finding a node
+// costs a walk down its path rather than one over the whole tree.
 bool walkToIdentity(const Node &node, std::string_view identity, std::vector<const Node *> &path) {
     const std::string_view own = node.identity;
     if (own == identity) {
         path.push_back(&node);
         return true;
     }
-    if (!(identity.size() > own.size() && identity[own.size()] == '/' &&
-          identity.substr(0, own.size()) == own)) {
+    if (!isWithin(identity, own)) {
         return false;
     }
     path.push_back(&node);
@@ -632,11 +654,6 @@ struct Host::Impl : std::enable_shared_from_this<Impl> {
         expandContent(node, here);
     }
 
-    static bool within(const std::string &identity, const std::string &outer) {
-        return identity.size() > outer.size() && identity[outer.size()] == '/' &&
-               identity.compare(0, outer.size(), outer) == 0;
-    }
-
     // A memo keeps its part of the last tree when its key and what flows down to it are as they
     // were; otherwise its body runs and what its part collects is recorded for the next build.
     void expandMemo(Node &node, const Inherited &here) {
@@ -655,25 +672,15 @@ struct Host::Impl : std::enable_shared_from_this<Impl> {
         record.withTasks.assign(withTasks.begin() + std::ptrdiff_t(tasksMark), withTasks.end());
         record.watching.assign(watching.begin() + std::ptrdiff_t(watchingMark), watching.end());
         const std::string &identity = node.identity;
-        const std::string inside = identity + "/";
-        // Identities inside the memo sort together, right after the prefix.
-        const auto copyWithin = [&identity, &inside](const auto &keyed, auto &into) {
-            const auto self = keyed.find(identity);
-            if (self != keyed.end()) {
+        // The memo's own entry and those inside it.
+        const auto copyWithin = [&identity](const auto &keyed, auto &into) {
+            if (const auto self = keyed.find(identity); self != keyed.end()) {
                 into.push_back(*self);
             }
-            for (auto it = keyed.lower_bound(inside);
-                 it != keyed.end() && it->first.compare(0, inside.size(), inside) == 0; ++it) {
-                into.push_back(*it);
-            }
+            const auto [first, last] = entriesWithin(keyed, identity);
+            into.insert(into.end(), first, last);
         };
-        if (liveComponents.count(identity)) {
-            record.components.push_back(identity);
-        }
-        for (auto it = liveComponents.lower_bound(inside);
-             it != liveComponents.end() && it->compare(0, inside.size(), inside) == 0; ++it) {
-            record.components.push_back(*it);
-        }
+        copyWithin(liveComponents, record.components);
         copyWithin(restartable, record.restartable);
         copyWithin(liveReaders, record.liveReaders);
         copyWithin(placeableReaders, record.placeableReaders);
@@ -700,10 +707,9 @@ struct Host::Impl : std::enable_shared_from_this<Impl> {
         liveReaders.insert(record.liveReaders.begin(), record.liveReaders.end());
         placeableReaders.insert(record.placeableReaders.begin(), record.placeableReaders.end());
         // The memos inside come along with their part.
-        const std::string inside = node.identity + "/";
         memos.insert_or_assign(node.identity, record);
-        for (auto it = previousMemos->lower_bound(inside);
-             it != previousMemos->end() && it->first.compare(0, inside.size(), inside) == 0; ++it) {
+        const auto [first, last] = entriesWithin(*previousMemos, node.identity);
+        for (auto it = first; it != last; ++it) {
             memos.insert_or_assign(it->first, it->second);
         }
         return true;
@@ -713,8 +719,8 @@ struct Host::Impl : std::enable_shared_from_this<Impl> {
     // the records of the memos around it and inside it behind.
     void forgetMemosAround(const std::string &identity) {
         for (auto it = memos.begin(); it != memos.end();) {
-            const bool related =
-                it->first == identity || within(identity, it->first) || within(it->first, identity);
+            const bool related = it->first == identity || isWithin(identity, it->first) ||
+                                 isWithin(it->first, identity);
             it = related ? memos.erase(it) : std::next(it);
         }
     }
@@ -874,15 +880,11 @@ struct Host::Impl : std::enable_shared_from_this<Impl> {
             return false;
         }
         // One inside another is built with it: its node goes when the outer one's body runs.
-        const auto inside = [](const std::string &identity, const std::string &outer) {
-            return identity.size() > outer.size() && identity[outer.size()] == '/' &&
-                   identity.compare(0, outer.size(), outer) == 0;
-        };
         std::vector<std::string> outermost;
         for (const std::string &identity : dirtyComponents) {
             const bool covered =
                 std::any_of(dirtyComponents.begin(), dirtyComponents.end(),
-                            [&](const std::string &outer) { return inside(identity, outer); });
+                            [&](const std::string &outer) { return isWithin(identity, outer); });
             if (covered) {
                 continue;
             }
@@ -927,28 +929,21 @@ struct Host::Impl : std::enable_shared_from_this<Impl> {
 
     // What was collected below a node, dropped before its content is built again.
     void forgetWithin(const std::string &identity) {
-        const std::string inside = identity + "/";
-        const auto within = [&inside](const std::string &identity) {
-            return identity.compare(0, inside.size(), inside) == 0;
-        };
-        const auto dropWithin = [&within](auto &list) {
+        const auto dropWithin = [&identity](auto &list) {
             list.erase(std::remove_if(list.begin(), list.end(),
-                                      [&within](const auto &entry) { return within(entry.first); }),
+                                      [&identity](const auto &entry) {
+                                          return isWithin(entry.first, identity);
+                                      }),
                        list.end());
         };
         dropWithin(appearing);
         dropWithin(withTasks);
         dropWithin(watching);
-        // Identities inside the node sort together, right after the prefix.
-        for (auto it = liveComponents.lower_bound(inside);
-             it != liveComponents.end() && within(*it);) {
-            it = liveComponents.erase(it);
-        }
-        const auto eraseWithin = [&inside, &within](auto &keyed) {
-            for (auto it = keyed.lower_bound(inside); it != keyed.end() && within(it->first);) {
-                it = keyed.erase(it);
-            }
+        const auto eraseWithin = [&identity](auto &keyed) {
+            const auto [first, last] = entriesWithin(keyed, identity);
+            keyed.erase(first, last);
         };
+        eraseWithin(liveComponents);
         eraseWithin(liveReaders);
         eraseWithin(placeableReaders);
         eraseWithin(restartable);

@@ -182,12 +182,7 @@ LayoutEngine::LayoutEngine(const platform::Fonts &fonts) : fonts_(fonts) {
         spare->slots = {};
         generation_ = spare->generation;
         // Past every generation the table's slots carry.
-        if (++generation_ == 0) {
-            for (MeasureSlot &slot : measured_) {
-                slot.generation = 0;
-            }
-            generation_ = 1;
-        }
+        nextGeneration();
     }
 }
 
@@ -198,6 +193,16 @@ LayoutEngine::~LayoutEngine() {
         measured_.size() <= (std::size_t{1} << 16)) {
         spare->slots = std::move(measured_);
         spare->generation = generation_;
+    }
+}
+
+void LayoutEngine::nextGeneration() const {
+    // Every slot is empty for a new generation; at the wrap, the slots are emptied by hand.
+    if (++generation_ == 0) {
+        for (MeasureSlot &slot : measured_) {
+            slot.generation = 0;
+        }
+        generation_ = 1;
     }
 }
 
@@ -315,12 +320,7 @@ void LayoutEngine::forgetAll() const {
     // The nodes replaced stay until the outermost call ends, as their parents may still be
     // being placed; only what was measured goes.
     filled_ = 0;
-    if (++generation_ == 0) {
-        for (MeasureSlot &slot : measured_) {
-            slot.generation = 0;
-        }
-        generation_ = 1;
-    }
+    nextGeneration();
 }
 
 bool LayoutEngine::keepsPlacement(const Node &node, Rect frame) const {
@@ -346,12 +346,7 @@ void LayoutEngine::forget() const {
         generation_ = 1;
         return;
     }
-    if (++generation_ == 0) {
-        for (MeasureSlot &slot : measured_) {
-            slot.generation = 0;
-        }
-        generation_ = 1;
-    }
+    nextGeneration();
 }
 
 LayoutEngine::Pass::Pass(const LayoutEngine &engine) : engine_(engine) { ++engine_.depth_; }

@@ -160,6 +160,8 @@ class LayoutEngine {
     };
     static SpareTable *spareTable();
     static std::size_t hashOf(const MeasureKey &key) noexcept;
+    // Starts the next generation of the measure table: every slot counts as empty.
+    void nextGeneration() const;
     const Size *remembered(const MeasureKey &key) const;
     void remember(const MeasureKey &key, Size size) const;
     void forget() const;
