@@ -73,12 +73,13 @@ ui::Node section(std::optional<std::string> title, std::vector<ui::Node> rows, s
                              std::move(probe));
 }
 
-// What the sections that never show a zone's size read of the model: the document with the free
-// docks' zones (and the remembered arrangements, which follow them) set aside, and what the model
-// publishes of the running system. While it stays equal those sections are kept as built, so
-// that dragging an area's size builds only what shows the size.
+// What the sections that never show a zone's size read: the dock they show and change, the
+// document with the free docks' zones (and the remembered arrangements, which follow them) set
+// aside, and what the model publishes of the running system. While it stays equal those sections
+// are kept as built, so that dragging an area's size builds only what shows the size.
 struct ZonelessInputs {
     struct Read {
+        Uuid dock;
         DockSettings document;
         RuntimeEnvironment environment{RuntimeFacts{}};
         std::vector<DisplaySnapshot> displays;
@@ -88,8 +89,9 @@ struct ZonelessInputs {
     };
     std::shared_ptr<const Read> read;
 
-    static ZonelessInputs of(const SettingsModelState &state) {
+    static ZonelessInputs of(const Uuid &dock, const SettingsModelState &state) {
         auto read = std::make_shared<Read>();
+        read->dock = dock;
         read->document = state.settings();
         for (DockConfig &dock : read->document.docks) {
             if (dock.zone) {
@@ -277,7 +279,7 @@ std::vector<ui::Node> DockInspector::entries() const {
         entries.push_back(std::move(entry).id(id));
     };
     // The sections that show no zone's size, built again only when what they read changed.
-    const ZonelessInputs zoneless = ZonelessInputs::of(model->state());
+    const ZonelessInputs zoneless = ZonelessInputs::of(dock.id, model->state());
     const auto kept = [&zoneless](const char *name, std::function<ui::Node()> build) {
         return ui::memo(std::string("inspector.") + name, zoneless, std::move(build));
     };

@@ -138,6 +138,32 @@ TEST_F(InspectorPlacement, AZoneDragKeepsThePageAsAFreshPageDrawsIt) {
     EXPECT_EQ(host->dump(), fresh()) << "after another drag";
 }
 
+// Two docks that look alike: once the other is selected, every kept section shows it and its
+// controls change it, not the dock selected before.
+TEST_F(InspectorPlacement, AnotherSelectedDockKeepsNoSectionOfTheOneBefore) {
+    Uuid top;
+    edit([&](DockSettings &s) { top = *s.addDock(displayUUID(), DockEdge::top); });
+    const Uuid bottom = dock;
+    const Size size{1200, 900};
+    open(size);
+    model().select(top);
+    settle();
+    ui::Host fresh(ui::Node(DocksPage{manager->settingsModel()}), app.time.mainLoop(),
+                   *app.record->fonts, host->environment());
+    fresh.layout(size);
+    EXPECT_EQ(host->dump(), fresh.dump());
+
+    const double before = config(bottom).iconSize();
+    ASSERT_TRUE(host->set(ui::Query::label("Icon size"), ui::Value(before + 20)));
+    settle();
+    EXPECT_DOUBLE_EQ(config(top).iconSize(), before + 20);
+    EXPECT_DOUBLE_EQ(config(bottom).iconSize(), before);
+    ASSERT_TRUE(host->click(ui::Query::label("Left")));
+    settle();
+    EXPECT_EQ(config(top).edge, DockEdge::left);
+    EXPECT_EQ(config(bottom).edge, DockEdge::bottom);
+}
+
 TEST_F(InspectorPlacement, FloatingStartsAtTheEdgesPlaceAndTheSandboxOnlyLetsItStop) {
     editDock(dock, [](DockConfig &d) { d.edge = DockEdge::left; });
     open();
