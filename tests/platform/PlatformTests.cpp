@@ -204,7 +204,7 @@ std::size_t allocatedBytes() {
     return __sanitizer_get_current_allocated_bytes();
 #else
     const struct mallinfo2 info = mallinfo2();
-    return info.uordblks + info.hblkmmap;
+    return info.uordblks + info.hblkhd;
 #endif
 }
 
