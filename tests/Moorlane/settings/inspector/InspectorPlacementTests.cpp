@@ -164,6 +164,69 @@ TEST_F(InspectorPlacement, AnotherSelectedDockKeepsNoSectionOfTheOneBefore) {
     EXPECT_EQ(config(bottom).edge, DockEdge::bottom);
 }
 
+// What a person does on the page one step after another, among docks that look alike and a free
+// area: after each step the page is the one a page built afresh shows.
+TEST_F(InspectorPlacement, EveryStepLeavesThePageAsAFreshPageDrawsIt) {
+    Uuid top;
+    Uuid area;
+    edit([&](DockSettings &s) {
+        top = *s.addDock(displayUUID(), DockEdge::top);
+        area = *s.addFreeDock(displayUUID(), DockZone(Rect{{0.1, 0.1}, {0.5, 0.4}}), false);
+    });
+    const Uuid bottom = dock;
+    const Size size{1200, 900};
+    open(size);
+    const auto fresh = [&] {
+        ui::Host page(ui::Node(DocksPage{manager->settingsModel()}), app.time.mainLoop(),
+                      *app.record->fonts, host->environment());
+        page.layout(size);
+        return page.dump();
+    };
+    const auto select = [&](const Uuid &id) {
+        return [&, id] {
+            model().select(id);
+            settle();
+        };
+    };
+    const auto drag = [&](double width) {
+        return [&, width] {
+            model().select(area);
+            state().updateZone(area, displayUUID(), DockZone(Rect{{0.1, 0.1}, {width, 0.4}}));
+            settle();
+        };
+    };
+    const std::vector<std::pair<std::string, std::function<void()>>> steps = {
+        {"the top dock selected", select(top)},
+        {"the area selected", select(area)},
+        {"the area's size dragged", drag(0.6)},
+        {"the bottom dock selected", select(bottom)},
+        {"the area dragged again", drag(0.7)},
+        {"the top dock's own size",
+         [&] {
+             editDock(top, [](DockConfig &d) {
+                 d.setUsesOwnIconSize(true);
+                 d.setIconSize(40);
+             });
+         }},
+        {"the top dock selected again", select(top)},
+        {"the top dock at the left",
+         [&] { editDock(top, [](DockConfig &d) { d.edge = DockEdge::left; }); }},
+        {"the bottom dock switched off",
+         [&] { editDock(bottom, [](DockConfig &d) { d.enabled = false; }); }},
+        {"the bottom dock selected", select(bottom)},
+        {"the last change undone",
+         [&] {
+             model().undo();
+             settle();
+         }},
+        {"the area selected after the undo", select(area)},
+    };
+    for (const auto &[what, step] : steps) {
+        step();
+        ASSERT_EQ(host->dump(), fresh()) << "after " << what;
+    }
+}
+
 TEST_F(InspectorPlacement, FloatingStartsAtTheEdgesPlaceAndTheSandboxOnlyLetsItStop) {
     editDock(dock, [](DockConfig &d) { d.edge = DockEdge::left; });
     open();
