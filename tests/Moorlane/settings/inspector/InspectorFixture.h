@@ -39,6 +39,14 @@ class InspectorFixture : public ManagerFixture {
             host->layout(size_);
         }
     }
+    // The page a new host builds of the model as it is now, laid out as the open one: what the
+    // open page must show however it got there.
+    std::string freshPage() {
+        ui::Host page(ui::Node(DocksPage{manager->settingsModel()}), app.time.mainLoop(),
+                      *app.record->fonts, host->environment());
+        page.layout(size_);
+        return page.dump();
+    }
     void edit(const std::function<void(DockSettings &)> &change) {
         ASSERT_TRUE(manager->edit(change));
         settle();

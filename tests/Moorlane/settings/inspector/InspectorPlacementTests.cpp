@@ -110,32 +110,25 @@ TEST_F(InspectorPlacement, AZoneDragKeepsThePageAsAFreshPageDrawsIt) {
         area = *s.addFreeDock(displayUUID(), DockZone(Rect{{0.1, 0.1}, {0.5, 0.4}}), false);
     });
     dock = area;
-    const Size size{1200, 900};
-    open(size);
-    const auto fresh = [&] {
-        ui::Host page(ui::Node(DocksPage{manager->settingsModel()}), app.time.mainLoop(),
-                      *app.record->fonts, host->environment());
-        page.layout(size);
-        return page.dump();
-    };
+    open();
     for (const double width : {0.55, 0.6, 0.65}) {
         state().updateZone(area, displayUUID(), DockZone(Rect{{0.1, 0.1}, {width, 0.4}}));
         settle();
         app.time.advance(0.1);
     }
     ASSERT_NEAR(config(area).zone->rect().size.width, 0.65, 1e-9);
-    EXPECT_EQ(host->dump(), fresh()) << "after the drag";
+    EXPECT_EQ(host->dump(), freshPage()) << "after the drag";
 
     editDock(area, [](DockConfig &d) {
         d.setUsesOwnIconSize(true);
         d.setIconSize(40);
     });
-    EXPECT_EQ(host->dump(), fresh()) << "after the dock's own size";
+    EXPECT_EQ(host->dump(), freshPage()) << "after the dock's own size";
     sandbox();
-    EXPECT_EQ(host->dump(), fresh()) << "sandboxed";
+    EXPECT_EQ(host->dump(), freshPage()) << "sandboxed";
     state().updateZone(area, displayUUID(), DockZone(Rect{{0.1, 0.1}, {0.7, 0.4}}));
     settle();
-    EXPECT_EQ(host->dump(), fresh()) << "after another drag";
+    EXPECT_EQ(host->dump(), freshPage()) << "after another drag";
 }
 
 // Two docks that look alike: once the other is selected, every kept section shows it and its
@@ -144,14 +137,10 @@ TEST_F(InspectorPlacement, AnotherSelectedDockKeepsNoSectionOfTheOneBefore) {
     Uuid top;
     edit([&](DockSettings &s) { top = *s.addDock(displayUUID(), DockEdge::top); });
     const Uuid bottom = dock;
-    const Size size{1200, 900};
-    open(size);
+    open();
     model().select(top);
     settle();
-    ui::Host fresh(ui::Node(DocksPage{manager->settingsModel()}), app.time.mainLoop(),
-                   *app.record->fonts, host->environment());
-    fresh.layout(size);
-    EXPECT_EQ(host->dump(), fresh.dump());
+    EXPECT_EQ(host->dump(), freshPage());
 
     const double before = config(bottom).iconSize();
     ASSERT_TRUE(host->set(ui::Query::label("Icon size"), ui::Value(before + 20)));
@@ -174,14 +163,7 @@ TEST_F(InspectorPlacement, EveryStepLeavesThePageAsAFreshPageDrawsIt) {
         area = *s.addFreeDock(displayUUID(), DockZone(Rect{{0.1, 0.1}, {0.5, 0.4}}), false);
     });
     const Uuid bottom = dock;
-    const Size size{1200, 900};
-    open(size);
-    const auto fresh = [&] {
-        ui::Host page(ui::Node(DocksPage{manager->settingsModel()}), app.time.mainLoop(),
-                      *app.record->fonts, host->environment());
-        page.layout(size);
-        return page.dump();
-    };
+    open();
     const auto select = [&](const Uuid &id) {
         return [&, id] {
             model().select(id);
@@ -223,7 +205,7 @@ TEST_F(InspectorPlacement, EveryStepLeavesThePageAsAFreshPageDrawsIt) {
     };
     for (const auto &[what, step] : steps) {
         step();
-        ASSERT_EQ(host->dump(), fresh()) << "after " << what;
+        ASSERT_EQ(host->dump(), freshPage()) << "after " << what;
     }
 }
 
