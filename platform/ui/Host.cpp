@@ -1677,7 +1677,22 @@ bool Host::click(const Node &node, int count) {
         return true;
     }
     if (handlers->action) {
+        // A click on a row of a list that takes the focus gives the list the focus, as a
+        // pointer's click on a list does, so that its keys (Delete among them) reach it.
+        std::shared_ptr<Handlers> list;
+        if (node.kind == Kind::listRow) {
+            const auto path = impl_->pathTo([&node](const Node &n) { return &n == &node; });
+            const Node *found = impl_->nearest(path, [](const Node &n) {
+                return n.kind == Kind::list && bool(n.handlers->takeFocus);
+            });
+            if (found && found->enabled) {
+                list = found->handlers;
+            }
+        }
         handlers->action();
+        if (list) {
+            list->takeFocus();
+        }
         return true;
     }
     if (handlers->takeFocus && node.modifier(ModifierKind::focusable)) {

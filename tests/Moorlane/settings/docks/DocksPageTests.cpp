@@ -216,6 +216,24 @@ TEST_F(DocksPageTest, TheDeleteKeysFlagFollowsTheListsFocusAndNeverGoesStale) {
     EXPECT_FALSE(state().mapHasFocus);
 }
 
+// A click on a row focuses the list, as a pointer's click on a list does, so that the window's
+// Delete key then removes the dock chosen.
+TEST_F(DocksPageTest, AClickOnARowGivesTheListTheFocusForTheDeleteKey) {
+    Uuid second;
+    edit([&](DockSettings &s) { second = *s.addDock(displayUUID(), DockEdge::top); });
+    model().select(dock);
+    open();
+    ASSERT_FALSE(state().mapHasFocus);
+    EXPECT_FALSE(state().requestRemovalOfSelection());
+    ASSERT_TRUE(clickRow(second));
+    settle();
+    EXPECT_TRUE(state().mapHasFocus);
+    EXPECT_TRUE(state().requestRemovalOfSelection());
+    settle();
+    EXPECT_FALSE(manager->settings->dock(second));
+    EXPECT_TRUE(manager->settings->dock(dock));
+}
+
 TEST_F(DocksPageTest, RemovalAsksFirstWheneverAListOfItsOwnWouldGo) {
     struct Case {
         const char *name;
