@@ -1378,9 +1378,9 @@ Node alertCard(std::string title, std::string message, std::vector<AlertField> f
         }
         parts.push_back(vstack({.spacing = 6}, std::move(column)));
     }
-    parts.push_back(viewThatFits(Axis::horizontal,
-                                 {hstack({.spacing = spacing}, std::move(row)),
-                                  vstack({.spacing = spacing}, std::move(column))}));
+    parts.push_back(
+        viewThatFits(Axis::horizontal, {hstack({.spacing = spacing}, std::move(row)),
+                                        vstack({.spacing = spacing}, std::move(column))}));
     Node node(Kind::alert);
     node.props["title"] = std::move(title);
     node.children.push_back(modalCard(
@@ -1443,14 +1443,35 @@ Node list(Binding<std::string> selection, std::vector<ListRow> rows) {
     const std::string chosen = selection.get();
     std::vector<Node> cells;
     cells.reserve(rows.size());
+    std::vector<std::string> tags;
+    tags.reserve(rows.size());
     for (ListRow &entry : rows) {
         Node row = listRow(std::move(entry.content));
         row.props["tag"] = entry.tag;
         row.props["selected"] = entry.tag == chosen;
         row.mutableHandlers().action = [set = selection.set, tag = entry.tag] { set(tag); };
+        tags.push_back(entry.tag);
         cells.push_back(std::move(row));
     }
-    return listOf(std::move(cells));
+    Node node = listOf(std::move(cells));
+    // Focused, the list's Up and Down arrows choose the row above or below; with none chosen,
+    // Down chooses the first and Up the last.
+    node.mutableHandlers().move = [selection, tags = std::move(tags)](MoveDirection direction) {
+        if (tags.empty() || (direction != MoveDirection::up && direction != MoveDirection::down)) {
+            return;
+        }
+        const bool down = direction == MoveDirection::down;
+        const auto at = std::find(tags.begin(), tags.end(), selection.get());
+        std::size_t next = down ? 0 : tags.size() - 1;
+        if (at != tags.end()) {
+            const auto index = static_cast<std::size_t>(at - tags.begin());
+            next = down ? std::min(index + 1, tags.size() - 1) : (index == 0 ? 0 : index - 1);
+        }
+        if (tags[next] != selection.get()) {
+            selection.set(tags[next]);
+        }
+    };
+    return node;
 }
 
 Node sectionedList(Binding<std::string> selection, std::vector<ListSection> sections) {

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <optional>
 #include <set>
 #include <string>
@@ -213,6 +214,83 @@ TEST_F(KeysFixture, CommandKReachesTheWindowFirstAndOtherKeysTheFocusedFieldFirs
     EXPECT_TRUE(host.key(platform::KeyCode::tab));
     EXPECT_EQ(log,
               (std::vector<std::string>{"window 40 cmd", "field 40", "field 48", "window 48"}));
+}
+
+// A click on a row of a list that takes the focus chooses the row and focuses the list; then Up
+// and Down choose the row above or below, stopping at the ends, and other keys go on to the
+// window. A list without a focus of its own only chooses.
+TEST_F(KeysFixture, AListsRowClickFocusesItAndItsArrowsChooseTheNeighbouringRow) {
+    std::string chosen = "b";
+    Node root = component("window", [&chosen](Context &ctx) {
+        FocusState<int> focus = ctx.focusState<int>("focus");
+        const Binding<std::string> selection{[&chosen] { return chosen; },
+                                             [&chosen](const std::string &tag) { chosen = tag; }};
+        const auto rows = [] {
+            return std::vector<ListRow>{
+                {"a", text("Apple")}, {"b", text("Banana")}, {"c", text("Cherry")}};
+        };
+        return vstack({}, list(selection, rows()).focused(focus, 1).anchor("focusing"),
+                      list(selection, rows()).anchor("plain"));
+    });
+    Host host(std::move(root), time.mainLoop(), fonts);
+    std::vector<std::uint16_t> window;
+    host.setWindowKeyHandler([&window](std::uint16_t code, platform::ModifierFlags) {
+        window.push_back(code);
+        return true;
+    });
+    host.layout({300, 400});
+    // The row of the list under `anchor` that shows `label`, clicked as a pointer would.
+    const auto click = [&](const char *anchor, const std::string &label) {
+        const Node *list = host.find(Query::anchor(anchor));
+        ASSERT_NE(list, nullptr) << anchor;
+        const Node *row = nullptr;
+        std::function<void(const Node &, const Node *)> walk = [&](const Node &node,
+                                                                   const Node *inRow) {
+            const Node *here = node.kind == Kind::listRow ? &node : inRow;
+            const Value *shown = node.prop("text");
+            if (here && shown && std::get<std::string>(*shown) == label) {
+                row = here;
+            }
+            for (const Node &child : node.children) {
+                walk(child, here);
+            }
+        };
+        walk(*list, nullptr);
+        ASSERT_TRUE(row && host.click(*row)) << label;
+        time.runUntilIdle();
+        host.layout({300, 400});
+    };
+
+    // Unfocused, the arrows are the window's.
+    EXPECT_TRUE(host.key(platform::KeyCode::downArrow));
+    EXPECT_EQ(chosen, "b");
+    click("plain", "Apple");
+    EXPECT_EQ(chosen, "a");
+    EXPECT_TRUE(host.key(platform::KeyCode::downArrow));
+    EXPECT_EQ(chosen, "a") << "the plain list takes no focus";
+    EXPECT_EQ(window.size(), 2u);
+
+    click("focusing", "Banana");
+    EXPECT_EQ(chosen, "b");
+    const std::vector<std::pair<std::uint16_t, const char *>> steps = {
+        {platform::KeyCode::downArrow, "c"}, {platform::KeyCode::downArrow, "c"},
+        {platform::KeyCode::upArrow, "b"},   {platform::KeyCode::upArrow, "a"},
+        {platform::KeyCode::upArrow, "a"},   {platform::KeyCode::downArrow, "b"}};
+    for (const auto &[key, after] : steps) {
+        EXPECT_TRUE(host.key(key));
+        time.runUntilIdle();
+        host.layout({300, 400});
+        EXPECT_EQ(chosen, after) << "key " << key;
+    }
+    EXPECT_EQ(window.size(), 2u) << "the focused list took its arrows";
+    chosen.clear();
+    EXPECT_TRUE(host.key(platform::KeyCode::downArrow));
+    EXPECT_EQ(chosen, "a") << "with none chosen, Down chooses the first";
+    chosen.clear();
+    EXPECT_TRUE(host.key(platform::KeyCode::upArrow));
+    EXPECT_EQ(chosen, "c") << "and Up the last";
+    EXPECT_TRUE(host.key(platform::KeyCode::deleteKey));
+    EXPECT_EQ(window.size(), 3u) << "other keys go on to the window";
 }
 
 // The whole-key window handler hears the characters too, and the host says whether the focused
