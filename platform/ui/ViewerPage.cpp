@@ -236,6 +236,10 @@ constexpr const char *viewerScriptText = R"JS('use strict';
         field.focus();
         return;
       }
+      // A node with no control of the page's own (a list, say) took the focus: the field the
+      // page had focused gives it up instead of taking it back, and the keys go to that node.
+      if (active && root.contains(active)) active.blur();
+      return;
     }
     if (focusedNode !== null) {
       const again = root.querySelector('[data-node="' + CSS.escape(focusedNode) + '"]');
@@ -437,8 +441,12 @@ constexpr const char *viewerScriptText = R"JS('use strict';
     if (code === undefined) return;
     const inField = isTextInput(event.target);
     const chord = event.metaKey || event.ctrlKey;
-    // A field edits its own text (and sends it whole); the keys it does not take go on.
-    if (inField && !chord && !['Enter', 'NumpadEnter', 'Escape', 'Tab'].includes(event.code)) return;
+    // A field edits its own text (and sends it whole); the keys it does not take go on. A field
+    // has one line, so Up and Down go on too, as a search field's Down goes to its results.
+    if (inField && !chord &&
+        !['Enter', 'NumpadEnter', 'Escape', 'Tab', 'ArrowUp', 'ArrowDown'].includes(event.code)) {
+      return;
+    }
     const node = nodeOf(event.target) ?? nodeOf(root.firstElementChild);
     event.preventDefault();
     keySent = true;

@@ -2408,6 +2408,71 @@ test('Command-K from anywhere in the settings window puts the typing into the se
         }
     });
 
+// The keys after the mouse, as a person uses the Docks page: a dock clicked in the list, Down and
+// Up choose the dock below and above, Delete removes the one chosen; in the search field, Down
+// picks the first hit and each Down after it the next.
+test('the dock list takes its arrows and Delete after a click, and Down walks the search hits',
+    async () => {
+        const selected = (anchor) => (page) => page.$$eval(
+            `[data-anchor="${anchor}"] [role="option"]`,
+            (rows) => rows.filter((row) => row.getAttribute('aria-selected') === 'true')
+                .map((row) => row.textContent));
+        const becomes = async (page, read, wanted, what) => {
+            let now = await read(page);
+            for (const deadline = Date.now() + 20000; Date.now() < deadline;) {
+                if (now.length === 1 && now[0].startsWith(wanted)) return;
+                await delay(100);
+                now = await read(page);
+            }
+            assert.fail(`${what}: ${JSON.stringify(now)} chosen, not ${wanted}`);
+        };
+        const press = (page, key) => actOnce(page, key, isOp('key'),
+            () => page.keyboard.press(key));
+        await looking('docks', async (page, home) => {
+            await page.setViewport(windowSize);
+            const row = '[data-anchor="docks.list"] [role="option"]';
+            await page.waitForSelector(row, { timeout: 60000 });
+            await renderSettles(page);
+            const docks = selected('docks.list');
+            await becomes(page, docks, 'Bottom dock', 'at first');
+            const at = await drawnCentre(page, row);
+            await page.mouse.click(at.x, at.y);
+            await renderSettles(page);
+            await press(page, 'ArrowDown');
+            await becomes(page, docks, 'Action Pad', 'after Down');
+            await press(page, 'ArrowUp');
+            await becomes(page, docks, 'Bottom dock', 'after Up');
+            await press(page, 'Backspace');
+            await page.waitForFunction((selector) => [...document.querySelectorAll(selector)]
+                .every((e) => !e.textContent.startsWith('Bottom dock')),
+            { timeout: 20000, polling: 100 }, row);
+            const kept = JSON.parse(readFileSync(home.settingsFile, 'utf8')).docks;
+            assert.deepEqual(kept.map((dock) => dock.actionPad === true), [true],
+                'Delete removed the bottom dock and kept the Action Pad');
+
+            const search = 'input[aria-label="Search settings"]';
+            const field = await drawnCentre(page, search);
+            await page.mouse.click(field.x, field.y);
+            await renderSettles(page);
+            await page.keyboard.type('icon');
+            const hits = selected('settings.sidebar.list');
+            // The hits in place of the pages, two of them or more.
+            await page.waitForFunction(() => [...document.querySelectorAll(
+                '[data-anchor="settings.sidebar.list"] [role="option"]')]
+                .filter((row) => row.textContent.startsWith('Icon')).length > 1,
+            { timeout: 40000, polling: 100 });
+            await renderSettles(page);
+            const titles = await page.$$eval(
+                '[data-anchor="settings.sidebar.list"] [role="option"]',
+                (rows) => rows.map((row) => row.textContent));
+            await press(page, 'ArrowDown');
+            await becomes(page, hits, titles[0], 'Down in the search field');
+            await press(page, 'ArrowDown');
+            await becomes(page, hits, titles[1], 'Down in the hits');
+            await screenshot(page, { path: join(outDir, 'docks-keys.png') });
+        }, { clicks: true });
+    });
+
 // Each page of the settings window draws the window's title, the page's own, above the page's
 // content at the detail column's leading edge, and the title follows a page chosen in the
 // sidebar.

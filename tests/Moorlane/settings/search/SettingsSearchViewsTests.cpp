@@ -299,6 +299,23 @@ TEST_F(SearchJump, TheListsRowsAreNamedByHitAndPageAndItsKeysLeaveOrJump) {
     EXPECT_EQ(badge->placedFrame.size, (Size{25, 25}));
     ASSERT_TRUE(host->focus(ui::Query::label("Icon size, Docks")));
     EXPECT_TRUE(focused);
+    // Focused, the list moves its selection with the arrows the list's own keys let pass, and
+    // jumps to every hit passed over; Up on the first hit goes back to the field.
+    calls.clear();
+    picked = "docks|false|Icon size";
+    // Each key on the list as built for the hit picked by the one before.
+    const auto press = [&](std::uint16_t code) {
+        host->invalidate();
+        settle(*host, {260, 400});
+        return host->key(code);
+    };
+    EXPECT_TRUE(press(KeyCode::downArrow));
+    EXPECT_EQ(picked, std::optional<std::string>("docks|true|Icon size in folders and groups"));
+    EXPECT_TRUE(press(KeyCode::upArrow));
+    EXPECT_TRUE(press(KeyCode::upArrow));
+    EXPECT_EQ(picked, std::optional<std::string>("docks|false|Icon size"));
+    EXPECT_EQ(calls, (std::vector<std::string>{"jump docks|true|Icon size in folders and groups",
+                                               "jump docks|false|Icon size", "leave"}));
 
     list.hits.clear();
     auto empty = makeHost(ui::Node(list));
