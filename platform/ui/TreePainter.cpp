@@ -109,6 +109,8 @@ std::optional<platform::EffectView::Material> materialNamed(std::string_view nam
 struct PaintContext {
     std::optional<Color> ink;
     double alpha = 1;
+    // Inside a selected list row, whose white the named shades of its texts give way to.
+    bool onSelection = false;
 };
 
 class NativePainter {
@@ -561,10 +563,13 @@ void NativePainter::node(const Node &node, PaintContext context) {
         }
         const std::string shade = textIn(m.props, "shade");
         if (!shade.empty()) {
-            context.ink = platform::systemColor(shade == "secondary" ? SystemColor::secondaryLabel
-                                                : shade == "accent"  ? SystemColor::controlAccent
-                                                                     : SystemColor::label,
-                                                node.scheme);
+            if (!context.onSelection) {
+                context.ink =
+                    platform::systemColor(shade == "secondary" ? SystemColor::secondaryLabel
+                                          : shade == "accent"  ? SystemColor::controlAccent
+                                                               : SystemColor::label,
+                                          node.scheme);
+            }
             ownInk = true;
             break;
         }
@@ -627,6 +632,7 @@ void NativePainter::node(const Node &node, PaintContext context) {
             faded(platform::systemColor(SystemColor::selectedContentBackground, node.scheme),
                   context.alpha));
         context.ink = Color::white();
+        context.onSelection = true;
     }
 
     switch (node.kind) {

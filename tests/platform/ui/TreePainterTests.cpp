@@ -317,6 +317,37 @@ TEST_F(TreePainterTest, AShapeFillsItsInnermostFrameOnly) {
     }
 }
 
+// A selected list row draws its texts white on the selection, those given a named shade too,
+// as the pages draw it; a row not selected keeps the shade's grey, and a colour of its own stays
+// that colour on the selection.
+TEST_F(TreePainterTest, ASelectedRowsTextsAreWhiteWhateverTheirShade) {
+    const Binding<std::string> chosen{[] { return std::string("b"); }, [](const std::string &) {}};
+    const auto row = [](const std::string &tag) {
+        return vstack({.align = Alignment::leading, .spacing = 2},
+                      text("Bottom dock").foreground(Shade::primary).anchor(tag + ".title"),
+                      text("Studio display").foreground(Shade::secondary).anchor(tag + ".display"),
+                      text("Own red").foreground(red).anchor(tag + ".red"));
+    };
+    const platform::Bitmap b =
+        draw(list(chosen, {{"a", row("a")}, {"b", row("b")}}).frame(200, 160), {200, 160});
+    const platform::Color white{1, 1, 1, 1};
+    const auto lineOf = [&](const std::string &anchor) {
+        const Node *node = find(Query::anchor(anchor));
+        EXPECT_TRUE(node && !node->placedLines.empty()) << anchor;
+        return node && !node->placedLines.empty() ? node->placedLines.front().frame
+                                                  : Rect{{0, 0}, {0, 0}};
+    };
+    for (const char *line : {"b.title", "b.display"}) {
+        EXPECT_GT(scan(b, lineOf(line), near(white, 30)).count, 15) << line;
+    }
+    EXPECT_GT(scan(b, lineOf("b.red"), near(red)).count, 15);
+    // Off the selection the shade's grey ink lies on the light list.
+    const auto grey = [](const std::uint8_t *p) {
+        return p[3] > 200 && p[0] < 190 && std::abs(p[0] - p[1]) < 20 && std::abs(p[1] - p[2]) < 20;
+    };
+    EXPECT_GT(scan(b, lineOf("a.display"), grey).count, 15);
+}
+
 // Without its plate, what the tree leaves undrawn stays clear (a popover's material shows
 // there); with it, the view is opaque everywhere.
 TEST_F(TreePainterTest, WithoutThePlateOnlyTheTreeIsDrawn) {
