@@ -1378,9 +1378,9 @@ Node alertCard(std::string title, std::string message, std::vector<AlertField> f
         }
         parts.push_back(vstack({.spacing = 6}, std::move(column)));
     }
-    parts.push_back(
-        viewThatFits(Axis::horizontal, {hstack({.spacing = spacing}, std::move(row)),
-                                        vstack({.spacing = spacing}, std::move(column))}));
+    parts.push_back(viewThatFits(Axis::horizontal,
+                                 {hstack({.spacing = spacing}, std::move(row)),
+                                  vstack({.spacing = spacing}, std::move(column))}));
     Node node(Kind::alert);
     node.props["title"] = std::move(title);
     node.children.push_back(modalCard(
