@@ -1681,7 +1681,7 @@ bool Host::click(const Node &node, int count) {
         // pointer's click on a list does, so that its keys (Delete among them) reach it.
         std::shared_ptr<Handlers> list;
         if (node.kind == Kind::listRow) {
-            const auto path = impl_->pathTo([&node](const Node &n) { return &n == &node; });
+            const auto path = pathToIdentity(impl_->current(), node.identity);
             const Node *found = impl_->nearest(path, [](const Node &n) {
                 return n.kind == Kind::list && bool(n.handlers->takeFocus);
             });

@@ -189,8 +189,7 @@ LayoutEngine::LayoutEngine(const platform::Fonts &fonts) : fonts_(fonts) {
 LayoutEngine::~LayoutEngine() {
     // The larger table stays; one that forget() would drop is not kept either.
     SpareTable *spare = spareTable();
-    if (spare && measured_.size() > spare->slots.size() &&
-        measured_.size() <= (std::size_t{1} << 16)) {
+    if (spare && measured_.size() > spare->slots.size() && measured_.size() <= largestKeptTable) {
         spare->slots = std::move(measured_);
         spare->generation = generation_;
     }
@@ -340,8 +339,7 @@ void LayoutEngine::placeNode(Node &node, Rect frame) const {
 void LayoutEngine::forget() const {
     replaced_.clear();
     filled_ = 0;
-    // A very large table from one huge tree is not kept for every later pass.
-    if (measured_.size() > (std::size_t{1} << 16)) {
+    if (measured_.size() > largestKeptTable) {
         measured_ = {};
         generation_ = 1;
         return;

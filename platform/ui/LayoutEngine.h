@@ -159,6 +159,9 @@ class LayoutEngine {
         std::uint32_t generation = 1;
     };
     static SpareTable *spareTable();
+    // The largest measure table kept from one pass to the next: a very large one from one huge
+    // tree is dropped rather than kept for every later pass.
+    static constexpr std::size_t largestKeptTable = std::size_t{1} << 16;
     static std::size_t hashOf(const MeasureKey &key) noexcept;
     // Starts the next generation of the measure table: every slot counts as empty.
     void nextGeneration() const;

@@ -1461,13 +1461,14 @@ Node list(Binding<std::string> selection, std::vector<ListRow> rows) {
             return;
         }
         const bool down = direction == MoveDirection::down;
-        const auto at = std::find(tags.begin(), tags.end(), selection.get());
+        const std::string current = selection.get();
+        const auto at = std::find(tags.begin(), tags.end(), current);
         std::size_t next = down ? 0 : tags.size() - 1;
         if (at != tags.end()) {
             const auto index = static_cast<std::size_t>(at - tags.begin());
             next = down ? std::min(index + 1, tags.size() - 1) : (index == 0 ? 0 : index - 1);
         }
-        if (tags[next] != selection.get()) {
+        if (tags[next] != current) {
             selection.set(tags[next]);
         }
     };

@@ -369,12 +369,11 @@ void NativePainter::popUp(const Node &node, const PaintContext &context) {
             if (entry.kind != Kind::text) {
                 continue;
             }
-            if (!option || textIn(entry.props, "tag") == chosen) {
-                option = &entry;
-            }
             if (textIn(entry.props, "tag") == chosen) {
+                option = &entry;
                 break;
             }
+            option = option ? option : &entry;
         }
         shown = option ? option->text() : std::string();
     }
