@@ -87,6 +87,13 @@ struct LinuxMainLoop::State {
     std::uint64_t nextWatchId = 3;
     std::int64_t armedWake = never;
 
+    // The turns running on the main thread, the innermost last: the work each took as due and
+    // has yet to run, from `next` on (main thread only).
+    struct TurnInProgress {
+        std::vector<Entry> *due = nullptr;
+        std::size_t next = 0;
+    };
+    std::vector<TurnInProgress> turns;
     std::atomic<bool> quitRequested{false};
     std::atomic<int> quitStatus{0};
     bool running = false;
@@ -262,13 +269,30 @@ struct LinuxMainLoop::State {
         }
         const std::int64_t now = nowNanoseconds();
         std::vector<Entry> due = takeDue(now, mode);
+        turns.push_back({&due, 0});
+        struct Pop {
+            std::vector<TurnInProgress> &turns;
+            ~Pop() { turns.pop_back(); }
+        } pop{turns};
         for (std::size_t i = 0; i < due.size(); ++i) {
+            turns.back().next = i + 1;
             try {
                 runEntry(due[i], now);
             } catch (...) {
                 putBack(due, i + 1);
                 throw;
             }
+        }
+    }
+
+    // A nested run begins inside the work of a turn: the work that turn (and every turn outside
+    // it) took as due but has not run yet goes back, in its order, so that the nested run takes
+    // what its mode allows (a picture posted just before the press that opened a menu is drawn
+    // while the menu tracks) and the outer turn ends after the work that nests.
+    void yieldOuterTurns() {
+        for (TurnInProgress &outer : turns) {
+            putBack(*outer.due, outer.next);
+            outer.due->resize(outer.next);
         }
     }
 };
@@ -380,6 +404,7 @@ void LinuxMainLoop::runNested(RunLoopModes mode, const std::function<bool()> &fi
         throw std::logic_error("LinuxMainLoop::runNested is called on the main thread");
     }
     State &state = *state_;
+    state.yieldOuterTurns();
     // A quit asked meanwhile stays asked, so that run() ends once this returns.
     while (!state.quitRequested && !finished()) {
         state.turn(mode);

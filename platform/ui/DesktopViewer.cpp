@@ -285,6 +285,19 @@ std::string desktopDocument(std::string_view token) {
            "<div id=\"ml-root\" class=\"ml-dialogs\"></div></div></body></html>\n";
 }
 
+// What a later event must share with an earlier one to make it moot: its name, and a picture's
+// display (the first member of its data, as the data's members are written sorted).
+std::string_view supersededBy(std::string_view text) {
+    std::size_t end = text.find('\n');
+    if (end == std::string_view::npos) {
+        return text;
+    }
+    if (text.substr(0, end + 1) == "event: frame\n") {
+        end = text.find(',', end);
+    }
+    return text.substr(0, end == std::string_view::npos ? text.size() : end + 1);
+}
+
 // The open menus for the page: each menu's frame and title, and its rows, in screen points.
 nlohmann::json menusOf(const std::vector<platform::MenuLayout> &open) {
     const auto frameOf = [](const Rect &frame, nlohmann::json &into) {
@@ -813,11 +826,27 @@ struct DesktopViewer::Core : std::enable_shared_from_this<Core> {
         if (!streamOpen || streamWake < 0) {
             return;
         }
-        // A page that reads slowly gets the newest pictures, not a backlog of old ones.
-        while (pending.size() > 16) {
-            pending.pop_front();
-        }
         pending.push_back(std::move(text));
+        // A page that reads slowly gets the newest state, not a backlog of old ones: past a few
+        // waiting events, the oldest one that a later one of its kind makes moot goes (a
+        // display's picture before its next, the menus or dialogs before their next state).
+        // Nothing else is dropped: each kind is sent only when it changed, so a dropped menus
+        // or dialogs event would leave the page without them until the next change.
+        while (pending.size() > 16) {
+            auto moot = pending.begin();
+            for (; moot != pending.end(); ++moot) {
+                const std::string_view kind = supersededBy(*moot);
+                if (std::any_of(std::next(moot), pending.end(), [kind](const std::string &later) {
+                        return supersededBy(later) == kind;
+                    })) {
+                    break;
+                }
+            }
+            if (moot == pending.end()) {
+                break;
+            }
+            pending.erase(moot);
+        }
         const std::uint64_t one = 1;
         [[maybe_unused]] const ssize_t written = ::write(streamWake, &one, sizeof one);
     }

@@ -258,6 +258,33 @@ TEST_F(LinuxMainLoopTest, ANestedRunTakesOnlyItsModesWorkWhileTimersKeepFiring) 
                                                "menu closes", "default work"}));
 }
 
+// Work that fell due in the same turn as the work that opens a menu runs while the menu tracks,
+// as its modes allow, and in its order: it is not held back until the menu closes (a press that
+// opened a menu would otherwise wait for the picture of it that was posted just before it).
+TEST_F(LinuxMainLoopTest, ANestedRunTakesTheWorkItsTurnHadTakenAsDue) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    bool drawn = false;
+    // Turns the nested run until its deadline should the work it waits for never come to it.
+    Timer ticks = loop.startRepeating(0.01, 0, [] {});
+    loop.post([&] {
+        order.push_back("menu opens");
+        loop.runNested(RunLoopModes::eventTracking,
+                       [&] { return drawn || std::chrono::steady_clock::now() > until; });
+        order.push_back("menu closes");
+    });
+    loop.post(
+        [&] {
+            drawn = true;
+            order.push_back("the menu drawn");
+        },
+        RunLoopModes::common);
+    loop.post([&] { order.push_back("default work"); });
+    loop.post([&] { loop.quit(0); });
+    EXPECT_EQ(run(), 0);
+    EXPECT_EQ(order, (std::vector<std::string>{"menu opens", "the menu drawn", "menu closes",
+                                               "default work"}));
+}
+
 } // namespace MOORLANE_UNITY_ID
 } // namespace
 } // namespace moorlane::platform

@@ -5,6 +5,8 @@
 #include "platform/desktop/FilePanel.h"
 #include "platform/graphics/DrawnSymbols.h"
 #include "platform/input/KeyCodes.h"
+#include "platform/input/MenuLayout.h"
+#include "platform/input/Menus.h"
 #include "platform/linux/LinuxClock.h"
 #include "platform/linux/LinuxFiles.h"
 #include "platform/linux/LinuxMainLoop.h"
@@ -1289,6 +1291,84 @@ TEST(DesktopViewerPictures, AChangeTheDesktopTellsOfIsDrawnBeforeTheIdleCheck) {
     EXPECT_EQ(reds, (std::vector<int>{0, 1}));
     ASSERT_TRUE(waited);
     EXPECT_LT(*waited, DesktopViewer::idleCheck / 2) << "the change waited for the idle check";
+    viewer.reset();
+}
+
+// A page that reads slowly while the pictures keep changing (a browser starved of processor
+// time) still gets the menu that opened meanwhile: the pictures waiting for it give way to the
+// newest one, and the menus event, sent only when the menus change, is never dropped for them.
+TEST(DesktopViewerPictures, APageThatReadsSlowlyStillGetsTheMenuThatOpenedMeanwhile) {
+    platform::LinuxMainLoop loop;
+    // Large pictures, so that a page that does not read fills its socket within a few.
+    static constexpr std::size_t pictureBytes = 2 << 20;
+    std::atomic<int> drawn{0};
+    std::atomic<int> encoded{0};
+    std::atomic<bool> menuOpen{false};
+    std::atomic<int> encodedWhenMenuOpened{-1};
+    auto menu = std::make_shared<platform::Menu>();
+    menu->title = "Trash";
+    DesktopViewer::Services services{
+        .displays =
+            [] {
+                return std::vector<DesktopViewer::Display>{{1, {{0, 0}, {800, 600}}, 1}};
+            },
+        .render = [&drawn](std::uint32_t) -> Result<platform::Bitmap> {
+            return platform::Bitmap{1, 1, 1, {static_cast<std::uint8_t>(++drawn), 0, 0, 255}};
+        },
+        .menus = [&]() -> std::vector<platform::MenuLayout> {
+            if (!menuOpen) {
+                return {};
+            }
+            int unset = -1;
+            encodedWhenMenuOpened.compare_exchange_strong(unset, encoded.load());
+            return {platform::MenuLayout{.menu = menu, .frame = {{100, 100}, {120, 40}}}};
+        },
+        .encodePng = [&encoded](const platform::Bitmap &bitmap) -> Result<Bytes> {
+            ++encoded;
+            return Bytes(pictureBytes, bitmap.rgbaPremultiplied[0]);
+        },
+        .move = [](Point) {},
+        .press = [](int, bool, platform::ModifierFlags) {},
+        .wheel = [](double, double) {},
+        .key = [](std::uint16_t, platform::ModifierFlags, std::string) {},
+    };
+    auto viewer = DesktopViewer::start(std::move(services), loop);
+    ASSERT_NE(viewer, nullptr);
+    bool stalled = false;
+    std::string menus;
+    std::thread client([&] {
+        EventStream events(viewer->port(), viewer->token());
+        if (!events.nextData("frame").empty()) {
+            // The page stops reading, long enough for its socket to fill; then the menu opens,
+            // and many pictures are encoded after it.
+            const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+            const int before = encoded;
+            while (encoded < before + 12 && std::chrono::steady_clock::now() < until) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            }
+            menuOpen = true;
+            while ((encodedWhenMenuOpened < 0 || encoded < encodedWhenMenuOpened + 24) &&
+                   std::chrono::steady_clock::now() < until) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            }
+            stalled = encodedWhenMenuOpened >= 0 && encoded >= encodedWhenMenuOpened + 24;
+            // Read again: the menu comes within the few events that wait, not never.
+            for (int read = 0; read < 40 && menus.find("Trash") == std::string::npos; ++read) {
+                auto [event, data] = events.next();
+                if (event.empty()) {
+                    break;
+                }
+                if (event == "menus") {
+                    menus = data;
+                }
+            }
+        }
+        loop.post([&loop] { loop.quit(0); });
+    });
+    loop.run();
+    client.join();
+    EXPECT_TRUE(stalled) << "the pictures were not encoded while the page did not read";
+    EXPECT_NE(menus.find("Trash"), std::string::npos) << "the menus the page got: " << menus;
     viewer.reset();
 }
 
