@@ -1288,11 +1288,16 @@ test('the dock inspector shows its sections and switches its dock off', async ()
             () => page.click('xpath/.//*[@aria-label="More Options" or text()="More Options"]'),
             (selector) => document.querySelector(selector) !== null,
             '[data-anchor="inspector.alignment"]');
-        for (const anchor of ['inspector.header', 'inspector.tabsSection', 'inspector.tabs.picker',
+        // The sections "More Options" opens may come a render after its first (a part laid out
+        // by its reader first): each is waited for, and those still missing named.
+        const anchors = ['inspector.header', 'inspector.tabsSection', 'inspector.tabs.picker',
             'inspector.position', 'inspector.display', 'inspector.content', 'inspector.preview',
             'inspector.layout', 'inspector.options', 'inspector.remove', 'inspector.alignment',
-            'Shown tab', 'Full screen', 'Automatic hiding', 'Running apps']) {
-            assert.ok(await page.$(`[data-anchor="${anchor}"]`), anchor);
+            'Shown tab', 'Full screen', 'Automatic hiding', 'Running apps'];
+        const missing = () => page.evaluate((names) => names.filter(
+            (name) => document.querySelector(`[data-anchor="${name}"]`) === null), anchors);
+        for (const deadline = Date.now() + 40000; (await missing()).length > 0; await delay(200)) {
+            assert.ok(Date.now() < deadline, `not shown: ${(await missing()).join(', ')}`);
         }
         // Both tabs are offered in the shown-tab picker.
         const tabs = await page.$$eval('[data-anchor="inspector.tabs.picker"] option',
