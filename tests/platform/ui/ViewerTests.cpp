@@ -1299,8 +1299,9 @@ TEST(DesktopViewerPictures, AChangeTheDesktopTellsOfIsDrawnBeforeTheIdleCheck) {
 // newest one, and the menus event, sent only when the menus change, is never dropped for them.
 TEST(DesktopViewerPictures, APageThatReadsSlowlyStillGetsTheMenuThatOpenedMeanwhile) {
     platform::LinuxMainLoop loop;
-    // Large pictures, so that a page that does not read fills its socket within a few.
-    static constexpr std::size_t pictureBytes = 2 << 20;
+    // Pictures large enough that a page that does not read fills its socket within a few dozen
+    // (and small enough to be encoded quickly under every sanitizer).
+    static constexpr std::size_t pictureBytes = 256 << 10;
     std::atomic<int> drawn{0};
     std::atomic<int> encoded{0};
     std::atomic<bool> menuOpen{false};
@@ -1343,7 +1344,7 @@ TEST(DesktopViewerPictures, APageThatReadsSlowlyStillGetsTheMenuThatOpenedMeanwh
             // and many pictures are encoded after it.
             const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
             const int before = encoded;
-            while (encoded < before + 12 && std::chrono::steady_clock::now() < until) {
+            while (encoded < before + 48 && std::chrono::steady_clock::now() < until) {
                 std::this_thread::sleep_for(std::chrono::milliseconds(5));
             }
             menuOpen = true;
