@@ -1472,6 +1472,22 @@ TEST_F(RenderDocksRun, AWorldTooLargeToDrawIsRefusedBeforeAnythingIsDrawn) {
         << refused.err;
 }
 
+// A description that shows no display, as the README says of a file without "displays", draws
+// nothing and says so, with exit 1, rather than print no picture and succeed.
+TEST_F(RenderDocksRun, AWorldThatShowsNoDisplayIsRefusedWithItsReason) {
+    const Path described = home() / ".config/Moorlane/simulated-desktop.json";
+    for (const std::string world :
+         {R"({"permissions": {"accessibility": true}})", R"({"displays": []})"}) {
+        temp.write(described.lexically_relative(temp.path()), world);
+        const testing::Outcome outcome = run({"--render-docks", out("none").native()});
+        EXPECT_EQ(outcome.status, 1) << world << outcome.err;
+        EXPECT_EQ(outcome.out, "") << world;
+        EXPECT_EQ(outcome.err, "moorlane: No desktop session: the simulated desktop " +
+                                   described.native() + " shows no display.\n")
+            << world;
+    }
+}
+
 // A person's hands on one bottom dock of the Finder, a folder tile and the Trash (800 × 500 points
 // at scale 2): the tiles' middles found in a plain render, then menus, edit mode, keyboard
 // navigation, drags and drops driven through the render's steps and read back from its pictures and
@@ -1696,10 +1712,9 @@ double squareDifference(const platform::Bitmap &one, Point a, const platform::Bi
 TEST_F(RenderDocksHands, ATileDraggedAlongTheBarTakesItsNewPlace) {
     // The Trash let go just before the folder's middle; then the pointer goes away, so that the
     // bar rests.
-    const testing::Outcome moved =
-        run({"--render-docks", out("along").native(), "--drag",
-             point(trashTile) + ":" + point({folderTile.x - 8, folderTile.y}), "--pointer",
-             "400,300"});
+    const testing::Outcome moved = run(
+        {"--render-docks", out("along").native(), "--drag",
+         point(trashTile) + ":" + point({folderTile.x - 8, folderTile.y}), "--pointer", "400,300"});
     ASSERT_EQ(moved.status, 0) << moved.err;
     const auto before = decoded(file("plain", "display-1.png"));
     const auto after = decoded(file("along", "display-1.png"));
@@ -1749,8 +1764,8 @@ TEST_F(RenderDocksRun, EditDockOnTheFirstRunDockThatFollowsTheSystemDockChangesN
     const testing::Outcome resting =
         run({"--render-docks", out("resting").native(), "--pointer", trash});
     ASSERT_EQ(resting.status, 0) << resting.err;
-    const testing::Outcome edit = run({"--render-docks", out("edit").native(), "--right-click",
-                                       trash, "--choose", "Edit Dock"});
+    const testing::Outcome edit = run(
+        {"--render-docks", out("edit").native(), "--right-click", trash, "--choose", "Edit Dock"});
     ASSERT_EQ(edit.status, 0) << edit.err;
     const auto bar = barOf(out("edit"));
     const auto restingBar = barOf(out("resting"));
