@@ -770,6 +770,13 @@ int main(int argc, char **argv) {
     DisplayLifecycle &displays = DockManager::shared()->displayLifecycle();
     displays.setQuietPeriod(
         testSeamSeconds("MOORLANE_TEST_DISPLAY_QUIET_SECONDS", displays.quietPeriod()));
+    if (lookDesktop) {
+        // The questions of the launch (the welcome at the first start) come before the page is
+        // served: they wait there for the person's answer.
+        if (auto *dialogs = dynamic_cast<platform::sim::DesktopDialogs *>(live->dialogs.get())) {
+            dialogs->holdAlertsForAPerson(true);
+        }
+    }
     const auto delegate = AppDelegate::make(DockManager::shared(), delegateServices());
     // No icon in any dock: the application's record lists this process on the simulated desktop
     // with the accessory policy already. Activation is followed from the start, then the menus

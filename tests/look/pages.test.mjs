@@ -2781,6 +2781,8 @@ test('the live desktop shows the alert of Edit Dock on the macOS Dock\'s list an
     async () => {
         const home = makeHome();
         rmSync(home.settingsFile);
+        // The first start's welcome waits unanswered beside it, at the top of the display.
+        const editAlert = '[role="alertdialog"][aria-label="This dock shows your macOS Dock."]';
         await lookingAtDesktop(home, async (page, look) => {
             // Two tiles 56 points apart about the middle, the Trash the second; their middles
             // 38 points above the bottom.
@@ -2811,18 +2813,18 @@ test('the live desktop shows the alert of Edit Dock on the macOS Dock\'s list an
             // The menu's first row, which the pointer does not highlight: the picture the page
             // shows when the alert comes must not hold the menu there any more.
             const firstRow = await centre(await page.$('#menus [role="menu"] > *'));
-            await page.evaluate(() => {
+            await page.evaluate((editAlert) => {
                 const layer = document.getElementById('ml-root');
                 const watch = new MutationObserver(() => {
-                    if (layer.querySelector('[role="alertdialog"]')) {
+                    if (layer.querySelector(editAlert)) {
                         window.pictureUnderAlert = document.querySelector('#desktop img').src;
                         watch.disconnect();
                     }
                 });
                 watch.observe(layer, { childList: true, subtree: true });
-            });
+            }, editAlert);
             await page.mouse.click(at.x, at.y);
-            const alert = await page.waitForSelector('[role="alertdialog"]', { timeout: 60000 });
+            const alert = await page.waitForSelector(editAlert, { timeout: 60000 });
             const underAlert = await page.evaluate(async (point) => {
                 const image = new Image();
                 await new Promise((resolve) => {
@@ -2848,8 +2850,8 @@ test('the live desktop shows the alert of Edit Dock on the macOS Dock\'s list an
             await screenshot(page, { path: join(outDir, 'desktop-alert.png') });
             const ok = await centre(await alert.$('[data-alert-button="0"]'));
             await page.mouse.click(ok.x, ok.y);
-            await page.waitForFunction(() => document.querySelector('[role="alertdialog"]') === null,
-                { timeout: 60000, polling: 100 });
+            await page.waitForFunction((selector) => document.querySelector(selector) === null,
+                { timeout: 60000, polling: 100 }, editAlert);
             // Declined: the dock follows the macOS Dock still, no list of its own made.
             await delay(1000);
             const docks = existsSync(home.settingsFile)
@@ -2857,6 +2859,50 @@ test('the live desktop shows the alert of Edit Dock on the macOS Dock\'s list an
             assert.ok(docks.every((dock) => dock.mirrorsSystemDock === true),
                 `a dock stopped following the macOS Dock: ${JSON.stringify(docks)}`);
         });
+    });
+
+// The first start of a fresh home: "Welcome to Moorlane" waits in the page for the person, with
+// its two buttons and "Open Moorlane at login"; its answer reaches the settings file
+// ("didOnboard"), and the next start in that home asks no more.
+test('the live desktop welcomes a first start, stores the answer and asks no more after it',
+    async () => {
+        const home = makeHome();
+        rmSync(home.settingsFile);
+        const kept = { ...home, remove: () => {} };
+        const welcome = 'Welcome to Moorlane';
+        try {
+            await lookingAtDesktop(kept, async (page) => {
+                const alert = await page.waitForSelector(`[role="alertdialog"][aria-label="${welcome}"]`,
+                    { timeout: 60000 });
+                assert.deepEqual(await alert.evaluate((e) => [
+                    [...e.querySelectorAll('button')].map((b) => b.textContent),
+                    [...e.querySelectorAll('.ml-alert-check')].map((c) => c.textContent.trim())]),
+                [['Use Moorlane', 'Keep macOS Dock'], ['Open Moorlane at login']]);
+                await screenshot(page, { path: join(outDir, 'desktop-welcome.png') });
+                await alert.$eval('[data-alert-button="1"]', (b) => b.click());
+                // The window previews' question follows, as the permissions are not granted.
+                const next = await page.waitForSelector(
+                    '[role="alertdialog"][aria-label="Show window previews?"]', { timeout: 60000 });
+                await next.$eval('[data-alert-button="1"]', (b) => b.click());
+                for (const deadline = Date.now() + 60000; ; await delay(200)) {
+                    const stored = existsSync(home.settingsFile)
+                        ? JSON.parse(readFileSync(home.settingsFile, 'utf8')) : {};
+                    if (stored.didOnboard === true) {
+                        assert.equal(stored.hideSystemDock, false);
+                        break;
+                    }
+                    assert.ok(Date.now() < deadline, 'the answer did not reach the settings file');
+                }
+            });
+            await lookingAtDesktop(kept, async (page) => {
+                // The docks drawn and a while after: no question.
+                await page.waitForSelector('img[data-generation]', { timeout: 60000 });
+                await delay(3000);
+                assert.equal(await page.$('[role="alertdialog"]'), null);
+            });
+        } finally {
+            home.remove();
+        }
     });
 
 // The settings window on the live desktop, opened as a person opens it: from the menu of the
