@@ -224,6 +224,15 @@ int renderDocks(const std::vector<std::string> &allArguments) {
         std::fprintf(stderr, "moorlane: %s\n", failure->c_str());
         return 1;
     }
+    // The locale's own dates and times, from beside the executable as the application has them
+    // (through this process's real loader: the record's is the simulated one), so that a render's
+    // clock reads as the running docks' does. Kept loaded to the end of the process.
+    static const std::shared_ptr<Plugin> localeModule =
+        plugins.load(executable.parent_path() / LocaleFormat::moduleFileName);
+    if (void *entry = localeModule ? localeModule->symbol(LocaleFormat::entryName) : nullptr) {
+        using Entry = const LocaleFormatEntryPoints *(*)();
+        LocaleFormat::install(reinterpret_cast<Entry>(entry)());
+    }
     const ScopedPlatform installed(*record);
     HotKeyRegistry hotKeys(*record->hotKeys);
     const HotKey::ScopedRegistry hotKeysInstalled(hotKeys);

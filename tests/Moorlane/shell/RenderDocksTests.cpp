@@ -21,6 +21,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <functional>
 #include <initializer_list>
@@ -1016,6 +1017,43 @@ TEST_F(RenderDocksRun, InformationTilesShowTheReadingsAndTheClockOfTheMoment) {
     EXPECT_NE(quarter.first, half.first) << "the memory tile does not follow the readings";
     // Half an hour apart from UTC whenever it runs: another time on the clock.
     EXPECT_NE(half.second, shifted.second) << "the clock does not follow the time zone";
+}
+
+// The clock reads as the session's locale writes a time, as in the running application: in a
+// zone where it is the afternoon now, "C" (written as en_US_POSIX writes it, with the hours of a
+// 12-hour clock) and "de_DE" (24 hours) draw other hours on the tile.
+TEST_F(RenderDocksRun, TheClockFollowsTheSessionsLocale) {
+    writeOneDockWorld(temp, {DockItem::widgetItem(DockWidget::clock)});
+    const std::time_t now = std::time(nullptr);
+    std::tm utc{};
+    gmtime_r(&now, &utc);
+    // An Etc zone's sign is the reverse of its offset: "Etc/GMT-3" is three hours ahead of UTC.
+    int ahead = (15 - utc.tm_hour + 24) % 24;
+    if (ahead > 14) {
+        ahead -= 24;
+    }
+    const std::string zone = ahead == 0 ? "UTC"
+                                        : "Etc/GMT" + std::string(ahead > 0 ? "-" : "+") +
+                                              std::to_string(std::abs(ahead));
+    const auto clock = [&](const std::string &name, const std::string &locale) {
+        const testing::Outcome outcome =
+            run({"--render-docks", out(name).native()}, {{"TZ", zone}, {"LC_ALL", locale}});
+        EXPECT_EQ(outcome.status, 0) << outcome.err;
+        std::vector<std::uint8_t> pixels;
+        if (const auto display = decoded(file(name, "display-1.png"))) {
+            for (int y = display->height - 60; y < display->height; ++y) {
+                for (int x = 370; x < 430; ++x) {
+                    const std::uint8_t *p = display->pixel(x, y);
+                    pixels.insert(pixels.end(), p, p + 3);
+                }
+            }
+        }
+        return pixels;
+    };
+    const auto posix = clock("posix", "C.UTF-8");
+    const auto german = clock("german", "de_DE.UTF-8");
+    ASSERT_FALSE(posix.empty());
+    EXPECT_NE(posix, german) << "the clock does not follow the locale";
 }
 
 TEST_F(RenderDocksRun, AWrongCallExitsTwoAndAFolderThatCannotBeMadeExitsOne) {
