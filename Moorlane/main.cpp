@@ -35,6 +35,7 @@
 #include "Moorlane/shell/RelaunchFallback.h"
 #include "Moorlane/shell/RenderDocks.h"
 #include "Moorlane/support/LocaleFormatModule.h"
+#include "Moorlane/support/StringTables.h"
 #include "Moorlane/updates/MoorlaneUpdates.h"
 #include "control/cli/DockControlMain.h"
 #include "core/settings/DisplayLifecycle.h"
@@ -42,6 +43,7 @@
 #include "foundation/RawValue.h"
 #include "foundation/TextHygiene.h"
 #include "platform/Platform.h"
+#include "platform/desktop/Dialogs.h"
 #include "platform/desktop/NoDesktopSession.h"
 #include "platform/desktop/WindowServer.h"
 #include "platform/input/KeyboardLayout.h"
@@ -779,12 +781,37 @@ int main(int argc, char **argv) {
     DisplayLifecycle &displays = DockManager::shared()->displayLifecycle();
     displays.setQuietPeriod(
         testSeamSeconds("MOORLANE_TEST_DISPLAY_QUIET_SECONDS", displays.quietPeriod()));
+    // A notice that no dock can show (none is up: the settings file was refused, say) would reach
+    // no one on this desktop: the person is told it in the page, in an alert that waits for them.
+    platform::Subscription unshownNotices;
+    std::vector<std::shared_ptr<platform::PresentedAlert>> noticesShown;
     if (lookDesktop) {
         // The questions of the launch (the welcome at the first start) come before the page is
         // served: they wait there for the person's answer.
         if (auto *dialogs = dynamic_cast<platform::sim::DesktopDialogs *>(live->dialogs.get())) {
             dialogs->holdAlertsForAPerson(true);
         }
+        unshownNotices = DockManager::shared()->noticeLog.onChange(
+            [&live, &noticesShown](const std::vector<DockManager::Notice> &log) {
+                const std::shared_ptr<DockManager> &manager = DockManager::shared();
+                if (log.empty() || !live->dialogs) {
+                    return;
+                }
+                for (const DockConfig &dock : manager->settings->docks) {
+                    if (manager->controller(dock.id)) {
+                        // Flashed beside that dock.
+                        return;
+                    }
+                }
+                std::erase_if(noticesShown, [](const auto &shown) { return !shown->isOpen(); });
+                auto shown = live->dialogs->present({.message = "Moorlane",
+                                                     .informative = log.back().text,
+                                                     .buttons = {{StringTables::lookup("OK")}}},
+                                                    [](const platform::AlertAnswer &) {});
+                if (shown) {
+                    noticesShown.push_back(std::move(shown));
+                }
+            });
     }
     const auto delegate = AppDelegate::make(DockManager::shared(), delegateServices());
     // No icon in any dock: the application's record lists this process on the simulated desktop

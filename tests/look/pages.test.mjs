@@ -2905,6 +2905,33 @@ test('the live desktop welcomes a first start, stores the answer and asks no mor
         }
     });
 
+// A settings file the application refuses (a link among a group's members) shows no dock, so the
+// notice it reports is told in the page, in an alert that waits for the person; "OK" ends it.
+test('the live desktop tells a refused settings file in an alert when no dock can show it',
+    async () => {
+        const home = makeHome({
+            change: (settings) => {
+                settings.sharedTabs.tabs[0].layout.items.push({
+                    id: '6E000000-0000-4000-8000-000000000001', kind: 'group', name: 'Links',
+                    members: [{ id: '6E000000-0000-4000-8000-000000000002', kind: 'link',
+                        url: 'https://example.org/' }],
+                });
+            },
+        });
+        await lookingAtDesktop(home, async (page) => {
+            // Beside the welcome: a file that cannot be read does not say the first start was done.
+            const notice = '[role="alertdialog"][aria-label="Moorlane"]';
+            const alert = await page.waitForSelector(notice, { timeout: 60000 });
+            const told = await alert.evaluate((e) => e.querySelector('.ml-panel-message').textContent);
+            assert.match(told, /cannot be used, so Moorlane changes nothing and only shows what it can read/);
+            assert.match(told, /settings\.tabs-v4\.json/);
+            await screenshot(page, { path: join(outDir, 'desktop-refused-settings.png') });
+            await alert.$eval('[data-alert-button="0"]', (b) => b.click());
+            await page.waitForFunction((selector) => document.querySelector(selector) === null,
+                { timeout: 60000, polling: 100 }, notice);
+        });
+    });
+
 // The settings window on the live desktop, opened as a person opens it: from the menu of the
 // status item, drawn on the menu bar 240 points before its right edge, and from a dock's menu
 // ("Moorlane" ▸ "Settings…"). It is drawn at its frame (1,040 × 800 points in the middle of the
