@@ -2935,14 +2935,16 @@ test('the live desktop tells a refused settings file in an alert when no dock ca
 // The settings window on the live desktop, opened as a person opens it: from the menu of the
 // status item, drawn on the menu bar 240 points before its right edge, and from a dock's menu
 // ("Moorlane" ▸ "Settings…"). It is drawn at its frame (1,040 × 800 points in the middle of the
-// display, from x 280 and y 112 of the page), a click on its sidebar shows that row's page, and
-// the dock's menu brings it to that dock's page.
+// room the bottom dock and the Action Pad leave, from x 244 and y 76 of the page), over neither
+// of them; a click on its sidebar shows that row's page, and the dock's menu brings it to that
+// dock's page.
 test('the settings window opens on the live desktop from the status item and a dock\'s menu ' +
     'and shows the page of a clicked sidebar row', async () => {
     const home = makeHome();
     await lookingAtDesktop(home, async (page) => {
         const trash = { x: 912, y: 962 };
         const weather = { x: 744, y: 962 };
+        const pad = { x: 1564, y: 512 };
         const statusItem = { x: 1348, y: 12 };
         const menuBar = { x: 1200, y: 12 };
         // The window's middle and a point of its page's content, right of the sidebar.
@@ -2984,12 +2986,16 @@ test('the settings window opens on the live desktop from the status item and a d
         await page.mouse.click(statusItem.x, statusItem.y);
         await choose(0, 'Settings…');
         const opened = await changes(bare, middle, 'Settings… of the status item');
+        // Over no dock: the bar and the Action Pad are drawn as before.
+        for (const [at, what] of [[trash, 'the bar'], [weather, 'the bar'], [pad, 'the Action Pad']]) {
+            assert.ok(await squaresApart(page, bare, at, opened, at) <= 12, `the window covers ${what}`);
+        }
         await page.waitForFunction(() => !document.querySelector('#menus [role="menu"]'),
             { timeout: 40000, polling: 100 });
         await screenshot(page, { path: join(outDir, 'desktop-settings.png') });
 
         // The sidebar's "General" row, 299 points below the window's top (under its title bar).
-        const row = { x: 343, y: 411 };
+        const row = { x: 307, y: 375 };
         await page.mouse.click(row.x, row.y);
         const picked = await changes(opened, content, 'the click on the sidebar row');
         await screenshot(page, { path: join(outDir, 'desktop-settings-page.png') });
