@@ -318,6 +318,7 @@ class RenderCrawl : public testing::RadozovCommand {
             steps += " " + word;
         }
         const bool reasoned = one.status == 1 && one.err.find("moorlane: ") != std::string::npos;
+        // 124: it had not ended after 120 s; -1: a signal ended it.
         EXPECT_TRUE(one.status == 0 || reasoned)
             << "status " << one.status << " after" << steps << "\n"
             << one.err;
@@ -470,7 +471,8 @@ class RenderCrawl : public testing::RadozovCommand {
     void crawl(bool accessibility) {
         writeDesktop(accessibility);
         std::vector<Ended> opened = tileMenus();
-        EXPECT_GE(opened.size(), whole ? 16u : 4u) << "keyboard navigation reached too few tiles";
+        // The separator and the spacer take no focus.
+        EXPECT_GE(opened.size(), whole ? 14u : 4u) << "keyboard navigation reached too few tiles";
         auto [barMenus, hands] = barPoints();
         barMenus.push_back({"--status-menu"});
         for (Ended &one : renderAndCheck(barMenus)) {
