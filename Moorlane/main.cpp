@@ -35,12 +35,15 @@
 #include "Moorlane/shell/RelaunchFallback.h"
 #include "Moorlane/shell/RenderDocks.h"
 #include "Moorlane/support/LocaleFormatModule.h"
+#include "Moorlane/support/StringTables.h"
 #include "Moorlane/updates/MoorlaneUpdates.h"
 #include "control/cli/DockControlMain.h"
 #include "core/settings/DisplayLifecycle.h"
 #include "core/widgets/LocaleFormat.h"
 #include "foundation/RawValue.h"
+#include "foundation/TextHygiene.h"
 #include "platform/Platform.h"
+#include "platform/desktop/Dialogs.h"
 #include "platform/desktop/NoDesktopSession.h"
 #include "platform/desktop/WindowServer.h"
 #include "platform/input/KeyboardLayout.h"
@@ -56,11 +59,10 @@
 #include "platform/machine/AudioModule.h"
 #include "platform/net/HttpModule.h"
 #include "platform/runtime/MainLoop.h"
-#include "platform/system/AppBundle.h"
 #include "platform/sim/Desktop.h"
 #include "platform/sim/DesktopFile.h"
-#include "platform/sim/DesktopScreens.h"
 #include "platform/sim/DesktopFiles.h"
+#include "platform/sim/DesktopScreens.h"
 #include "platform/sim/DesktopServices.h"
 #include "platform/sim/DesktopWorkspace.h"
 #include "platform/sim/FaultyFiles.h"
@@ -71,6 +73,7 @@
 #include "platform/sim/SimulatedPlatform.h"
 #include "platform/sim/SimulatedTrash.h"
 #include "platform/sim/VirtualTime.h"
+#include "platform/system/AppBundle.h"
 #include "platform/system/FileKinds.h"
 #include "platform/ui/DesktopViewer.h"
 #include "platform/ui/Viewer.h"
@@ -146,8 +149,8 @@ int renderDocks(const std::vector<std::string> &allArguments) {
           sim::FileOp::stage, sim::FileOp::publish}) {
         refusing->failAlways(op, "*", EROFS);
     }
-    sim::DesktopWorld world = sim::DesktopFile::read(
-        *real, paths.applicationSupport() / "Moorlane" / sim::DesktopFile::name);
+    const Path desktopFile = paths.applicationSupport() / "Moorlane" / sim::DesktopFile::name;
+    sim::DesktopWorld world = sim::DesktopFile::read(*real, desktopFile);
     if (world.refusal) {
         // Nothing can be drawn of a desktop that is not there: the user has a file to mend.
         std::fprintf(stderr, "moorlane: %s\n", platform::noDesktopSession(*world.refusal).c_str());
@@ -178,6 +181,16 @@ int renderDocks(const std::vector<std::string> &allArguments) {
         sim::VirtualTime::Start{.wall = realClock.wall(), .timeZone = realClock.timeZone()});
     const auto desktop = sim::Desktop::live(std::move(world), time.mainLoop(), time.clock());
     auto record = sim::makePlatform(time, *desktop, Path());
+    if (record->screens->screens().empty()) {
+        // A description without a display shown has nothing to draw: a render that printed no
+        // picture and succeeded would leave the user guessing.
+        std::fprintf(stderr, "moorlane: %s\n",
+                     platform::noDesktopSession("the simulated desktop " +
+                                                TextHygiene::display(desktopFile.native()) +
+                                                " shows no display")
+                         .c_str());
+        return 1;
+    }
     // The machine's own readings for the information tiles; the power notices' socket is left
     // closed, as nothing would turn the virtual time's loop for it.
     LinuxReadings::Options readings{.openNotices = [] { return -1; }};
@@ -212,6 +225,15 @@ int renderDocks(const std::vector<std::string> &allArguments) {
             plugins, executable.parent_path() / DrawingModule::fileName, *record, &pictures)) {
         std::fprintf(stderr, "moorlane: %s\n", failure->c_str());
         return 1;
+    }
+    // The locale's own dates and times, from beside the executable as the application has them
+    // (through this process's real loader: the record's is the simulated one), so that a render's
+    // clock reads as the running docks' does. Kept loaded to the end of the process.
+    static const std::shared_ptr<Plugin> localeModule =
+        plugins.load(executable.parent_path() / LocaleFormat::moduleFileName);
+    if (void *entry = localeModule ? localeModule->symbol(LocaleFormat::entryName) : nullptr) {
+        using Entry = const LocaleFormatEntryPoints *(*)();
+        LocaleFormat::install(reinterpret_cast<Entry>(entry)());
     }
     const ScopedPlatform installed(*record);
     HotKeyRegistry hotKeys(*record->hotKeys);
@@ -380,12 +402,12 @@ DesktopScene sceneOf(moorlane::platform::Platform &live,
             frame = screen.frame.standardized();
         }
         for (const Rect &rect : {screen.frame, screen.visibleFrame}) {
-            scene.screens += std::to_string(rect.minX()) + "," + std::to_string(rect.minY()) +
-                             "," + std::to_string(rect.width()) + "," +
-                             std::to_string(rect.height()) + ";";
+            scene.screens += std::to_string(rect.minX()) + "," + std::to_string(rect.minY()) + "," +
+                             std::to_string(rect.width()) + "," + std::to_string(rect.height()) +
+                             ";";
         }
-        scene.screens += std::to_string(screen.displayID) + "@" +
-                         std::to_string(screen.backingScale) + "\n";
+        scene.screens +=
+            std::to_string(screen.displayID) + "@" + std::to_string(screen.backingScale) + "\n";
     }
     scene.others = live.windowServer->windowList(WindowServer::onScreenOnly);
     for (const auto &window : live.windows->orderedWindows()) {
@@ -394,9 +416,9 @@ DesktopScene sceneOf(moorlane::platform::Platform &live,
             continue;
         }
         Result<Bitmap> picture = pictures.renderWindow(*window);
-        scene.own.push_back({window->number(), at, window->alpha(),
-                             picture.ok() ? std::optional<Bitmap>(std::move(*picture))
-                                          : std::nullopt});
+        scene.own.push_back(
+            {window->number(), at, window->alpha(),
+             picture.ok() ? std::optional<Bitmap>(std::move(*picture)) : std::nullopt});
     }
     for (const MenuLayout &menu : menus) {
         scene.menus += std::to_string(menu.frame.minX()) + "," + std::to_string(menu.frame.minY()) +
@@ -455,9 +477,9 @@ std::unique_ptr<DesktopLook> startDesktopLook(moorlane::platform::Platform &live
                 [&live, &pictures, menus, frames,
                  seen = std::make_shared<std::map<std::uint32_t, DesktopScene>>()](
                     std::uint32_t displayID) {
-                    DesktopScene scene = sceneOf(live, pictures, displayID,
-                                                 menus->openMenus(*live.fonts, frames()),
-                                                 menuBarItems(*menus));
+                    DesktopScene scene =
+                        sceneOf(live, pictures, displayID, menus->openMenus(*live.fonts, frames()),
+                                menuBarItems(*menus));
                     const auto found = seen->find(displayID);
                     if (found != seen->end() && found->second == scene) {
                         return false;
@@ -759,6 +781,38 @@ int main(int argc, char **argv) {
     DisplayLifecycle &displays = DockManager::shared()->displayLifecycle();
     displays.setQuietPeriod(
         testSeamSeconds("MOORLANE_TEST_DISPLAY_QUIET_SECONDS", displays.quietPeriod()));
+    // A notice that no dock can show (none is up: the settings file was refused, say) would reach
+    // no one on this desktop: the person is told it in the page, in an alert that waits for them.
+    platform::Subscription unshownNotices;
+    std::vector<std::shared_ptr<platform::PresentedAlert>> noticesShown;
+    if (lookDesktop) {
+        // The questions of the launch (the welcome at the first start) come before the page is
+        // served: they wait there for the person's answer.
+        if (auto *dialogs = dynamic_cast<platform::sim::DesktopDialogs *>(live->dialogs.get())) {
+            dialogs->holdAlertsForAPerson(true);
+        }
+        unshownNotices = DockManager::shared()->noticeLog.onChange(
+            [&live, &noticesShown](const std::vector<DockManager::Notice> &log) {
+                const std::shared_ptr<DockManager> &manager = DockManager::shared();
+                if (log.empty() || !live->dialogs) {
+                    return;
+                }
+                for (const DockConfig &dock : manager->settings->docks) {
+                    if (manager->controller(dock.id)) {
+                        // Flashed beside that dock.
+                        return;
+                    }
+                }
+                std::erase_if(noticesShown, [](const auto &shown) { return !shown->isOpen(); });
+                auto shown = live->dialogs->present({.message = "Moorlane",
+                                                     .informative = log.back().text,
+                                                     .buttons = {{StringTables::lookup("OK")}}},
+                                                    [](const platform::AlertAnswer &) {});
+                if (shown) {
+                    noticesShown.push_back(std::move(shown));
+                }
+            });
+    }
     const auto delegate = AppDelegate::make(DockManager::shared(), delegateServices());
     // No icon in any dock: the application's record lists this process on the simulated desktop
     // with the accessory policy already. Activation is followed from the start, then the menus

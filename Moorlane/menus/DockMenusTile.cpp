@@ -32,17 +32,25 @@ namespace {
 
 using platform::MenuItemState;
 
-// What every entry of one tile block holds: the values of the call that built it.
+// What every entry of one tile block holds: the values of the call that built it. The manager is
+// held weakly: a menu a host keeps after it closed must not keep the manager past the platform it
+// stands on, and an entry chosen after the manager ended does nothing.
 struct TileBlock {
-    std::shared_ptr<DockManager> manager;
+    std::weak_ptr<DockManager> manager;
     Uuid dockID;
     std::optional<ContentContext> bound;
     Tile tile;
 
+    // Runs `action` on the manager while it lives.
+    template <typename Action> void with(Action &&action) const {
+        if (const std::shared_ptr<DockManager> owner = manager.lock()) {
+            action(*owner);
+        }
+    }
     // The guarded edit: refused quietly for a dock that refuses editing, reported without
     // content, and reported when the content changed since the menu was built.
     void edit(const DockSettings::LayoutEdit &layoutEdit) const {
-        manager->change(bound, dockID, layoutEdit);
+        with([&](DockManager &owner) { owner.change(bound, dockID, layoutEdit); });
     }
     // Changes the item with that ID in place.
     void change(const Uuid &itemID, const DockMenus::ItemEdit &itemEdit) const {
@@ -51,12 +59,17 @@ struct TileBlock {
     void remove(const Uuid &itemID) const {
         edit([itemID](DockLayout &layout) { layout.remove(itemID); });
     }
+    void launch(const Tile &launched) const {
+        with([&](DockManager &owner) { owner.launch(launched, dockID, false); });
+    }
     // As a click on the tile would, when the dock is shown.
     void activate() const {
-        if (const auto controller = manager->controller(dockID)) {
-            controller->barView().activateTile(tile.identity(), {},
-                                               ActivationContext::Source::click);
-        }
+        with([&](DockManager &owner) {
+            if (const auto controller = owner.controller(dockID)) {
+                controller->barView().activateTile(tile.identity(), {},
+                                                   ActivationContext::Source::click);
+            }
+        });
     }
 };
 
@@ -76,7 +89,7 @@ DockMenus::ChangeItem itemChange(const TileBlock &block, const DockItem &item) {
         [block, id = item.id](const DockMenus::ItemEdit &itemEdit) { block.change(id, itemEdit); };
 }
 
-void addApplicationBlock(platform::Menu &menu, const TileBlock &block) {
+void addApplicationBlock(platform::Menu &menu, const TileBlock &block, DockManager &manager) {
     const Tile &tile = block.tile;
     const std::optional<DockItem> &item = tile.source.item;
 
@@ -84,7 +97,7 @@ void addApplicationBlock(platform::Menu &menu, const TileBlock &block) {
         // Late entries become undo steps of edit mode like the rest of the menu.
         DockMenus::addRunningAppEntries(
             menu, tile.runningApp,
-            [weak = std::weak_ptr(block.manager), dockID = block.dockID](platform::Menu &late) {
+            [weak = block.manager, dockID = block.dockID](platform::Menu &late) {
                 const auto manager = weak.lock();
                 if (const auto editing = manager ? manager->editMode() : nullptr) {
                     editing->adopt(late, dockID);
@@ -97,8 +110,10 @@ void addApplicationBlock(platform::Menu &menu, const TileBlock &block) {
             options, "Keep in Dock", [block, id = item->id] { block.remove(id); }, true,
             MenuItemState::on);
     } else {
-        addTileEntry(options, "Keep in Dock",
-                     [block] { block.manager->pin(block.tile, block.dockID, block.bound); });
+        addTileEntry(options, "Keep in Dock", [block] {
+            block.with(
+                [&](DockManager &owner) { owner.pin(block.tile, block.dockID, block.bound); });
+        });
     }
     MenuParts::addSeparator(options);
     DockMenus::addShowInFinder(options, tile.isMissing ? std::nullopt : tile.url);
@@ -108,8 +123,7 @@ void addApplicationBlock(platform::Menu &menu, const TileBlock &block) {
         DockMenus::addRunningAppActions(menu, tile.runningApp);
     } else {
         addTileEntry(
-            menu, "Open", [block] { block.manager->launch(block.tile, block.dockID, false); },
-            !tile.isMissing);
+            menu, "Open", [block] { block.launch(block.tile); }, !tile.isMissing);
     }
 
     if (!item) {
@@ -142,7 +156,7 @@ void addApplicationBlock(platform::Menu &menu, const TileBlock &block) {
     });
 
     std::vector<const DockItem *> groups;
-    for (const DockItem &candidate : block.manager->displayedLayout(block.dockID).items) {
+    for (const DockItem &candidate : manager.displayedLayout(block.dockID).items) {
         if (candidate.kind == DockItemKind::group) {
             groups.push_back(&candidate);
         }
@@ -157,9 +171,10 @@ void addApplicationBlock(platform::Menu &menu, const TileBlock &block) {
         targets.items.push_back(ActionMenuItem::make(
             group->name ? *group->name : StringTables::lookup("Group"), MenuItemState::off, true,
             nullptr, [block, payload, groupID = group->id] {
-                TileMenuServices::current().addToGroup(*block.manager, payload, groupID,
-                                                       block.dockID, std::nullopt, block.bound,
-                                                       false);
+                block.with([&](DockManager &owner) {
+                    TileMenuServices::current().addToGroup(owner, payload, groupID, block.dockID,
+                                                           std::nullopt, block.bound, false);
+                });
             }));
     }
 }
@@ -193,7 +208,9 @@ void addFolderBlock(platform::Menu &menu, const TileBlock &block, const DockItem
         menu, "Open in Finder",
         [block, url] {
             if (url) {
-                TileMenuServices::current().openInFinder(*block.manager, block.dockID, *url);
+                block.with([&](DockManager &owner) {
+                    TileMenuServices::current().openInFinder(owner, block.dockID, *url);
+                });
             }
         },
         url.has_value());
@@ -217,7 +234,7 @@ void addFolderBlock(platform::Menu &menu, const TileBlock &block, const DockItem
 void addFileBlock(platform::Menu &menu, const TileBlock &block, const DockItem &item) {
     addTileEntry(menu, "Open", [block] {
         if (block.tile.url) {
-            block.manager->openFile(*block.tile.url, block.dockID);
+            block.with([&](DockManager &owner) { owner.openFile(*block.tile.url, block.dockID); });
         }
     });
     DockMenus::addShowInFinder(menu, block.tile.url);
@@ -233,7 +250,8 @@ std::string bundleMemberTitle(const DockItem &member) {
     return TextHygiene::display(url ? url->filename().stem().string() : std::string());
 }
 
-void addGroupBlock(platform::Menu &menu, const TileBlock &block, const DockItem &item) {
+void addGroupBlock(platform::Menu &menu, const TileBlock &block, DockManager &manager,
+                   const DockItem &item) {
     std::vector<DockItem> apps;
     for (const DockItem &member : item.groupMembers()) {
         if (member.kind == DockItemKind::app) {
@@ -243,7 +261,6 @@ void addGroupBlock(platform::Menu &menu, const TileBlock &block, const DockItem 
     const bool bundle = item.isBundle();
     if (bundle) {
         MenuParts::addHeading(menu, StringTables::lookup("Apps in this Bundle"));
-        DockManager &manager = *block.manager;
         const std::vector<Tile::App> running = manager.seams.runningAppsProvider
                                                    ? manager.seams.runningAppsProvider()
                                                    : std::vector<Tile::App>{};
@@ -254,16 +271,21 @@ void addGroupBlock(platform::Menu &menu, const TileBlock &block, const DockItem 
             menu.items.push_back(ActionMenuItem::make(
                 bundleMemberTitle(member), MenuParts::checked(isRunning), true, nullptr,
                 [block, member] {
-                    const Tile tile =
-                        TileMenuServices::current().tile(*block.manager, member, std::nullopt);
-                    block.manager->launch(tile, block.dockID, false);
+                    block.with([&](DockManager &owner) {
+                        owner.launch(TileMenuServices::current().tile(owner, member, std::nullopt),
+                                     block.dockID, false);
+                    });
                 }));
         }
         MenuParts::addSeparator(menu);
     }
     addTileEntry(
         menu, "Open All",
-        [block, item] { TileMenuServices::current().openAll(*block.manager, item, block.dockID); },
+        [block, item] {
+            block.with([&](DockManager &owner) {
+                TileMenuServices::current().openAll(owner, item, block.dockID);
+            });
+        },
         !apps.empty());
     addTileEntry(
         menu, "Bundle: Click Opens All",
@@ -275,16 +297,21 @@ void addGroupBlock(platform::Menu &menu, const TileBlock &block, const DockItem 
         },
         true, MenuParts::checked(bundle));
     const TileMenuServices &services = TileMenuServices::current();
-    if (services.canQuitApps(*block.manager)) {
+    if (services.canQuitApps(manager)) {
         addTileEntry(
             menu, "Quit All",
-            [block, item] { TileMenuServices::current().quitAll(*block.manager, item); },
+            [block, item] {
+                block.with(
+                    [&](DockManager &owner) { TileMenuServices::current().quitAll(owner, item); });
+            },
             !block.tile.runningMembers.empty());
     }
     DockMenus::addStyleMenu(menu, item, itemChange(block, item));
     DockMenus::addTintMenu(menu, item, itemChange(block, item));
     addTileEntry(menu, "Edit Group…", [block, id = item.id] {
-        TileMenuServices::current().editGroup(*block.manager, id, block.dockID, block.bound);
+        block.with([&](DockManager &owner) {
+            TileMenuServices::current().editGroup(owner, id, block.dockID, block.bound);
+        });
     });
     addTileEntry(menu, "Ungroup", [block, id = item.id] {
         block.edit([id](DockLayout &layout) { layout.ungroup(id); });
@@ -312,13 +339,14 @@ void addLinkBlock(platform::Menu &menu, const TileBlock &block, const DockItem &
     addRemoveFromDock(menu, block, item);
 }
 
-void addInformationBlock(platform::Menu &menu, const TileBlock &block, const DockItem &item) {
+void addInformationBlock(platform::Menu &menu, const TileBlock &block, DockManager &manager,
+                         const DockItem &item) {
     if (!item.widget) {
         return;
     }
     const DockWidget widget = *item.widget;
     const TileMenuServices &services = TileMenuServices::current();
-    services.widgetEntries(*block.manager, menu, widget);
+    services.widgetEntries(manager, menu, widget);
     const bool opensApp = widget == DockWidget::date || widget == DockWidget::calendar ||
                           widget == DockWidget::weather;
     addTileEntry(
@@ -326,12 +354,13 @@ void addInformationBlock(platform::Menu &menu, const TileBlock &block, const Doc
     addRemoveFromDock(menu, block, item);
 }
 
-void addActionBlock(platform::Menu &menu, const TileBlock &block, const DockItem &item) {
+void addActionBlock(platform::Menu &menu, const TileBlock &block, DockManager &manager,
+                    const DockItem &item) {
     if (!item.action) {
         return;
     }
     const DockActionPresentation presentation =
-        TileMenuServices::current().actionPresentation(*block.manager, *item.action);
+        TileMenuServices::current().actionPresentation(manager, *item.action);
     if (presentation.status) {
         // A state text of the action, shown as it comes.
         MenuParts::addHeading(menu, *presentation.status);
@@ -347,9 +376,11 @@ void addTrashBlock(platform::Menu &menu, const TileBlock &block, const DockItem 
     // Needing a permission still offers it: the system asks when it empties.
     if (environment.usable(Capability::emptyTrash).kind() != Availability::Kind::unavailable &&
         environment.usable(Capability::trash).isAvailable()) {
-        addTileEntry(menu, "Empty Trash…", [manager = block.manager, dockID = block.dockID] {
-            TrashActions::emptyWithConfirmation([manager, dockID](const std::string &text) {
-                manager->report(text, dockID, true);
+        addTileEntry(menu, "Empty Trash…", [weak = block.manager, dockID = block.dockID] {
+            TrashActions::emptyWithConfirmation([weak, dockID](const std::string &text) {
+                if (const auto owner = weak.lock()) {
+                    owner->report(text, dockID, true);
+                }
             });
         });
     }
@@ -364,7 +395,7 @@ void DockMenus::addTileItems(platform::Menu &menu, const std::shared_ptr<DockMan
     MenuParts::addHeading(menu, tile.title);
     const TileBlock block{.manager = manager, .dockID = dockID, .bound = bound, .tile = tile};
     if (tile.source.kind != Tile::Source::Kind::item) {
-        addApplicationBlock(menu, block);
+        addApplicationBlock(menu, block, *manager);
         return;
     }
     if (!tile.source.item) {
@@ -373,7 +404,7 @@ void DockMenus::addTileItems(platform::Menu &menu, const std::shared_ptr<DockMan
     const DockItem &item = *tile.source.item;
     switch (item.kind) {
     case DockItemKind::app:
-        addApplicationBlock(menu, block);
+        addApplicationBlock(menu, block, *manager);
         break;
     case DockItemKind::folder:
         addFolderBlock(menu, block, item);
@@ -382,16 +413,16 @@ void DockMenus::addTileItems(platform::Menu &menu, const std::shared_ptr<DockMan
         addFileBlock(menu, block, item);
         break;
     case DockItemKind::group:
-        addGroupBlock(menu, block, item);
+        addGroupBlock(menu, block, *manager, item);
         break;
     case DockItemKind::link:
         addLinkBlock(menu, block, item);
         break;
     case DockItemKind::widget:
-        addInformationBlock(menu, block, item);
+        addInformationBlock(menu, block, *manager, item);
         break;
     case DockItemKind::action:
-        addActionBlock(menu, block, item);
+        addActionBlock(menu, block, *manager, item);
         break;
     case DockItemKind::trash:
         addTrashBlock(menu, block, item);

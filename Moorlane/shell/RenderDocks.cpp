@@ -666,6 +666,14 @@ void Run::write() {
 
 } // namespace
 
+std::vector<std::string_view> RenderDocks::keyNames() {
+    std::vector<std::string_view> names;
+    for (const auto &[name, code] : namedKeys) {
+        names.push_back(name);
+    }
+    return names;
+}
+
 int RenderDocks::run(std::span<const std::string> arguments, const Services &services) {
     const auto parsed = parse(arguments.empty() ? arguments : arguments.subspan(1));
     if (const auto *refusal = std::get_if<std::string>(&parsed)) {

@@ -34,8 +34,8 @@ AlertAnswer DesktopDialogs::runModal(const Alert &alert) {
         if (ask(window, true)) {
             // A page that went before an answer leaves the alert closed.
             window->close();
-            desktop_->log().record(
-                {"dialogs", "runModal", std::move(shown), std::to_string(window->answer().response)});
+            desktop_->log().record({"dialogs", "runModal", std::move(shown),
+                                    std::to_string(window->answer().response)});
             return window->answer();
         }
     }
@@ -131,19 +131,14 @@ DesktopDialogs::present(const Alert &alert, std::function<void(const AlertAnswer
         answer.accessoryCheckboxOn =
             alert.accessoryCheckbox && alert.accessoryCheckbox->initiallyOn;
     }
-    if (!queued && answerAlert_) {
-        const AlertAnswerer ask = answerAlert_;
-        auto window = std::make_shared<AlertWindow>(alert);
-        window->answered = [weak = std::weak_ptr(shown)](const AlertAnswer &given) {
-            if (const auto self = weak.lock()) {
-                self->answer(given);
-            }
-        };
-        shown->shown_ = window;
-        if (ask(window, false)) {
-            return shown;
-        }
-        shown->shown_.reset();
+    if (!queued && answerAlert_ && showToPerson(shown)) {
+        return shown;
+    }
+    if (!queued && holdAlerts_) {
+        // A question no one can be asked yet (the person's page is not served before the docks
+        // are up) waits for them rather than counting as closed.
+        shown->held_ = true;
+        return shown;
     }
     const double openFor = queued ? queued->openFor : 0;
     if (!std::isinf(openFor)) {
@@ -188,7 +183,34 @@ void DesktopDialogs::answerPanelsWith(Files &files, Path home, PanelAnswerer ans
     answerPanel_ = std::move(answer);
 }
 
-void DesktopDialogs::answerAlertsWith(AlertAnswerer answer) { answerAlert_ = std::move(answer); }
+bool DesktopDialogs::showToPerson(const std::shared_ptr<SimulatedPresentedAlert> &shown) {
+    const AlertAnswerer ask = answerAlert_;
+    auto window = std::make_shared<AlertWindow>(shown->alert());
+    window->answered = [weak = std::weak_ptr(shown)](const AlertAnswer &given) {
+        if (const auto self = weak.lock()) {
+            self->answer(given);
+        }
+    };
+    shown->shown_ = window;
+    if (ask(window, false)) {
+        shown->held_ = false;
+        return true;
+    }
+    shown->shown_.reset();
+    return false;
+}
+
+void DesktopDialogs::answerAlertsWith(AlertAnswerer answer) {
+    answerAlert_ = std::move(answer);
+    if (!answerAlert_) {
+        return;
+    }
+    for (const std::shared_ptr<SimulatedPresentedAlert> &open : openAlerts()) {
+        if (open->held_ && !open->clicked_) {
+            showToPerson(open);
+        }
+    }
+}
 
 std::optional<std::vector<Path>> DesktopDialogs::askFor(FilePanel panel) {
     // The answer function may end the person's panels while it runs: a copy answers this one.

@@ -86,6 +86,8 @@ class SimulatedPresentedAlert final : public PresentedAlert,
     std::shared_ptr<AlertWindow> shown_;
     bool open_ = true;
     bool clicked_ = false;
+    // Kept open for a person who cannot be asked yet.
+    bool held_ = false;
     int orderedFront_ = 0;
 };
 
@@ -112,8 +114,12 @@ class DesktopDialogs final : public Dialogs {
     // (the window is finished then), or false at once when no one can be asked, which closes
     // the alert. Not modal: shows it and returns at once, true when shown; the window's answer
     // comes when the person gives it. An empty function asks no one again.
-    using AlertAnswerer = std::function<bool(const std::shared_ptr<AlertWindow> &window, bool modal)>;
+    using AlertAnswerer =
+        std::function<bool(const std::shared_ptr<AlertWindow> &window, bool modal)>;
+    // Alerts presented (not modal) before a person can be asked stay open, when `hold` is set,
+    // until an answerer is given, which then shows them; otherwise they close at once.
     void answerAlertsWith(AlertAnswerer answer);
+    void holdAlertsForAPerson(bool hold) { holdAlerts_ = hold; }
 
   private:
     // The queued answer, else the person's; nothing when neither came (cancelled).
@@ -125,6 +131,10 @@ class DesktopDialogs final : public Dialogs {
     PanelAnswerer answerPanel_;
     AlertAnswerer answerAlert_;
     std::vector<std::weak_ptr<SimulatedPresentedAlert>> presented_;
+    bool holdAlerts_ = false;
+
+    // Shows the alert to the person through the answerer; false when it could not be shown.
+    bool showToPerson(const std::shared_ptr<SimulatedPresentedAlert> &shown);
 };
 
 class DesktopDistributedNotifications final : public DistributedNotifications {

@@ -736,9 +736,8 @@ struct DesktopViewer::Core : std::enable_shared_from_this<Core> {
                 dialogs::actOnPanel(*panel, input.value);
             }
         } else {
-            const auto found = std::find_if(alerts.begin(), alerts.end(), [number](const auto &a) {
-                return a.number == number;
-            });
+            const auto found = std::find_if(alerts.begin(), alerts.end(),
+                                            [number](const auto &a) { return a.number == number; });
             if (found != alerts.end()) {
                 // Held: its answer may run what ends it.
                 const std::shared_ptr<platform::AlertWindow> window = found->window;
@@ -770,7 +769,9 @@ struct DesktopViewer::Core : std::enable_shared_from_this<Core> {
     }
 
     bool showAlert(const std::shared_ptr<platform::AlertWindow> &window, bool isModal) {
-        if (!window || window->finished() || !watched()) {
+        // A modal alert needs a page to answer it now; one that is not modal waits for the next
+        // page as a window waits on a screen nobody looks at (every new page is sent it).
+        if (!window || window->finished() || (isModal && !watched())) {
             return false;
         }
         const auto self = shared_from_this();
@@ -942,9 +943,9 @@ struct DesktopViewer::Core : std::enable_shared_from_this<Core> {
                 platform::RunLoopModes::common);
             return;
         }
-        std::string event = viewerhttp::event("frame", {{"display", display},
-                                                        {"generation", ++generation},
-                                                        {"png", Base64::encode(*png)}});
+        std::string event = viewerhttp::event(
+            "frame",
+            {{"display", display}, {"generation", ++generation}, {"png", Base64::encode(*png)}});
         const std::lock_guard lock(mutex);
         if (encoding.epoch == epoch) {
             enqueueLocked(std::move(event));

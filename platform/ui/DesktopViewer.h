@@ -33,7 +33,7 @@
 // style, and answered there: a click on a button, Return for the default one and Escape for the
 // one that takes it. A modal one turns the main loop in the modal-panel mode until the person
 // answers it or the page goes, and the desktop under it takes nothing meanwhile; a presented
-// one leaves the desktop to the person.
+// one leaves the desktop to the person, and waits for a page that is not open yet.
 #pragma once
 
 #include "foundation/Bytes.h"
@@ -123,8 +123,8 @@ class DesktopViewer {
     // before answering cancels the panel. Main thread.
     bool runPanel(platform::FilePanel &panel);
     // Shows the alert to the person: modal, it returns once they answered (closed when the page
-    // went first); else at once, the alert shown until it is answered or dismissed. False at
-    // once without a page. Main thread.
+    // went first), false at once without a page; else at once, the alert shown until it is
+    // answered or dismissed, also to a page that opens later. Main thread.
     bool showAlert(const std::shared_ptr<platform::AlertWindow> &alert, bool modal);
 
     // Something on the desktop changed by itself (a window shown, moved, faded or gone, a display

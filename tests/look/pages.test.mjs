@@ -2781,6 +2781,8 @@ test('the live desktop shows the alert of Edit Dock on the macOS Dock\'s list an
     async () => {
         const home = makeHome();
         rmSync(home.settingsFile);
+        // The first start's welcome waits unanswered beside it, at the top of the display.
+        const editAlert = '[role="alertdialog"][aria-label="This dock shows your macOS Dock."]';
         await lookingAtDesktop(home, async (page, look) => {
             // Two tiles 56 points apart about the middle, the Trash the second; their middles
             // 38 points above the bottom.
@@ -2811,18 +2813,18 @@ test('the live desktop shows the alert of Edit Dock on the macOS Dock\'s list an
             // The menu's first row, which the pointer does not highlight: the picture the page
             // shows when the alert comes must not hold the menu there any more.
             const firstRow = await centre(await page.$('#menus [role="menu"] > *'));
-            await page.evaluate(() => {
+            await page.evaluate((editAlert) => {
                 const layer = document.getElementById('ml-root');
                 const watch = new MutationObserver(() => {
-                    if (layer.querySelector('[role="alertdialog"]')) {
+                    if (layer.querySelector(editAlert)) {
                         window.pictureUnderAlert = document.querySelector('#desktop img').src;
                         watch.disconnect();
                     }
                 });
                 watch.observe(layer, { childList: true, subtree: true });
-            });
+            }, editAlert);
             await page.mouse.click(at.x, at.y);
-            const alert = await page.waitForSelector('[role="alertdialog"]', { timeout: 60000 });
+            const alert = await page.waitForSelector(editAlert, { timeout: 60000 });
             const underAlert = await page.evaluate(async (point) => {
                 const image = new Image();
                 await new Promise((resolve) => {
@@ -2848,8 +2850,8 @@ test('the live desktop shows the alert of Edit Dock on the macOS Dock\'s list an
             await screenshot(page, { path: join(outDir, 'desktop-alert.png') });
             const ok = await centre(await alert.$('[data-alert-button="0"]'));
             await page.mouse.click(ok.x, ok.y);
-            await page.waitForFunction(() => document.querySelector('[role="alertdialog"]') === null,
-                { timeout: 60000, polling: 100 });
+            await page.waitForFunction((selector) => document.querySelector(selector) === null,
+                { timeout: 60000, polling: 100 }, editAlert);
             // Declined: the dock follows the macOS Dock still, no list of its own made.
             await delay(1000);
             const docks = existsSync(home.settingsFile)
@@ -2859,17 +2861,90 @@ test('the live desktop shows the alert of Edit Dock on the macOS Dock\'s list an
         });
     });
 
+// The first start of a fresh home: "Welcome to Moorlane" waits in the page for the person, with
+// its two buttons and "Open Moorlane at login"; its answer reaches the settings file
+// ("didOnboard"), and the next start in that home asks no more.
+test('the live desktop welcomes a first start, stores the answer and asks no more after it',
+    async () => {
+        const home = makeHome();
+        rmSync(home.settingsFile);
+        const kept = { ...home, remove: () => {} };
+        const welcome = 'Welcome to Moorlane';
+        try {
+            await lookingAtDesktop(kept, async (page) => {
+                const alert = await page.waitForSelector(`[role="alertdialog"][aria-label="${welcome}"]`,
+                    { timeout: 60000 });
+                assert.deepEqual(await alert.evaluate((e) => [
+                    [...e.querySelectorAll('button')].map((b) => b.textContent),
+                    [...e.querySelectorAll('.ml-alert-check')].map((c) => c.textContent.trim())]),
+                [['Use Moorlane', 'Keep macOS Dock'], ['Open Moorlane at login']]);
+                await screenshot(page, { path: join(outDir, 'desktop-welcome.png') });
+                await alert.$eval('[data-alert-button="1"]', (b) => b.click());
+                // The window previews' question follows, as the permissions are not granted.
+                const next = await page.waitForSelector(
+                    '[role="alertdialog"][aria-label="Show window previews?"]', { timeout: 60000 });
+                await next.$eval('[data-alert-button="1"]', (b) => b.click());
+                for (const deadline = Date.now() + 60000; ; await delay(200)) {
+                    const stored = existsSync(home.settingsFile)
+                        ? JSON.parse(readFileSync(home.settingsFile, 'utf8')) : {};
+                    if (stored.didOnboard === true) {
+                        assert.equal(stored.hideSystemDock, false);
+                        break;
+                    }
+                    assert.ok(Date.now() < deadline, 'the answer did not reach the settings file');
+                }
+            });
+            await lookingAtDesktop(kept, async (page) => {
+                // The docks drawn and a while after: no question.
+                await page.waitForSelector('img[data-generation]', { timeout: 60000 });
+                await delay(3000);
+                assert.equal(await page.$('[role="alertdialog"]'), null);
+            });
+        } finally {
+            home.remove();
+        }
+    });
+
+// A settings file the application refuses (a link among a group's members) shows no dock, so the
+// notice it reports is told in the page, in an alert that waits for the person; "OK" ends it.
+test('the live desktop tells a refused settings file in an alert when no dock can show it',
+    async () => {
+        const home = makeHome({
+            change: (settings) => {
+                settings.sharedTabs.tabs[0].layout.items.push({
+                    id: '6E000000-0000-4000-8000-000000000001', kind: 'group', name: 'Links',
+                    members: [{ id: '6E000000-0000-4000-8000-000000000002', kind: 'link',
+                        url: 'https://example.org/' }],
+                });
+            },
+        });
+        await lookingAtDesktop(home, async (page) => {
+            // Beside the welcome: a file that cannot be read does not say the first start was done.
+            const notice = '[role="alertdialog"][aria-label="Moorlane"]';
+            const alert = await page.waitForSelector(notice, { timeout: 60000 });
+            const told = await alert.evaluate((e) => e.querySelector('.ml-panel-message').textContent);
+            assert.match(told, /cannot be used, so Moorlane changes nothing and only shows what it can read/);
+            assert.match(told, /settings\.tabs-v4\.json/);
+            await screenshot(page, { path: join(outDir, 'desktop-refused-settings.png') });
+            await alert.$eval('[data-alert-button="0"]', (b) => b.click());
+            await page.waitForFunction((selector) => document.querySelector(selector) === null,
+                { timeout: 60000, polling: 100 }, notice);
+        });
+    });
+
 // The settings window on the live desktop, opened as a person opens it: from the menu of the
 // status item, drawn on the menu bar 240 points before its right edge, and from a dock's menu
 // ("Moorlane" ▸ "Settings…"). It is drawn at its frame (1,040 × 800 points in the middle of the
-// display, from x 280 and y 112 of the page), a click on its sidebar shows that row's page, and
-// the dock's menu brings it to that dock's page.
+// room the bottom dock and the Action Pad leave, from x 244 and y 76 of the page), over neither
+// of them; a click on its sidebar shows that row's page, and the dock's menu brings it to that
+// dock's page.
 test('the settings window opens on the live desktop from the status item and a dock\'s menu ' +
     'and shows the page of a clicked sidebar row', async () => {
     const home = makeHome();
     await lookingAtDesktop(home, async (page) => {
         const trash = { x: 912, y: 962 };
         const weather = { x: 744, y: 962 };
+        const pad = { x: 1564, y: 512 };
         const statusItem = { x: 1348, y: 12 };
         const menuBar = { x: 1200, y: 12 };
         // The window's middle and a point of its page's content, right of the sidebar.
@@ -2911,12 +2986,16 @@ test('the settings window opens on the live desktop from the status item and a d
         await page.mouse.click(statusItem.x, statusItem.y);
         await choose(0, 'Settings…');
         const opened = await changes(bare, middle, 'Settings… of the status item');
+        // Over no dock: the bar and the Action Pad are drawn as before.
+        for (const [at, what] of [[trash, 'the bar'], [weather, 'the bar'], [pad, 'the Action Pad']]) {
+            assert.ok(await squaresApart(page, bare, at, opened, at) <= 12, `the window covers ${what}`);
+        }
         await page.waitForFunction(() => !document.querySelector('#menus [role="menu"]'),
             { timeout: 40000, polling: 100 });
         await screenshot(page, { path: join(outDir, 'desktop-settings.png') });
 
         // The sidebar's "General" row, 299 points below the window's top (under its title bar).
-        const row = { x: 343, y: 411 };
+        const row = { x: 307, y: 375 };
         await page.mouse.click(row.x, row.y);
         const picked = await changes(opened, content, 'the click on the sidebar row');
         await screenshot(page, { path: join(outDir, 'desktop-settings-page.png') });

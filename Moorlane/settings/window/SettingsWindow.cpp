@@ -1,5 +1,6 @@
 #include "Moorlane/settings/window/SettingsWindow.h"
 
+#include "Moorlane/docks/DockPanelController.h"
 #include "Moorlane/manager/DockManager.h"
 #include "Moorlane/manager/SettingsModel.h"
 #include "Moorlane/settings/controls/ModelObservation.h"
@@ -17,6 +18,7 @@
 #include "platform/windows/Window.h"
 #include "platform/windows/WindowSystem.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace moorlane {
@@ -181,6 +183,66 @@ SettingsWindow::makeWindow(const std::shared_ptr<SettingsModel> &model,
     return panel;
 }
 
+namespace {
+
+// The part of a screen's visible frame that no dock along one of its edges covers.
+Rect clearOfDocks(DockManager &manager, const platform::ScreenRecord &screen) {
+    double minX = screen.visibleFrame.minX();
+    double maxX = screen.visibleFrame.maxX();
+    double minY = screen.visibleFrame.minY();
+    double maxY = screen.visibleFrame.maxY();
+    for (const DockConfig &dock : manager.settings->docks) {
+        const auto controller = manager.controller(dock.id);
+        if (!controller || dock.isFloating() || !controller->screen() ||
+            controller->screen()->displayID != screen.displayID || !controller->panel() ||
+            !controller->panel()->isVisible()) {
+            continue;
+        }
+        const Rect panel = controller->panel()->frame();
+        switch (dock.edge) {
+        case DockEdge::bottom:
+            minY = std::max(minY, panel.maxY());
+            break;
+        case DockEdge::top:
+            maxY = std::min(maxY, panel.minY());
+            break;
+        case DockEdge::left:
+            minX = std::max(minX, panel.maxX());
+            break;
+        case DockEdge::right:
+            maxX = std::min(maxX, panel.minX());
+            break;
+        }
+    }
+    return {{minX, minY}, {std::max(0.0, maxX - minX), std::max(0.0, maxY - minY)}};
+}
+
+// A window opened in the middle of the main screen moves off the docks along the screen's edges, in
+// each direction where the rest of the screen has room for it, and stays in the middle of that
+// room; where there is none it keeps the middle of the screen.
+void keepClearOfDocks(platform::Window &window, DockManager &manager,
+                      const platform::Screens &screens) {
+    // The screen `center` chose: the main one, else the first.
+    const std::vector<platform::ScreenRecord> all = screens.screens();
+    const std::optional<std::uint32_t> main = screens.mainScreenID();
+    for (const platform::ScreenRecord &screen : all) {
+        if (main ? screen.displayID != *main : &screen != &all.front()) {
+            continue;
+        }
+        const Rect free = clearOfDocks(manager, screen);
+        Rect frame = window.frame();
+        if (frame.width() <= free.width()) {
+            frame.origin.x = free.midX() - frame.width() / 2;
+        }
+        if (frame.height() <= free.height()) {
+            frame.origin.y = free.midY() - frame.height() / 2;
+        }
+        window.setFrame(frame, true);
+    }
+}
+
+} // namespace
+
 void SettingsWindow::show(DockManager &manager, std::optional<Uuid> selecting) {
     platform::Platform &live = platform::Platform::current();
     const std::shared_ptr<SettingsModel> model = manager.settingsModel();
@@ -195,6 +257,7 @@ void SettingsWindow::show(DockManager &manager, std::optional<Uuid> selecting) {
             live.defaults && window.setFrameAutosaveName(autosaveName, *live.defaults);
         if (!restored && live.screens) {
             window.center(*live.screens);
+            keepClearOfDocks(window, manager, *live.screens);
         }
         state.closeObserver = window.onWillClose([] { windowWillClose(); });
         // Confirmations show in the window while it is on screen, else as application alerts.

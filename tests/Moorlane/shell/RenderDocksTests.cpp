@@ -21,6 +21,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <functional>
 #include <initializer_list>
@@ -1018,6 +1019,43 @@ TEST_F(RenderDocksRun, InformationTilesShowTheReadingsAndTheClockOfTheMoment) {
     EXPECT_NE(half.second, shifted.second) << "the clock does not follow the time zone";
 }
 
+// The clock reads as the session's locale writes a time, as in the running application: in a
+// zone where it is the afternoon now, "C" (written as en_US_POSIX writes it, with the hours of a
+// 12-hour clock) and "de_DE" (24 hours) draw other hours on the tile.
+TEST_F(RenderDocksRun, TheClockFollowsTheSessionsLocale) {
+    writeOneDockWorld(temp, {DockItem::widgetItem(DockWidget::clock)});
+    const std::time_t now = std::time(nullptr);
+    std::tm utc{};
+    gmtime_r(&now, &utc);
+    // An Etc zone's sign is the reverse of its offset: "Etc/GMT-3" is three hours ahead of UTC.
+    int ahead = (15 - utc.tm_hour + 24) % 24;
+    if (ahead > 14) {
+        ahead -= 24;
+    }
+    const std::string zone = ahead == 0 ? "UTC"
+                                        : "Etc/GMT" + std::string(ahead > 0 ? "-" : "+") +
+                                              std::to_string(std::abs(ahead));
+    const auto clock = [&](const std::string &name, const std::string &locale) {
+        const testing::Outcome outcome =
+            run({"--render-docks", out(name).native()}, {{"TZ", zone}, {"LC_ALL", locale}});
+        EXPECT_EQ(outcome.status, 0) << outcome.err;
+        std::vector<std::uint8_t> pixels;
+        if (const auto display = decoded(file(name, "display-1.png"))) {
+            for (int y = display->height - 60; y < display->height; ++y) {
+                for (int x = 370; x < 430; ++x) {
+                    const std::uint8_t *p = display->pixel(x, y);
+                    pixels.insert(pixels.end(), p, p + 3);
+                }
+            }
+        }
+        return pixels;
+    };
+    const auto posix = clock("posix", "C.UTF-8");
+    const auto german = clock("german", "de_DE.UTF-8");
+    ASSERT_FALSE(posix.empty());
+    EXPECT_NE(posix, german) << "the clock does not follow the locale";
+}
+
 TEST_F(RenderDocksRun, AWrongCallExitsTwoAndAFolderThatCannotBeMadeExitsOne) {
     const std::vector<std::string> wrong[] = {
         {"--render-docks"},
@@ -1472,6 +1510,22 @@ TEST_F(RenderDocksRun, AWorldTooLargeToDrawIsRefusedBeforeAnythingIsDrawn) {
         << refused.err;
 }
 
+// A description that shows no display, as the README says of a file without "displays", draws
+// nothing and says so, with exit 1, rather than print no picture and succeed.
+TEST_F(RenderDocksRun, AWorldThatShowsNoDisplayIsRefusedWithItsReason) {
+    const Path described = home() / ".config/Moorlane/simulated-desktop.json";
+    for (const std::string world :
+         {R"({"permissions": {"accessibility": true}})", R"({"displays": []})"}) {
+        temp.write(described.lexically_relative(temp.path()), world);
+        const testing::Outcome outcome = run({"--render-docks", out("none").native()});
+        EXPECT_EQ(outcome.status, 1) << world << outcome.err;
+        EXPECT_EQ(outcome.out, "") << world;
+        EXPECT_EQ(outcome.err, "moorlane: No desktop session: the simulated desktop " +
+                                   described.native() + " shows no display.\n")
+            << world;
+    }
+}
+
 // A person's hands on one bottom dock of the Finder, a folder tile and the Trash (800 × 500 points
 // at scale 2): the tiles' middles found in a plain render, then menus, edit mode, keyboard
 // navigation, drags and drops driven through the render's steps and read back from its pictures and
@@ -1696,10 +1750,9 @@ double squareDifference(const platform::Bitmap &one, Point a, const platform::Bi
 TEST_F(RenderDocksHands, ATileDraggedAlongTheBarTakesItsNewPlace) {
     // The Trash let go just before the folder's middle; then the pointer goes away, so that the
     // bar rests.
-    const testing::Outcome moved =
-        run({"--render-docks", out("along").native(), "--drag",
-             point(trashTile) + ":" + point({folderTile.x - 8, folderTile.y}), "--pointer",
-             "400,300"});
+    const testing::Outcome moved = run(
+        {"--render-docks", out("along").native(), "--drag",
+         point(trashTile) + ":" + point({folderTile.x - 8, folderTile.y}), "--pointer", "400,300"});
     ASSERT_EQ(moved.status, 0) << moved.err;
     const auto before = decoded(file("plain", "display-1.png"));
     const auto after = decoded(file("along", "display-1.png"));
@@ -1749,8 +1802,8 @@ TEST_F(RenderDocksRun, EditDockOnTheFirstRunDockThatFollowsTheSystemDockChangesN
     const testing::Outcome resting =
         run({"--render-docks", out("resting").native(), "--pointer", trash});
     ASSERT_EQ(resting.status, 0) << resting.err;
-    const testing::Outcome edit = run({"--render-docks", out("edit").native(), "--right-click",
-                                       trash, "--choose", "Edit Dock"});
+    const testing::Outcome edit = run(
+        {"--render-docks", out("edit").native(), "--right-click", trash, "--choose", "Edit Dock"});
     ASSERT_EQ(edit.status, 0) << edit.err;
     const auto bar = barOf(out("edit"));
     const auto restingBar = barOf(out("resting"));

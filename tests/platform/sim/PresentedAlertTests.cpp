@@ -1,6 +1,7 @@
 // Alerts presented as ordinary windows on the simulated desktop: the loop keeps turning while
 // one is open, the answer comes later on the main loop and only once, closed by default, as
 // queued, or as the test answers or closes it; a dismissed alert is never answered.
+#include "platform/desktop/AlertWindow.h"
 #include "platform/desktop/Dialogs.h"
 #include "platform/runtime/MainLoop.h"
 #include "platform/sim/Desktop.h"
@@ -46,6 +47,31 @@ TEST_F(PresentedAlertTest, UnansweredItCountsAsClosedOnTheNextTurnWithItsBoxesAs
         (AlertAnswer{.response = Alert::closed, .checkboxOn = true, .accessoryCheckboxOn = false}));
     EXPECT_FALSE(shown->isOpen());
     EXPECT_TRUE(dialogs().openAlerts().empty());
+}
+
+// Held for a person who cannot be asked yet (the live desktop's page before it is served): the
+// alert stays open rather than counting as closed, and the answerer given later shows it; the
+// person's click is its answer.
+TEST_F(PresentedAlertTest, HeldForAPersonItWaitsUntilAnAnswererShowsIt) {
+    dialogs().holdAlertsForAPerson(true);
+    const auto shown = present({.message = "Welcome", .buttons = {{"Use"}, {"Keep"}}});
+    time.advance(5);
+    EXPECT_TRUE(answers.empty());
+    EXPECT_TRUE(shown->isOpen());
+    std::vector<std::shared_ptr<AlertWindow>> asked;
+    dialogs().answerAlertsWith([&asked](const std::shared_ptr<AlertWindow> &window, bool modal) {
+        EXPECT_FALSE(modal);
+        asked.push_back(window);
+        return true;
+    });
+    ASSERT_EQ(asked.size(), 1U);
+    EXPECT_EQ(asked[0]->alert().message, "Welcome");
+    EXPECT_TRUE(asked[0]->press(1));
+    time.runUntilIdle();
+    ASSERT_EQ(answers.size(), 1U);
+    EXPECT_EQ(answers[0].response, Alert::firstButton + 1);
+    EXPECT_FALSE(shown->isOpen());
+    dialogs().answerAlertsWith(nullptr);
 }
 
 TEST_F(PresentedAlertTest, AQueuedAnswerComesLaterWhileTheLoopTurns) {

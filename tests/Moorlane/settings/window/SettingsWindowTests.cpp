@@ -1,6 +1,7 @@
 // The one settings window: made once with its size, bounds, autosave and toolbar, reused with
 // the model and its history; the environment watch while open; the activation policy following
 // the shared plan; the title following the page; a requested dock revealed.
+#include "Moorlane/docks/DockPanelController.h"
 #include "Moorlane/look/LookPages.h"
 #include "Moorlane/settings/window/SettingsWindow.h"
 #include "Moorlane/settings/window/SettingsWindowLookPages.h"
@@ -17,6 +18,8 @@
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
+
+#include <algorithm>
 
 namespace moorlane::testing {
 namespace {
@@ -46,15 +49,24 @@ class SettingsWindowTest : public SettingsWindowRig {
     }
 };
 
-TEST_F(SettingsWindowTest, TheFirstShowMakesTheWindowCentredWithinItsBounds) {
+// Centred in the room the bottom dock leaves above it on the main display, over none of it.
+TEST_F(SettingsWindowTest, TheFirstShowMakesTheWindowCentredWithinItsBoundsAndOffTheDocks) {
     EXPECT_FALSE(SettingsWindow::window());
     show();
     ASSERT_TRUE(SettingsWindow::isVisible());
     platform::Window &window = panel().window();
     EXPECT_EQ(window.frame().size, (Size{1040, 800}));
     const Rect visible = mainVisibleFrame();
+    double dockTop = visible.minY();
+    for (const auto &[dockID, controller] : manager->controllers()) {
+        ASSERT_TRUE(controller->panel() && controller->panel()->isVisible());
+        const Rect bar = controller->panel()->frame();
+        EXPECT_FALSE(window.frame().intersects(bar)) << bar.minY() << " " << bar.maxY();
+        dockTop = std::max(dockTop, bar.maxY());
+    }
+    EXPECT_GT(dockTop, visible.minY()) << "no dock along the bottom to keep off";
     EXPECT_DOUBLE_EQ(window.frame().midX(), visible.midX());
-    EXPECT_DOUBLE_EQ(window.frame().midY(), visible.midY());
+    EXPECT_DOUBLE_EQ(window.frame().midY(), (dockTop + visible.maxY()) / 2);
     EXPECT_EQ(window.frameAutosaveName(), "MoorlaneSettings");
     EXPECT_EQ(window.toolbarIdentifier(), "MoorlaneSettings.toolbar");
     EXPECT_TRUE(window.titleVisible());
