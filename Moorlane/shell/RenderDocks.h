@@ -18,20 +18,21 @@
 // It writes "display-<n>.png" for each display (n from 1, in the system's order of screens),
 // "dock-<n>-<dock UUID>.png" for each dock panel on display n, "popover-<n>-<dock UUID>.png" for
 // the tile popover open beside a dock there and "switcher-<n>.png" for an open window switcher,
-// each at its display's backing scale, then "menu-<k>.png" for each menu open when the render settled (k from 1, the top menu
-// first and its open submenus after it, at the scale of the display it opens on, drawn over the
-// display's picture too) with "menu-<k>.txt" beside it, its rows as text, and prints each path on
-// standard output. Before drawing it also waits for the information tiles' first readings and
-// for a window switch under way. Pictures of more than maxPixels together are refused before anything is drawn. With the pointer resting on an application tile,
-// the run also waits (within its 10 s) until the hover preview's delay, window list and pictures
-// are done, so that the preview panel is in the display's picture. The window-switcher shortcut
-// waits until the switcher's first reading ended (1 when the shortcut is not active, naming its
-// status); a shortcut not registered, a key or menu title not known, or a status item not shown
-// is 1 too, and nothing is written. The render runs the status item and its two fixed shortcuts
-// as the application does. Files a drop moves or copies are moved or copied for real; nothing
-// else is written. The caller chooses the record it runs on:
-// virtual time, and files that refuse every write, so that nothing of the user's changes; this
-// file sees platform interfaces only and is handed what moves the clock and the pointer.
+// each at its display's backing scale, then "menu-<k>.png" for each menu open when the render
+// settled (k from 1, the top menu first and its open submenus after it, at the scale of the display
+// it opens on, drawn over the display's picture too) with "menu-<k>.txt" beside it, its rows as
+// text, and prints each path on standard output. Before drawing it also waits for the information
+// tiles' first readings and for a window switch under way. Pictures of more than maxPixels together
+// are refused before anything is drawn. With the pointer resting on an application tile, the run
+// also waits (within its 10 s) until the hover preview's delay, window list and pictures are done,
+// so that the preview panel is in the display's picture. The window-switcher shortcut waits until
+// the switcher's first reading ended (1 when the shortcut is not active, naming its status); a
+// shortcut not registered, a key or menu title not known, or a status item not shown is 1 too, and
+// nothing is written. The render runs the status item and its two fixed shortcuts as the
+// application does. Files a drop moves or copies are moved or copied for real; nothing else is
+// written. The caller chooses the record it runs on: virtual time, and files that refuse every
+// write, so that nothing of the user's changes; this file sees platform interfaces only and is
+// handed what moves the clock and the pointer.
 #pragma once
 
 #include "foundation/Geometry.h"
@@ -121,6 +122,11 @@ class RenderDocks {
     };
     // The words after the program's name; a refusal is the line to print before the usage.
     static std::variant<Request, std::string> parse(std::span<const std::string> words);
+    // The file a --file names, as a drop carries it: made absolute against the working folder
+    // (asked only for a relative one), "." and ".." resolved by name and a trailing "/" dropped,
+    // so that what is let move is what the drop moves. A refusal is the line to print.
+    static std::variant<Path, std::string>
+    droppedFile(const Path &typed, const std::function<Result<Path>()> &workingFolder);
 
     struct Services {
         // Runs the record's virtual time forward by so many seconds.
@@ -135,6 +141,11 @@ class RenderDocks {
         std::function<void(bool down)> button{};
         // Another application begins dragging these files at the pointer, the button held.
         std::function<void(const std::vector<Path> &files)> dragFiles{};
+        // The folder a relative --file is named from, or why it cannot be read (it was removed).
+        std::function<Result<Path>()> workingFolder{};
+        // Before the start: the files the drags carry, each as absolute and standardized as the
+        // drop names it, which the render's writes may move or copy (and nothing else).
+        std::function<void(const std::vector<Path> &files)> letMove{};
         // The wheel at the pointer, in lines.
         std::function<void(double dx, double dy)> scroll{};
         std::function<void(std::uint16_t keyCode, platform::ModifierFlags modifiers)> key{};

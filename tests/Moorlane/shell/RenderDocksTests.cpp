@@ -10,6 +10,7 @@
 #include "core/settings/SettingsEncoding.h"
 #include "core/widgets/ShelfContents.h"
 #include "foundation/ImageCodec.h"
+#include "foundation/SystemError.h"
 #include "platform/graphics/Bitmap.h"
 #include "platform/graphics/SystemColors.h"
 #include "tests/control/cli/RadozovCommand.h"
@@ -22,6 +23,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <initializer_list>
 #include <map>
@@ -29,6 +31,10 @@
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace moorlane {
 namespace {
@@ -1657,6 +1663,118 @@ TEST_F(RenderDocksHands, FilesDroppedOnTheFolderAreMovedAndOnTheTrashAreTrashed)
     EXPECT_EQ(testing::contentsOf(inbox / "Kept.txt"), "kept");
 }
 
+// A descriptor of an open folder, closed at the end of the test.
+struct OpenFolder {
+    explicit OpenFolder(const Path &folder) : fd(open(folder.c_str(), O_RDONLY | O_DIRECTORY)) {}
+    OpenFolder(const OpenFolder &) = delete;
+    OpenFolder &operator=(const OpenFolder &) = delete;
+    ~OpenFolder() {
+        if (fd >= 0) {
+            close(fd);
+        }
+    }
+    int fd;
+};
+
+TEST_F(RenderDocksHands, FilesNamedWithDotsATrailingSlashOrRelativelyMoveAsTheirPlainPaths) {
+    temp.write("Desk/a.txt", "a");
+    temp.write("Desk/dir/inner.txt", "in");
+    temp.write("Desk/t.txt", "t");
+    temp.write("Desk/tdir/inner.txt", "tin");
+    temp.write("Desk/r.txt", "r");
+    const OpenFolder here(temp.path());
+    startsIn = here.fd;
+    const std::string onFolder = point({folderTile.x, 300}) + ":" + point(folderTile);
+    const std::string onTrash = point({trashTile.x, 300}) + ":" + point(trashTile);
+    const Path desk = temp.path() / "Desk";
+    const testing::Outcome outcome = run({"--render-docks", out("forms").native(),
+                                          "--file",         (desk / "../Desk/a.txt").native(),
+                                          "--drag",         onFolder,
+                                          "--file",         (desk / "dir/").native(),
+                                          "--drag",         onFolder,
+                                          "--file",         (desk / ".//t.txt").native(),
+                                          "--drag",         onTrash,
+                                          "--file",         (desk / "tdir/").native(),
+                                          "--drag",         onTrash,
+                                          "--file",         "Desk/r.txt",
+                                          "--drag",         onFolder});
+    ASSERT_EQ(outcome.status, 0) << outcome.err;
+    EXPECT_EQ(testing::contentsOf(inbox / "a.txt"), "a");
+    EXPECT_EQ(testing::contentsOf(inbox / "dir/inner.txt"), "in");
+    EXPECT_EQ(testing::contentsOf(inbox / "r.txt"), "r");
+    const Path trash = home() / ".local/share/Trash/files";
+    EXPECT_EQ(testing::contentsOf(trash / "t.txt"), "t");
+    EXPECT_EQ(testing::contentsOf(trash / "tdir/inner.txt"), "tin");
+    EXPECT_TRUE(std::filesystem::is_empty(desk)) << platform::namesIn(desk).front();
+}
+
+// A file of another file system goes to that volume's own Trash, as the application's Trash
+// puts it, and nothing is left in the home's data folder.
+TEST_F(RenderDocksHands, AFileOfAnotherFileSystemGoesToItsVolumesTrash) {
+    const Path volume = "/dev/shm";
+    struct stat ours {
+    }, theirs{};
+    ASSERT_EQ(stat(temp.path().c_str(), &ours), 0);
+    ASSERT_EQ(stat(volume.c_str(), &theirs), 0);
+    ASSERT_NE(ours.st_dev, theirs.st_dev) << "/dev/shm is no other file system here";
+    std::string made = (volume / "moorlane-render-XXXXXX").native();
+    ASSERT_NE(mkdtemp(made.data()), nullptr);
+    const Path folder = made;
+    const std::string name = folder.filename().native() + ".txt";
+    const Path volumeTrash = volume / (".Trash-" + std::to_string(getuid()));
+    const bool trashWasThere = std::filesystem::exists(volumeTrash);
+    { std::ofstream(folder / name) << "far"; }
+    const testing::Outcome outcome =
+        run({"--render-docks", out("far").native(), "--file", (folder / name).native(), "--drag",
+             point({trashTile.x, 300}) + ":" + point(trashTile)});
+    const std::string trashed = testing::contentsOf(volumeTrash / "files" / name);
+    const std::string info = testing::contentsOf(volumeTrash / "info" / (name + ".trashinfo"));
+    std::error_code ignored;
+    std::filesystem::remove_all(folder, ignored);
+    std::filesystem::remove(volumeTrash / "files" / name, ignored);
+    std::filesystem::remove(volumeTrash / "info" / (name + ".trashinfo"), ignored);
+    if (!trashWasThere) {
+        for (const Path &left : {volumeTrash / "files", volumeTrash / "info", volumeTrash}) {
+            std::filesystem::remove(left, ignored);
+        }
+    }
+    ASSERT_EQ(outcome.status, 0) << outcome.err;
+    EXPECT_EQ(trashed, "far");
+    // The path from the volume's top.
+    EXPECT_NE(info.find("\nPath=" + folder.filename().native() + "/" + name + "\n"),
+              std::string::npos)
+        << info;
+    EXPECT_FALSE(
+        std::filesystem::exists(home() / ".local/share" / (".Trash-" + std::to_string(getuid()))));
+}
+
+TEST_F(RenderDocksRun, AFileThatCannotBeNamedIsRefusedWithItsReasonBeforeAnythingIsWritten) {
+    // The folder the program starts in is removed while it is open.
+    const Path gone = temp.folder("gone");
+    const OpenFolder removed(gone);
+    std::filesystem::remove(gone);
+    startsIn = removed.fd;
+    struct Case {
+        std::string file;
+        int status;
+        std::string says;
+    };
+    const Case cases[] = {
+        {"", 2, "moorlane: the file is empty\n" + std::string(RenderDocks::usage) + "\n"},
+        {"a.txt", 1,
+         "moorlane: the file “a.txt” cannot be found: the working folder cannot be read (" +
+             SystemError::textOf(ENOENT) + ")\n"},
+    };
+    for (const Case &c : cases) {
+        const testing::Outcome outcome = run({"--render-docks", out("refused").native(), "--file",
+                                              c.file, "--drag", "10,300:10,20"});
+        EXPECT_EQ(outcome.status, c.status) << c.file;
+        EXPECT_EQ(outcome.err, c.says) << c.file;
+        EXPECT_EQ(outcome.out, "") << c.file;
+        EXPECT_FALSE(std::filesystem::exists(out("refused"))) << c.file;
+    }
+}
+
 TEST_F(RenderDocksHands, ATileDraggedOutOfTheBarLeavesIt) {
     const testing::Outcome moved = run({"--render-docks", out("out").native(), "--drag",
                                         point(folderTile) + ":" + point({folderTile.x, 300})});
@@ -1696,10 +1814,9 @@ double squareDifference(const platform::Bitmap &one, Point a, const platform::Bi
 TEST_F(RenderDocksHands, ATileDraggedAlongTheBarTakesItsNewPlace) {
     // The Trash let go just before the folder's middle; then the pointer goes away, so that the
     // bar rests.
-    const testing::Outcome moved =
-        run({"--render-docks", out("along").native(), "--drag",
-             point(trashTile) + ":" + point({folderTile.x - 8, folderTile.y}), "--pointer",
-             "400,300"});
+    const testing::Outcome moved = run(
+        {"--render-docks", out("along").native(), "--drag",
+         point(trashTile) + ":" + point({folderTile.x - 8, folderTile.y}), "--pointer", "400,300"});
     ASSERT_EQ(moved.status, 0) << moved.err;
     const auto before = decoded(file("plain", "display-1.png"));
     const auto after = decoded(file("along", "display-1.png"));
@@ -1749,8 +1866,8 @@ TEST_F(RenderDocksRun, EditDockOnTheFirstRunDockThatFollowsTheSystemDockChangesN
     const testing::Outcome resting =
         run({"--render-docks", out("resting").native(), "--pointer", trash});
     ASSERT_EQ(resting.status, 0) << resting.err;
-    const testing::Outcome edit = run({"--render-docks", out("edit").native(), "--right-click",
-                                       trash, "--choose", "Edit Dock"});
+    const testing::Outcome edit = run(
+        {"--render-docks", out("edit").native(), "--right-click", trash, "--choose", "Edit Dock"});
     ASSERT_EQ(edit.status, 0) << edit.err;
     const auto bar = barOf(out("edit"));
     const auto restingBar = barOf(out("resting"));
