@@ -56,6 +56,7 @@
 #include "platform/linux/LinuxReadings.h"
 #include "platform/linux/LinuxSignals.h"
 #include "platform/linux/LinuxStandardPaths.h"
+#include "platform/linux/LinuxTrash.h"
 #include "platform/machine/AudioModule.h"
 #include "platform/net/HttpModule.h"
 #include "platform/runtime/MainLoop.h"
@@ -71,7 +72,6 @@
 #include "platform/sim/SimulatedHotKeyCenter.h"
 #include "platform/sim/SimulatedMenuHost.h"
 #include "platform/sim/SimulatedPlatform.h"
-#include "platform/sim/SimulatedTrash.h"
 #include "platform/sim/VirtualTime.h"
 #include "platform/system/AppBundle.h"
 #include "platform/system/FileKinds.h"
@@ -85,9 +85,10 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <fstream>
 #include <map>
 #include <memory>
@@ -156,24 +157,6 @@ int renderDocks(const std::vector<std::string> &allArguments) {
         std::fprintf(stderr, "moorlane: %s\n", platform::noDesktopSession(*world.refusal).c_str());
         return 1;
     }
-    // What a person drops is moved or copied for real: the files the drags carry, and nothing
-    // else.
-    for (std::size_t i = 0; i + 1 < arguments.size(); ++i) {
-        if (arguments[i] == "--file") {
-            for (const sim::FileOp op : {sim::FileOp::moveNoReplace, sim::FileOp::copyNoReplace}) {
-                // The path itself, not a pattern: its glob characters are escaped.
-                std::string exact;
-                const Path dropped = std::filesystem::absolute(Path(arguments[i + 1]));
-                for (const char c : dropped.native()) {
-                    if (c == '*' || c == '?' || c == '[' || c == '\\') {
-                        exact += '\\';
-                    }
-                    exact += c;
-                }
-                refusing->spare(op, exact);
-            }
-        }
-    }
     // The virtual clock starts at this moment in this time zone, so that the clock and date
     // tiles show when the picture was drawn.
     const LinuxClock realClock;
@@ -203,9 +186,9 @@ int renderDocks(const std::vector<std::string> &allArguments) {
     record->readings = std::make_unique<LinuxReadings>(*real, time.mainLoop(), readings);
     desktop->useFiles(refusing);
     record->paths = std::make_unique<LinuxStandardPaths>(environment, Path());
-    // The user's own Trash, for what a person drops on its tile.
-    record->trash =
-        std::make_unique<sim::SimulatedTrash>(desktop->log(), record->paths->dataHome() / "Trash");
+    // The user's own Trash, for what a person drops on its tile: the application's, so that an
+    // item of another file system goes to that volume's Trash as it would there.
+    record->trash = std::make_unique<LinuxTrash>(record->paths->dataHome() / "Trash");
     // Its watch hears nothing: nothing is written through these. They show the desktop's
     // application folders, as the application's own files do.
     record->files = std::make_unique<sim::DesktopFiles>(
@@ -275,11 +258,37 @@ int renderDocks(const std::vector<std::string> &allArguments) {
             [&input](const std::vector<Path> &files) {
                 std::vector<PasteboardItem> items;
                 for (const Path &file : files) {
-                    items.push_back(PasteboardItem::url(
-                        Url::fileURL(std::filesystem::absolute(file).native())));
+                    items.push_back(PasteboardItem::url(Url::fileURL(file.native())));
                 }
                 // As from the file manager, another application.
                 input.dragFromOutside(std::move(items), 812);
+            },
+        .workingFolder = []() -> Result<Path> {
+            std::string folder(PATH_MAX, '\0');
+            if (getcwd(folder.data(), folder.size()) == nullptr) {
+                return SystemError::fromErrno(errno);
+            }
+            folder.resize(folder.find('\0'));
+            return Path(std::move(folder));
+        },
+        // What a person drops is moved or copied for real: the files the drags carry, and
+        // nothing else.
+        .letMove =
+            [&refusing](const std::vector<Path> &files) {
+                for (const Path &file : files) {
+                    // The path itself, not a pattern: its glob characters are escaped.
+                    std::string exact;
+                    for (const char c : file.native()) {
+                        if (c == '*' || c == '?' || c == '[' || c == '\\') {
+                            exact += '\\';
+                        }
+                        exact += c;
+                    }
+                    for (const sim::FileOp op :
+                         {sim::FileOp::moveNoReplace, sim::FileOp::copyNoReplace}) {
+                        refusing->spare(op, exact);
+                    }
+                }
             },
         .scroll = [&input](double dx, double dy) { input.scroll(dx, dy, {}, {}, false); },
         .key =

@@ -111,11 +111,13 @@ std::optional<Path> localFile(const Url &url) {
             return std::nullopt;
         }
     }
-    std::string decoded = url.filePath();
+    const std::string decoded = url.filePath();
     if (decoded.empty() || decoded.find('\0') != std::string::npos) {
         return std::nullopt;
     }
-    return Path(std::move(decoded));
+    // One name per file for every drop: a folder's URL ends in "/", and "." or ".." name the
+    // file they lead to, so that the Trash and a folder's move take it as a plain path.
+    return Path(standardizedPath(decoded, "/"));
 }
 
 } // namespace

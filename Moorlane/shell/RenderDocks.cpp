@@ -18,6 +18,7 @@
 #include "Moorlane/updates/MoorlaneUpdateTexts.h"
 #include "Moorlane/updates/MoorlaneUpdates.h"
 #include "Moorlane/widgets/WidgetTicker.h"
+#include "foundation/Url.h"
 #include "platform/Platform.h"
 #include "platform/desktop/Screens.h"
 #include "platform/input/KeyboardLayout.h"
@@ -317,6 +318,20 @@ RenderDocks::parse(std::span<const std::string> words) {
         return "--file is given without a --drag after it";
     }
     return Request{*folder, std::move(steps)};
+}
+
+std::variant<Path, std::string>
+RenderDocks::droppedFile(const Path &typed, const std::function<Result<Path>()> &workingFolder) {
+    if (typed.is_absolute()) {
+        return Path(standardizedPath(typed.native(), "/"));
+    }
+    const Result<Path> folder =
+        workingFolder ? workingFolder() : Result<Path>(SystemError::fromErrno(ENOENT));
+    if (!folder) {
+        return "the file “" + typed.native() +
+               "” cannot be found: the working folder cannot be read (" + folder.error().text + ")";
+    }
+    return Path(standardizedPath(typed.native(), folder->native()));
 }
 
 namespace {
@@ -675,13 +690,28 @@ std::vector<std::string_view> RenderDocks::keyNames() {
 }
 
 int RenderDocks::run(std::span<const std::string> arguments, const Services &services) {
-    const auto parsed = parse(arguments.empty() ? arguments : arguments.subspan(1));
+    auto parsed = parse(arguments.empty() ? arguments : arguments.subspan(1));
     if (const auto *refusal = std::get_if<std::string>(&parsed)) {
         services.err("moorlane: " + *refusal);
         services.err(usage);
         return 2;
     }
-    const Request &request = std::get<Request>(parsed);
+    Request &request = std::get<Request>(parsed);
+    std::vector<Path> carried;
+    for (Step &step : request.steps) {
+        for (Path &file : step.files) {
+            auto named = droppedFile(file, services.workingFolder);
+            if (const auto *refusal = std::get_if<std::string>(&named)) {
+                services.err("moorlane: " + *refusal);
+                return 1;
+            }
+            file = std::get<Path>(std::move(named));
+            carried.push_back(file);
+        }
+    }
+    if (services.letMove) {
+        services.letMove(carried);
+    }
     if (const Result<void> made = services.makeFolder(request.folder); !made.ok()) {
         services.err("moorlane: cannot make the folder " + request.folder.string() + ": " +
                      made.error().text);

@@ -124,6 +124,11 @@ class RenderDocks {
     static std::variant<Request, std::string> parse(std::span<const std::string> words);
     // The names --key knows besides a typed character ("return", "down", ...).
     static std::vector<std::string_view> keyNames();
+    // The file a --file names, as a drop carries it: made absolute against the working folder
+    // (asked only for a relative one), "." and ".." resolved by name and a trailing "/" dropped,
+    // so that what is let move is what the drop moves. A refusal is the line to print.
+    static std::variant<Path, std::string>
+    droppedFile(const Path &typed, const std::function<Result<Path>()> &workingFolder);
 
     struct Services {
         // Runs the record's virtual time forward by so many seconds.
@@ -138,6 +143,11 @@ class RenderDocks {
         std::function<void(bool down)> button{};
         // Another application begins dragging these files at the pointer, the button held.
         std::function<void(const std::vector<Path> &files)> dragFiles{};
+        // The folder a relative --file is named from, or why it cannot be read (it was removed).
+        std::function<Result<Path>()> workingFolder{};
+        // Before the start: the files the drags carry, each as absolute and standardized as the
+        // drop names it, which the render's writes may move or copy (and nothing else).
+        std::function<void(const std::vector<Path> &files)> letMove{};
         // The wheel at the pointer, in lines.
         std::function<void(double dx, double dy)> scroll{};
         std::function<void(std::uint16_t keyCode, platform::ModifierFlags modifiers)> key{};

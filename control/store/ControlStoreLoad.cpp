@@ -155,7 +155,9 @@ ControlStore::Snapshot ControlStore::load(ControlEnvironment &environment,
     // into the snapshot that is returned.
     const std::optional<Bytes> &bytes = read.bytesRead();
     const Url readFile = fileRead(read);
-    const std::optional<JSONValue> raw = parsedOrNothing(bytes);
+    // A file that is exactly what storing its settings writes holds nothing the reader changed
+    // and no other program's keys: the audit's own parse of it would find nothing.
+    const std::optional<JSONValue> raw = read.storedAsRead ? std::nullopt : parsedOrNothing(bytes);
 
     if (raw) {
         if (const auto foreign = SettingsAudit::foreignKeys(*raw)) {

@@ -2,6 +2,8 @@
 
 #include "core/settings/DockSettings.h"
 
+#include <algorithm>
+
 namespace moorlane {
 
 namespace {
@@ -60,6 +62,18 @@ std::int64_t SettingsEncoding::encodedSize(const DockSettings &settings) {
 SettingsEncoding::Measure SettingsEncoding::measureValidated(const DockSettings &settings) {
     const StoredForm stored = storedForm(settings, true);
     return {static_cast<std::int64_t>(stored.document.textSize()), stored.own};
+}
+
+SettingsEncoding::Measure SettingsEncoding::measureValidated(const DockSettings &settings,
+                                                             std::span<const std::uint8_t> bytes) {
+    const StoredForm stored = storedForm(settings, true);
+    const std::size_t size = stored.document.textSize();
+    // Only a text of the same length is written out to be compared.
+    const bool same = size == bytes.size() && [&] {
+        const Bytes written = stored.document.bytes();
+        return std::equal(written.begin(), written.end(), bytes.begin());
+    }();
+    return {static_cast<std::int64_t>(size), stored.own, same};
 }
 
 // Whether remembering the docks' positions and dropping unreferenced icon assets would leave the

@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <exception>
+#include <span>
 #include <string>
 
 namespace moorlane {
@@ -61,8 +62,13 @@ struct SettingsEncoding {
         std::int64_t bytes = 0;
         // The document is stored as it is (see isOwnStoredForm).
         bool ownStoredForm = false;
+        // Its bytes are exactly the ones it was compared with.
+        bool sameBytes = false;
     };
     static Measure measureValidated(const DockSettings &settings);
+    // The same, comparing the bytes it would be stored as with `stored` (a file it was read from).
+    static Measure measureValidated(const DockSettings &settings,
+                                    std::span<const std::uint8_t> stored);
     // Whether storing the document leaves it as it is: the docks' positions are remembered for
     // the active display set already and every icon asset is referenced.
     static bool isOwnStoredForm(const DockSettings &settings);

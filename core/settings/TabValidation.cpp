@@ -7,7 +7,9 @@
 #include "foundation/Unicode.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
+#include <iterator>
 #include <unordered_set>
 
 namespace moorlane {
@@ -23,6 +25,18 @@ std::string indexed(const std::string &path, std::string_view key, std::size_t i
     result += std::to_string(index);
     result += ']';
     return result;
+}
+
+// The same into a text kept across a loop's turns, which then allocates once for all of them.
+void indexInto(std::string &into, const std::string &path, std::string_view key,
+               std::size_t index) {
+    into.assign(path);
+    into += key;
+    into += '[';
+    char digits[24];
+    const auto written = std::to_chars(std::begin(digits), std::end(digits), index);
+    into.append(digits, written.ptr);
+    into += ']';
 }
 
 bool isBlank(std::string_view text) { return unicode::trimWhitespaceAndNewlines(text).empty(); }
@@ -131,9 +145,10 @@ std::int64_t checkGroup(const DockItem &group, const std::string &itemPath,
     if (count > DockSettings::maxGroupMembers)
         throw TabError::capacityExceeded(itemPath + ".members", DockSettings::maxGroupMembers,
                                          count);
+    std::string memberPath;
     for (std::size_t k = 0; k < members.size(); ++k) {
         const DockItem &member = members[k];
-        const std::string memberPath = indexed(itemPath, ".members", k);
+        indexInto(memberPath, itemPath, ".members", k);
         if (!seenItemIDs.insert(member.id).second)
             throw TabError::invalidStructure(memberPath + ".id");
         if (member.kind != DockItemKind::app && member.kind != DockItemKind::file &&
@@ -168,19 +183,20 @@ void DockSettings::checkText(std::string_view text, const std::string &path) {
 }
 
 void DockSettings::checkTarget(const DockItem &item, const std::string &path) {
-    const std::string pathPath = path + ".path";
+    // The member's path is made only for the error: most items of a document have a target.
     if (!item.path || !item.path->starts_with('/'))
-        throw TabError::invalidStructure(pathPath);
+        throw TabError::invalidStructure(path + ".path");
     if (byteCount(*item.path) > maxPathLength)
-        throw TabError::capacityExceeded(pathPath, maxPathLength, byteCount(*item.path));
+        throw TabError::capacityExceeded(path + ".path", maxPathLength, byteCount(*item.path));
     // A path that is not UTF-8 is refused here, at its item, rather than by the encoding of
     // the whole document, where it would make every later write fail.
     if (!DockItem::hasStorablePathText(*item.path))
-        throw TabError::invalidStructure(pathPath);
+        throw TabError::invalidStructure(path + ".path");
 }
 
 void DockSettings::validateItemCommon(const DockItem &item, const std::string &path) {
-    if (item.name)
+    // The paths of the texts are made only for a text that fails.
+    if (item.name && !isAcceptedText(*item.name))
         checkText(*item.name, path + ".name");
     if (item.weatherLocation) {
         // The place name may be empty or blank: the weather location owns that value and keeps
@@ -192,12 +208,14 @@ void DockSettings::validateItemCommon(const DockItem &item, const std::string &p
                                 location.longitude <= 180;
         if (!acceptable)
             throw TabError::invalidStructure(path + ".weatherLocation");
-        checkText(location.name, path + ".weatherLocation.name");
+        if (!isAcceptedText(location.name))
+            checkText(location.name, path + ".weatherLocation.name");
     }
     if (item.bundleID) {
         if (item.bundleID->empty())
             throw TabError::invalidStructure(path + ".bundleID");
-        checkText(*item.bundleID, path + ".bundleID");
+        if (!isAcceptedText(*item.bundleID))
+            checkText(*item.bundleID, path + ".bundleID");
     }
     if (item.bookmark) {
         const auto size = static_cast<std::int64_t>(item.bookmark->size());
@@ -220,6 +238,7 @@ void DockSettings::validateSet(const DockTabSet &set, const std::string &path) {
     std::vector<Uuid> seenTabIDs;
     seenTabIDs.reserve(set.tabs.size());
     std::unordered_set<Uuid> seenItemIDs;
+    std::string itemPath;
     for (std::size_t i = 0; i < set.tabs.size(); ++i) {
         const DockTab &tab = set.tabs[i];
         const std::string tabPath = indexed(path, ".tabs", i);
@@ -233,7 +252,7 @@ void DockSettings::validateSet(const DockTabSet &set, const std::string &path) {
         const std::vector<DockItem> &items = tab.layout.items;
         for (std::size_t j = 0; j < items.size(); ++j) {
             const DockItem &item = items[j];
-            const std::string itemPath = indexed(tabPath, ".layout.items", j);
+            indexInto(itemPath, tabPath, ".layout.items", j);
             if (!seenItemIDs.insert(item.id).second)
                 throw TabError::invalidStructure(itemPath + ".id");
             validateItemCommon(item, itemPath);

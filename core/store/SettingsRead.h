@@ -10,11 +10,11 @@
 // Immutable once made; safe to hand across threads.
 #pragma once
 
-#include "foundation/Bytes.h"
 #include "core/model/SettingsReadIssue.h"
 #include "core/settings/DockSettings.h"
 #include "core/store/SettingsLocation.h"
 #include "core/store/SettingsTargetBinding.h"
+#include "foundation/Bytes.h"
 
 #include <cstdint>
 #include <optional>
@@ -96,6 +96,9 @@ struct SettingsRead {
     std::optional<std::int64_t> sourceSchema = {};
     // The exact current file read; only when a current file was evaluated.
     std::optional<SettingsTargetBinding> targetBinding = {};
+    // Ready or upgradePending bytes of a current file that are exactly what storing its settings
+    // writes: the reader changed nothing of them.
+    bool storedAsRead = false;
 
     bool operator==(const SettingsRead &) const = default;
 

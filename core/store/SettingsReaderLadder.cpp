@@ -2,11 +2,12 @@
 // reads when they cannot be used.
 #include "core/store/SettingsReader.h"
 
-#include "foundation/Coding.h"
-#include "foundation/TextHygiene.h"
 #include "core/model/DecodeLedger.h"
 #include "core/model/LegacyIdentityContext.h"
+#include "core/settings/SettingsEncoding.h"
 #include "core/store/SettingsStore.h"
+#include "foundation/Coding.h"
+#include "foundation/TextHygiene.h"
 
 #include <exception>
 #include <string>
@@ -36,15 +37,22 @@ SettingsRead unusable(const SettingsLocation &location, std::string reason) {
 }
 
 // Whether the decoded document can be written back: the store's own encoding with its size
-// limit, measured rather than written, since the bytes would be thrown away.
+// limit, measured rather than written, since the bytes would be thrown away. The document's
+// validateTabs() has just passed, and a document near the size limit is not validated twice.
 struct WriteBackProof {
     std::optional<std::int64_t> tooLargeBytes;
     std::optional<std::string> failure;
+    // The bytes it would be written as are the ones it was read from.
+    bool sameBytes = false;
 };
 
-WriteBackProof proveWritable(const DockSettings &settings) {
+WriteBackProof proveWritable(const DockSettings &settings,
+                             std::optional<std::span<const std::uint8_t>> read = std::nullopt) {
     try {
-        (void)SettingsStore::encodedSize(settings);
+        if (read) {
+            return {.sameBytes = SettingsEncoding::measureValidated(settings, *read).sameBytes};
+        }
+        (void)SettingsEncoding::measureValidated(settings);
         return {};
     } catch (const SettingsStore::StoreError &error) {
         if (error.kind() == SettingsStore::StoreError::Kind::tooLarge) {
@@ -115,7 +123,7 @@ SettingsRead targetRead(Examined examined, std::span<const std::uint8_t> bytes,
         read.audit = std::move(decoded.audit);
         return read;
     }
-    const WriteBackProof proof = proveWritable(decoded.settings);
+    const WriteBackProof proof = proveWritable(decoded.settings, bytes);
     if (proof.failure) {
         return refuse(prefix + " cannot be written again: " + *proof.failure + ".");
     }
@@ -123,6 +131,7 @@ SettingsRead targetRead(Examined examined, std::span<const std::uint8_t> bytes,
         proof.tooLargeBytes ? SettingsRead::Outcome::capacityExceeded(*proof.tooLargeBytes)
         : top.version == DockSettings::currentVersion ? SettingsRead::Outcome::ready()
                                                       : SettingsRead::Outcome::upgradePending();
+    read.storedAsRead = proof.sameBytes && !proof.tooLargeBytes && decoded.audit.empty();
     read.settings = std::move(decoded.settings);
     read.audit = std::move(decoded.audit);
     return read;

@@ -1,10 +1,22 @@
 #include "core/store/TopLevelScan.h"
 
+#include <array>
+
 namespace moorlane::toplevelscan {
 
 namespace {
 
 bool isSpace(char c) { return c == ' ' || c == '\n' || c == '\r' || c == '\t'; }
+
+// The characters the scan acts on. A document near its size limit is mostly indentation, names
+// and values inside the top level's members, which one look-up per byte passes over.
+constexpr std::array<bool, 256> actedOn = [] {
+    std::array<bool, 256> table{};
+    for (const char c : {'"', ':', '{', '[', '}', ']', ',', '\0'}) {
+        table[static_cast<unsigned char>(c)] = true;
+    }
+    return table;
+}();
 
 std::string_view trimmed(std::string_view text, std::size_t from, std::size_t to) {
     while (from < to && isSpace(text[from])) {
@@ -39,6 +51,11 @@ std::optional<std::vector<Member>> members(std::string_view text) {
         valueStart = none;
     };
     for (; at < text.size(); ++at) {
+        while (!actedOn[static_cast<unsigned char>(text[at])]) {
+            if (++at == text.size()) {
+                return std::nullopt;
+            }
+        }
         const char c = text[at];
         if (c == '"') {
             // The closing quote is the first one not escaped by an odd run of backslashes.

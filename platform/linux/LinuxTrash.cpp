@@ -43,15 +43,43 @@ Result<FileHandle> trashOpenFolder(const SystemCalls &sys, int parent, const Pat
     return FileHandle(fd, shownAs);
 }
 
+// The folders a move made, removed again (innermost first, only while empty) unless the move
+// succeeded: a refused item leaves no Trash folders behind that were not there before.
+class TrashMadeFolders {
+  public:
+    explicit TrashMadeFolders(const SystemCalls &sys) : sys_(sys) {}
+    TrashMadeFolders(const TrashMadeFolders &) = delete;
+    TrashMadeFolders &operator=(const TrashMadeFolders &) = delete;
+    ~TrashMadeFolders() {
+        for (auto folder = made_.rbegin(); folder != made_.rend(); ++folder) {
+            sys_.unlinkat(AT_FDCWD, folder->c_str(), AT_REMOVEDIR);
+        }
+    }
+
+    // Makes the folder with `mode`: false with errno set when it is neither made nor there.
+    bool make(const Path &folder, mode_t mode) {
+        if (sys_.mkdirat(AT_FDCWD, folder.c_str(), mode) == 0) {
+            made_.push_back(folder);
+            return true;
+        }
+        return errno == EEXIST;
+    }
+    void keep() { made_.clear(); }
+
+  private:
+    const SystemCalls &sys_;
+    std::vector<Path> made_;
+};
+
 // Makes each missing folder of an absolute path with `mode`; an existing one is kept as it is.
-Result<void> trashMakeFolders(const SystemCalls &sys, const Path &folder, mode_t mode) {
+Result<void> trashMakeFolders(TrashMadeFolders &made, const Path &folder, mode_t mode) {
     Path partial;
     for (const Path &part : folder) {
         partial /= part;
         if (partial == partial.root_path()) {
             continue;
         }
-        if (sys.mkdirat(AT_FDCWD, partial.c_str(), mode) < 0 && errno != EEXIST) {
+        if (!made.make(partial, mode)) {
             return SystemError::fromErrno(errno);
         }
     }
@@ -105,10 +133,10 @@ Result<void> trashClaimInfo(const SystemCalls &sys, int info, const std::string 
 // Moves the item into trash/files under its own or a numbered name, with its info file.
 // EXDEV comes back as it is, so the caller can turn to the volume's Trash.
 Result<Path> trashMoveInto(const SystemCalls &sys, const Path &trash, const Path &item,
-                           const Path &recorded) {
+                           const Path &recorded, TrashMadeFolders &made) {
     for (const char *folder : {"files", "info"}) {
-        if (auto made = trashMakeFolders(sys, trash / folder, 0700); !made) {
-            return made.error();
+        if (auto there = trashMakeFolders(made, trash / folder, 0700); !there) {
+            return there.error();
         }
     }
     auto files = trashOpenFolder(sys, AT_FDCWD, trash / "files", trash / "files");
@@ -132,6 +160,7 @@ Result<Path> trashMoveInto(const SystemCalls &sys, const Path &trash, const Path
         }
         if (sys.renameat2(AT_FDCWD, item.c_str(), files->fd(), candidate.c_str(),
                           RENAME_NOREPLACE) == 0) {
+            made.keep();
             return trash / "files" / candidate;
         }
         const int code = errno;
@@ -242,7 +271,10 @@ Result<Path> LinuxTrash::moveToTrash(const Path &item) {
     if (options_.calls.fstatat(AT_FDCWD, item.c_str(), &status, AT_SYMLINK_NOFOLLOW) < 0) {
         return moveFailure(item, SystemError::fromErrno(errno));
     }
-    auto moved = trashMoveInto(options_.calls, homeTrash_, item, item);
+    Result<Path> moved = [&] {
+        TrashMadeFolders made(options_.calls);
+        return trashMoveInto(options_.calls, homeTrash_, item, item, made);
+    }();
     if (!moved && moved.error().code == EXDEV) {
         moved = volumeTrash(item);
     }
@@ -268,7 +300,8 @@ Result<Path> LinuxTrash::volumeTrash(const Path &item) {
     candidates.push_back(top / (".Trash-" + user));
     SystemError refused = SystemError::fromErrno(EACCES);
     for (const Path &trash : candidates) {
-        if (sys.mkdirat(AT_FDCWD, trash.c_str(), 0700) < 0 && errno != EEXIST) {
+        TrashMadeFolders made(sys);
+        if (!made.make(trash, 0700)) {
             refused = SystemError::fromErrno(errno);
             continue;
         }
@@ -286,7 +319,7 @@ Result<Path> LinuxTrash::volumeTrash(const Path &item) {
         // Paths in a volume's Trash are relative to its top folder.
         const Path recorded = item.lexically_relative(top);
         return trashMoveInto(sys, trash, item,
-                             recorded.empty() || *recorded.begin() == ".." ? item : recorded);
+                             recorded.empty() || *recorded.begin() == ".." ? item : recorded, made);
     }
     return refused;
 }

@@ -47,6 +47,11 @@ TEST(DroppedFileURLs, OnlyLocalFileURLsWhoseSegmentsStayWholeNameFiles) {
         {"file://LocalHost/tmp/x", "/tmp/x"},
         {"file:///tmp/%C3%A9t%C3%A9", "/tmp/\xc3\xa9t\xc3\xa9"},
         {"file:///tmp/%FF", "/tmp/\xff"},
+        // A folder's URL, dots and doubled slashes name the file as its plain path does.
+        {"file:///home/u/src/dir/", "/home/u/src/dir"},
+        {"file:///home/u/src/../src/c.txt", "/home/u/src/c.txt"},
+        {"file:///home/u/./src//c.txt", "/home/u/src/c.txt"},
+        {"file:///home/u/src/dir/%2E%2E/c.txt", "/home/u/src/c.txt"},
         {"file://example.com/tmp/x", std::nullopt},
         {"file://user@localhost/tmp/x", std::nullopt},
         {"file://localhost:8080/tmp/x", std::nullopt},

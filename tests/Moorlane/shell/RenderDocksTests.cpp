@@ -10,6 +10,7 @@
 #include "core/settings/SettingsEncoding.h"
 #include "core/widgets/ShelfContents.h"
 #include "foundation/ImageCodec.h"
+#include "foundation/SystemError.h"
 #include "platform/graphics/Bitmap.h"
 #include "platform/graphics/SystemColors.h"
 #include "tests/control/cli/RadozovCommand.h"
@@ -23,6 +24,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <initializer_list>
 #include <map>
@@ -30,6 +32,10 @@
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace moorlane {
 namespace {
@@ -1709,6 +1715,118 @@ TEST_F(RenderDocksHands, FilesDroppedOnTheFolderAreMovedAndOnTheTrashAreTrashed)
     EXPECT_EQ(testing::contentsOf(home() / ".local/share/Trash/files/b.txt"), "b");
     // What the folder held is still there.
     EXPECT_EQ(testing::contentsOf(inbox / "Kept.txt"), "kept");
+}
+
+// A descriptor of an open folder, closed at the end of the test.
+struct OpenFolder {
+    explicit OpenFolder(const Path &folder) : fd(open(folder.c_str(), O_RDONLY | O_DIRECTORY)) {}
+    OpenFolder(const OpenFolder &) = delete;
+    OpenFolder &operator=(const OpenFolder &) = delete;
+    ~OpenFolder() {
+        if (fd >= 0) {
+            close(fd);
+        }
+    }
+    int fd;
+};
+
+TEST_F(RenderDocksHands, FilesNamedWithDotsATrailingSlashOrRelativelyMoveAsTheirPlainPaths) {
+    temp.write("Desk/a.txt", "a");
+    temp.write("Desk/dir/inner.txt", "in");
+    temp.write("Desk/t.txt", "t");
+    temp.write("Desk/tdir/inner.txt", "tin");
+    temp.write("Desk/r.txt", "r");
+    const OpenFolder here(temp.path());
+    startsIn = here.fd;
+    const std::string onFolder = point({folderTile.x, 300}) + ":" + point(folderTile);
+    const std::string onTrash = point({trashTile.x, 300}) + ":" + point(trashTile);
+    const Path desk = temp.path() / "Desk";
+    const testing::Outcome outcome = run({"--render-docks", out("forms").native(),
+                                          "--file",         (desk / "../Desk/a.txt").native(),
+                                          "--drag",         onFolder,
+                                          "--file",         (desk / "dir/").native(),
+                                          "--drag",         onFolder,
+                                          "--file",         (desk / ".//t.txt").native(),
+                                          "--drag",         onTrash,
+                                          "--file",         (desk / "tdir/").native(),
+                                          "--drag",         onTrash,
+                                          "--file",         "Desk/r.txt",
+                                          "--drag",         onFolder});
+    ASSERT_EQ(outcome.status, 0) << outcome.err;
+    EXPECT_EQ(testing::contentsOf(inbox / "a.txt"), "a");
+    EXPECT_EQ(testing::contentsOf(inbox / "dir/inner.txt"), "in");
+    EXPECT_EQ(testing::contentsOf(inbox / "r.txt"), "r");
+    const Path trash = home() / ".local/share/Trash/files";
+    EXPECT_EQ(testing::contentsOf(trash / "t.txt"), "t");
+    EXPECT_EQ(testing::contentsOf(trash / "tdir/inner.txt"), "tin");
+    EXPECT_TRUE(std::filesystem::is_empty(desk)) << platform::namesIn(desk).front();
+}
+
+// A file of another file system goes to that volume's own Trash, as the application's Trash
+// puts it, and nothing is left in the home's data folder.
+TEST_F(RenderDocksHands, AFileOfAnotherFileSystemGoesToItsVolumesTrash) {
+    const Path volume = "/dev/shm";
+    struct stat ours {
+    }, theirs{};
+    ASSERT_EQ(stat(temp.path().c_str(), &ours), 0);
+    ASSERT_EQ(stat(volume.c_str(), &theirs), 0);
+    ASSERT_NE(ours.st_dev, theirs.st_dev) << "/dev/shm is no other file system here";
+    std::string made = (volume / "moorlane-render-XXXXXX").native();
+    ASSERT_NE(mkdtemp(made.data()), nullptr);
+    const Path folder = made;
+    const std::string name = folder.filename().native() + ".txt";
+    const Path volumeTrash = volume / (".Trash-" + std::to_string(getuid()));
+    const bool trashWasThere = std::filesystem::exists(volumeTrash);
+    { std::ofstream(folder / name) << "far"; }
+    const testing::Outcome outcome =
+        run({"--render-docks", out("far").native(), "--file", (folder / name).native(), "--drag",
+             point({trashTile.x, 300}) + ":" + point(trashTile)});
+    const std::string trashed = testing::contentsOf(volumeTrash / "files" / name);
+    const std::string info = testing::contentsOf(volumeTrash / "info" / (name + ".trashinfo"));
+    std::error_code ignored;
+    std::filesystem::remove_all(folder, ignored);
+    std::filesystem::remove(volumeTrash / "files" / name, ignored);
+    std::filesystem::remove(volumeTrash / "info" / (name + ".trashinfo"), ignored);
+    if (!trashWasThere) {
+        for (const Path &left : {volumeTrash / "files", volumeTrash / "info", volumeTrash}) {
+            std::filesystem::remove(left, ignored);
+        }
+    }
+    ASSERT_EQ(outcome.status, 0) << outcome.err;
+    EXPECT_EQ(trashed, "far");
+    // The path from the volume's top.
+    EXPECT_NE(info.find("\nPath=" + folder.filename().native() + "/" + name + "\n"),
+              std::string::npos)
+        << info;
+    EXPECT_FALSE(
+        std::filesystem::exists(home() / ".local/share" / (".Trash-" + std::to_string(getuid()))));
+}
+
+TEST_F(RenderDocksRun, AFileThatCannotBeNamedIsRefusedWithItsReasonBeforeAnythingIsWritten) {
+    // The folder the program starts in is removed while it is open.
+    const Path gone = temp.folder("gone");
+    const OpenFolder removed(gone);
+    std::filesystem::remove(gone);
+    startsIn = removed.fd;
+    struct Case {
+        std::string file;
+        int status;
+        std::string says;
+    };
+    const Case cases[] = {
+        {"", 2, "moorlane: the file is empty\n" + std::string(RenderDocks::usage) + "\n"},
+        {"a.txt", 1,
+         "moorlane: the file “a.txt” cannot be found: the working folder cannot be read (" +
+             SystemError::textOf(ENOENT) + ")\n"},
+    };
+    for (const Case &c : cases) {
+        const testing::Outcome outcome = run({"--render-docks", out("refused").native(), "--file",
+                                              c.file, "--drag", "10,300:10,20"});
+        EXPECT_EQ(outcome.status, c.status) << c.file;
+        EXPECT_EQ(outcome.err, c.says) << c.file;
+        EXPECT_EQ(outcome.out, "") << c.file;
+        EXPECT_FALSE(std::filesystem::exists(out("refused"))) << c.file;
+    }
 }
 
 TEST_F(RenderDocksHands, ATileDraggedOutOfTheBarLeavesIt) {

@@ -129,6 +129,9 @@ class RadozovCommand : public ::testing::Test {
         }
         posix_spawn_file_actions_addopen(&actions, 2, errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
                                          0600);
+        if (startsIn >= 0) {
+            posix_spawn_file_actions_addfchdir_np(&actions, startsIn);
+        }
         // The program must ignore SIGPIPE itself, not inherit it.
         posix_spawnattr_t attributes;
         posix_spawnattr_init(&attributes);
@@ -192,6 +195,9 @@ class RadozovCommand : public ::testing::Test {
     std::string program = radozovProgram();
     // Variables of the test's environment that the program does not get.
     std::set<std::string> leftOut;
+    // An open descriptor of the folder the program starts in (a removed one too); -1: the
+    // test's own.
+    int startsIn = -1;
 };
 
 inline std::size_t docksIn(const JSONValue &result) {

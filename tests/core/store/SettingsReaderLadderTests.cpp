@@ -1,8 +1,8 @@
 #include "core/store/SettingsReader.h"
 
+#include "core/store/SettingsStore.h"
 #include "foundation/Coding.h"
 #include "foundation/TextHygiene.h"
-#include "core/store/SettingsStore.h"
 #include "platform/linux/LinuxFiles.h"
 #include "tests/core/store/StoreFiles.h"
 #include "tests/platform/TemporaryFolder.h"
@@ -113,6 +113,34 @@ TEST_F(SettingsReaderLadderTest, TheCurrentFileIsReadAndTheOlderIgnored) {
     EXPECT_EQ(four.outcome, SettingsRead::Outcome::upgradePending());
     EXPECT_EQ(four.sourceSchema, 4);
     EXPECT_TRUE(four.settings.has_value());
+}
+
+// Only bytes that are exactly what storing the settings read from them writes count as stored
+// as read: a control call then skips its audit of what the reader changed.
+TEST_F(SettingsReaderLadderTest, OnlyAFileThatIsItsSettingsOwnEncodingIsStoredAsRead) {
+    DockSettings settings;
+    settings.didInitialImport = true;
+    const Bytes own = SettingsStore::encode(settings);
+    json tabName = json::parse(own);
+    tabName["sharedTabs"]["tabs"][0]["name"] = " Gen\u0007eral";
+    const std::string text(own.begin(), own.end());
+    const struct {
+        const char *name;
+        Bytes bytes;
+        bool storedAsRead;
+    } cases[] = {
+        {"its own encoding", own, true},
+        {"laid out otherwise", bytesOf(json::parse(own).dump()), false},
+        {"with a line break more", bytesOf(text + "\n"), false},
+        {"with an entry the reader drops", documentWithAnUnreadableItem(), false},
+        {"with a name the reader cleans", documentBytes(tabName), false},
+        {"of an older schema", currentDocument(4), false},
+    };
+    for (const auto &c : cases) {
+        writeFile(current(), c.bytes);
+        const SettingsRead r = read();
+        EXPECT_EQ(r.storedAsRead, c.storedAsRead) << c.name;
+    }
 }
 
 TEST_F(SettingsReaderLadderTest, ACurrentFileThatCannotBeReadStopsTheLadder) {

@@ -135,8 +135,9 @@ TEST(LinuxTrash, ItemsOfAnotherFileSystemGoToThatVolumesTrashNeverCopied) {
         EXPECT_EQ(contentsOf(*moved), "notes");
         EXPECT_FALSE(std::filesystem::exists(data / "volume/My Notes.txt"));
         EXPECT_EQ(modeOf(data / c.landsIn) & 07777, 0700U);
-        // The home Trash took its claim back; the volume's info holds the path from its top.
-        EXPECT_TRUE(namesIn(data / "home/Trash/info").empty());
+        // The home Trash took back its claim and the folders it made for it; the volume's info
+        // holds the path from its top.
+        EXPECT_FALSE(std::filesystem::exists(data / "home"));
         const std::string info = contentsOf(data / c.landsIn / "info/My Notes.txt.trashinfo");
         EXPECT_NE(info.find("\nPath=volume/My%20Notes.txt\n"), std::string::npos) << info;
         EXPECT_FALSE(std::filesystem::exists(data / "elsewhere" / user));
@@ -168,24 +169,54 @@ TEST(LinuxTrash, FailuresReportTheirTextsAndTakeTheClaimBack) {
     EXPECT_EQ(contentsOf(data / "b.txt"), "b");
     EXPECT_EQ(contentsOf(data / "c.txt"), "c");
     EXPECT_EQ(namesIn(data / "home/Trash/info"), std::vector<std::string>{"a.txt.trashinfo"});
-    EXPECT_EQ(namesIn(data / (".Trash-" + std::to_string(getuid())) / "info"),
-              std::vector<std::string>{});
+    // b's attempt left no volume Trash behind, and nothing in the Trash it went to first.
+    EXPECT_FALSE(std::filesystem::exists(data / (".Trash-" + std::to_string(getuid()))));
 }
 
-TEST(LinuxTrash, AVolumesTrashThatIsALinkIsNeverUsed) {
-    TemporaryFolder data;
-    data.write("item.txt", "x");
-    data.folder("planted");
-    data.link(".Trash-" + std::to_string(getuid()), (data / "planted").native());
-    sim::FaultyFiles files;
-    files.failAlways(sim::SystemCall::rename, "*/home/Trash/files/*", EXDEV);
-    LinuxTrash trash = faultyTrash(files, data);
+// A refused move leaves the item where it was, and of the Trash folders only those that were
+// there before.
+TEST(LinuxTrash, ARefusedMoveLeavesTheItemAndNoFolderItMade) {
+    const std::string own = ".Trash-" + std::to_string(getuid());
+    struct Case {
+        const char *name;
+        // Prepares the volume's top folder: the folder that must stay empty.
+        Path (*prepare)(const TemporaryFolder &, const std::string &own);
+        const char *renameFails;
+        int code;
+    };
+    const Case cases[] = {
+        // The volume's own Trash, a link another user planted, is never used.
+        {"a volume's Trash that is a link",
+         [](const TemporaryFolder &data, const std::string &own) {
+             const Path planted = data.folder("planted");
+             data.link(own, planted.native());
+             return planted;
+         },
+         "*/home/Trash/files/*", ENOTDIR},
+        {"a volume's Trash there already, without its inner folders",
+         [](const TemporaryFolder &data, const std::string &own) {
+             const Path there = data.folder(own);
+             chmod(there.c_str(), 0700);
+             return there;
+         },
+         "*/item.txt", EXDEV},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        TemporaryFolder data;
+        data.write("item.txt", "x");
+        const Path stays = c.prepare(data, own);
+        sim::FaultyFiles files;
+        files.failAlways(sim::SystemCall::rename, c.renameFails, EXDEV);
+        LinuxTrash trash = faultyTrash(files, data);
 
-    const auto moved = trash.moveToTrash(data / "item.txt");
-    ASSERT_FALSE(moved.ok());
-    EXPECT_EQ(moved.error().code, ENOTDIR);
-    EXPECT_EQ(contentsOf(data / "item.txt"), "x");
-    EXPECT_TRUE(namesIn(data / "planted").empty());
+        const auto moved = trash.moveToTrash(data / "item.txt");
+        ASSERT_FALSE(moved.ok());
+        EXPECT_EQ(moved.error().code, c.code);
+        EXPECT_EQ(contentsOf(data / "item.txt"), "x");
+        EXPECT_FALSE(std::filesystem::exists(data / "home"));
+        EXPECT_TRUE(namesIn(stays).empty());
+    }
 }
 
 TEST(LinuxTrash, EmptyingRemovesEverythingInsideWithoutFollowingLinks) {
