@@ -903,9 +903,9 @@ TEST_F(RenderDocksRun, TheSwitcherSwitchesToTheClickedRowAndItsSelectionIsLegibl
                            {"pid": 301, "bundleID": "org.example.board", "name": "Board",
                             "bundlePath": "/Applications/Board.app"}],
           "windows": [
-            {"number": 7, "pid": 300, "ownerName": "Atlas", "title": "Ledger", "focused": true,
+            {"number": 7, "pid": 300, "ownerName": "Atlas", "title": "Ledger",
              "bounds": {"x": 40, "y": 300, "width": 200, "height": 100}},
-            {"number": 8, "pid": 301, "ownerName": "Board", "title": "Plan", "focused": true,
+            {"number": 8, "pid": 301, "ownerName": "Board", "title": "Plan",
              "bounds": {"x": 560, "y": 300, "width": 200, "height": 100}}])",
         WindowSwitcherShortcut{.keyCode = 48, .modifiers = {ShortcutModifiers::option}});
     const testing::Outcome opened =
