@@ -1361,6 +1361,117 @@ TEST_F(RenderDocksRun, APointerRestingOnAnApplicationTileShowsItsWindowPreview) 
         << "the hint's strip";
 }
 
+// Another application's window is labelled with its own title; one without a title with its
+// application's name.
+TEST_F(RenderDocksRun, EachWindowIsLabelledWithItsOwnTitle) {
+    const auto labelOf = [&](const std::string &name, const std::string &title) {
+        writeOneDockWorld(temp, {DockItem::trash()},
+                          R"(, "applications": [{"pid": 300, "bundleID": "org.example.atlas",
+                                                  "name": "Atlas"}],
+              "windows": [{"number": 7, "pid": 300, "ownerName": "Atlas", )" +
+                              title +
+                              R"("bounds": {"x": 40, "y": 60, "width": 300, "height": 200}}])");
+        const testing::Outcome outcome = run({"--render-docks", out(name).native()});
+        EXPECT_EQ(outcome.status, 0) << outcome.err;
+        // The strip along the window's top that holds its label.
+        std::vector<std::uint8_t> strip;
+        if (const auto display = decoded(file(name, "display-1.png"))) {
+            for (int y = 62; y < 80; ++y) {
+                for (int x = 44; x < 336; ++x) {
+                    const std::uint8_t *pixel = display->pixel(x, y);
+                    strip.insert(strip.end(), pixel, pixel + 4);
+                }
+            }
+        }
+        return strip;
+    };
+    const auto ledger = labelOf("ledger", R"("title": "Ledger", )");
+    const auto plan = labelOf("plan", R"("title": "Plan", )");
+    const auto untitled = labelOf("untitled", "");
+    const auto named = labelOf("named", R"("title": "Atlas", )");
+    ASSERT_FALSE(ledger.empty());
+    EXPECT_TRUE(ledger != plan) << "two titles are drawn alike";
+    EXPECT_TRUE(ledger != untitled);
+    EXPECT_TRUE(untitled == named) << "a window without a title is not labelled with its owner";
+}
+
+// The pointer on a preview's cell highlights it and shows its close and minimise buttons; the
+// close button closes that window and leaves the preview open with the other one.
+TEST_F(RenderDocksRun, APreviewCellUnderThePointerOffersCloseWhichClosesItsWindow) {
+    const Uuid dock = writeOneDockWorld(
+        temp, {DockItem::app("/Applications/Atlas.app", "org.example.atlas", "Atlas")},
+        R"(, "permissions": {"accessibility": true, "screenCapture": true},
+          "applications": [{"pid": 300, "bundleID": "org.example.atlas", "name": "Atlas",
+                            "bundlePath": "/Applications/Atlas.app"}],
+          "windows": [
+            {"number": 5001, "pid": 300, "ownerName": "Atlas", "title": "Report",
+             "bounds": {"x": 20, "y": 40, "width": 240, "height": 160}},
+            {"number": 5002, "pid": 300, "ownerName": "Atlas", "title": "Notes",
+             "bounds": {"x": 540, "y": 40, "width": 240, "height": 160}}])");
+    const std::string popover = "popover-1-" + dock.text() + ".png";
+    const testing::Outcome shown =
+        run({"--render-docks", out("shown").native(), "--pointer", "400,30"});
+    ASSERT_EQ(shown.status, 0) << shown.err;
+    const auto plain = decoded(file("shown", popover));
+    const auto display = decoded(file("shown", "display-1.png"));
+    ASSERT_TRUE(plain && display) << shown.out;
+    // The panel is centred on the tile (x 400); up from the bottom edge its column crosses the
+    // bar, then the gap above it, then the panel's bottom row.
+    int bottom = display->height - 1;
+    for (const bool bare : {true, false, true}) {
+        while (bottom > 0 && isBare(display->pixel(400, bottom)) == bare) {
+            --bottom;
+        }
+    }
+    const int left = 400 - plain->width / 2;
+    const int top = bottom + 1 - plain->height;
+    ASSERT_GT(top, 0);
+    // Screen points (y up) of the first cell's middle and of its close button, at its top left.
+    const auto point = [&](int x, int y) {
+        return std::to_string(left + x) + "," + std::to_string(display->height - (top + y));
+    };
+    const std::string cell = point(plain->width / 4, plain->height / 2);
+    const std::string close = point(26, 26);
+
+    const testing::Outcome hovered =
+        run({"--render-docks", out("hovered").native(), "--pointer", "400,30", "--pointer", cell});
+    ASSERT_EQ(hovered.status, 0) << hovered.err;
+    const auto lit = decoded(file("hovered", popover));
+    ASSERT_TRUE(lit) << hovered.out;
+    ASSERT_EQ(lit->width, plain->width);
+    // The highlight's fill in the cell's margin, left of its picture; the other cell stays as
+    // it was.
+    const auto brightness = [](const std::uint8_t *p) { return p[0] + p[1] + p[2]; };
+    EXPECT_GT(brightness(lit->pixel(18, plain->height / 2)),
+              brightness(plain->pixel(18, plain->height / 2)) + 30)
+        << "the cell under the pointer is not highlighted";
+    EXPECT_EQ(brightness(lit->pixel(plain->width - 18, plain->height / 2)),
+              brightness(plain->pixel(plain->width - 18, plain->height / 2)));
+    // The close button at the cell's top left: a white disc with a dark mark over the corner of
+    // the picture and the panel's dark material, far from what the plain cell shows there (the
+    // highlight alone changes the material far less).
+    int changed = 0;
+    for (int y = 18; y <= 36; ++y) {
+        for (int x = 18; x <= 36; ++x) {
+            changed +=
+                std::abs(brightness(lit->pixel(x, y)) - brightness(plain->pixel(x, y))) > 150;
+        }
+    }
+    EXPECT_GT(changed, 20) << "no close button on the highlighted cell";
+
+    const testing::Outcome closed = run({"--render-docks", out("closed").native(), "--pointer",
+                                         "400,30", "--pointer", cell, "--click", close});
+    ASSERT_EQ(closed.status, 0) << closed.err;
+    const auto after = decoded(file("closed", "display-1.png"));
+    ASSERT_TRUE(after);
+    EXPECT_FALSE(isDesktop(display->pixel(140, 120)));
+    EXPECT_TRUE(isDesktop(after->pixel(140, 120))) << "the window is still there";
+    EXPECT_FALSE(isDesktop(after->pixel(660, 120))) << "the other window went too";
+    const auto left1 = decoded(file("closed", popover));
+    ASSERT_TRUE(left1) << "the preview closed with the window";
+    EXPECT_LT(left1->width, plain->width) << "the preview still shows the closed window";
+}
+
 // A dock set to show windows draws one tile per window of the other applications, in their
 // launch order, with Accessibility trusted.
 TEST_F(RenderDocksRun, ADockInWindowViewDrawsOneTilePerWindow) {

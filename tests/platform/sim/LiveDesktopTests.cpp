@@ -613,7 +613,7 @@ TEST_F(LiveDesktopTest, RewritingTheFollowedFileIsTakenOverAsEvents) {
 // files), which comes forward when the folder is opened again; the window list names each
 // window's title.
 TEST_F(LiveDesktopTest, ActivatingRaisingAndOpeningAFolderShowInTheWindowList) {
-    desktop->change([](DesktopWorld &world) { world.permissions.accessibilityTrusted = true; });
+    desktop->change([](DesktopWorld &world) { world.accessibilityTrusted = true; });
     desktop->launch({.pid = 300, .bundleID = "org.example.atlas", .name = "Atlas"});
     desktop->launch({.pid = 301, .bundleID = "org.example.board", .name = "Board"});
     const auto open = [&](std::int32_t pid, const char *title) {
@@ -661,7 +661,7 @@ TEST_F(LiveDesktopTest, ActivatingRaisingAndOpeningAFolderShowInTheWindowList) {
     EXPECT_EQ(titles(), (std::vector<std::string>{"Sums", "Ledger", "Plan"}));
 
     const Path reports = temp.write("home/Reports/a.txt", "x").parent_path();
-    const Path trash = platform->paths->dataHome() / "Trash";
+    const Path trash = temp / "home/.local/share/Trash";
     temp.write(trash / "files/b.txt", "x");
     temp.write(trash / "info/b.txt.trashinfo", "x");
     ASSERT_TRUE(platform->workspace->open(Url::fileURL(reports.native() + "/")));
