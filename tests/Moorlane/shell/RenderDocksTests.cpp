@@ -1361,6 +1361,48 @@ TEST_F(RenderDocksRun, APointerRestingOnAnApplicationTileShowsItsWindowPreview) 
         << "the hint's strip";
 }
 
+// A click on a running application's tile brings its window in front of the other
+// application's; "Open" on the Trash shows the file viewer's window of it.
+TEST_F(RenderDocksRun, AClickedApplicationComesForwardAndTheOpenedTrashShowsAWindow) {
+    temp.write("home/.local/share/Trash/files/old.txt", "x");
+    temp.write("home/.local/share/Trash/info/old.txt.trashinfo", "x");
+    writeOneDockWorld(
+        temp,
+        {DockItem::app("/Applications/Atlas.app", "org.example.atlas", "Atlas"),
+         DockItem::app("/Applications/Board.app", "org.example.board", "Board"), DockItem::trash()},
+        R"(, "applications": [{"pid": 300, "bundleID": "org.example.atlas", "name": "Atlas",
+                            "bundlePath": "/Applications/Atlas.app"},
+                           {"pid": 301, "bundleID": "org.example.board", "name": "Board",
+                            "bundlePath": "/Applications/Board.app"}],
+          "windows": [
+            {"number": 7, "pid": 300, "ownerName": "Atlas", "title": "Ledger",
+             "bounds": {"x": 40, "y": 60, "width": 300, "height": 200}},
+            {"number": 8, "pid": 301, "ownerName": "Board", "title": "Plan",
+             "bounds": {"x": 200, "y": 120, "width": 300, "height": 200}}],
+          "input": {"activeApplication": 300})");
+    // Three tiles 56 points apart about the middle of the bar.
+    const auto render = [&](const std::string &name, std::vector<std::string> steps) {
+        std::vector<std::string> arguments{"--render-docks", out(name).native()};
+        arguments.insert(arguments.end(), steps.begin(), steps.end());
+        const testing::Outcome outcome = run(arguments);
+        EXPECT_EQ(outcome.status, 0) << outcome.err;
+        return decoded(file(name, "display-1.png"));
+    };
+    const auto before = render("before", {});
+    const auto clicked = render("clicked", {"--click", "400,38"});
+    const auto opened = render("opened", {"--right-click", "456,38", "--choose", "Open"});
+    ASSERT_TRUE(before && clicked && opened);
+    // Board's window's top edge, across Atlas's window: hidden under it, then drawn over it.
+    const auto edge = [](const platform::Bitmap &display) {
+        const std::uint8_t *p = display.pixel(300, 120);
+        return p[0] + p[1] + p[2];
+    };
+    EXPECT_LT(edge(*clicked), edge(*before) - 60) << "Board's window stayed behind Atlas's";
+    // Where no window was, the Trash's window.
+    EXPECT_TRUE(isDesktop(before->pixel(420, 380)));
+    EXPECT_FALSE(isDesktop(opened->pixel(420, 380))) << "no window shows the Trash";
+}
+
 // Another application's window is labelled with its own title; one without a title with its
 // application's name.
 TEST_F(RenderDocksRun, EachWindowIsLabelledWithItsOwnTitle) {
