@@ -510,7 +510,8 @@ std::unique_ptr<DesktopLook> startDesktopLook(moorlane::platform::Platform &live
                         input.up(which);
                     }
                 },
-            .wheel = [&input](double dx, double dy) { input.scroll(dx, dy); },
+            .wheel = [&input](double dx, double dy,
+                              bool precise) { input.scroll(dx, dy, {}, {}, precise); },
             .key =
                 [&input, &live](std::uint16_t code, ModifierFlags modifiers,
                                 std::string characters) {

@@ -163,6 +163,9 @@ PreviewCellView::PreviewCellView(const platform::Fonts &fonts)
     addSubview(label_);
     addSubview(closeButton_);
     addSubview(minimizeButton_);
+    // Cells come and go while the panel keeps its window and size, so no resize of the window
+    // asks them for their areas: the area follows the visible rectangle, so it is made once here.
+    updateTrackingAreas();
 }
 
 PreviewCellView::~PreviewCellView() = default;

@@ -30,6 +30,8 @@ inline constexpr std::string_view bounds = "kCGWindowBounds";
 inline constexpr std::string_view isOnscreen = "kCGWindowIsOnscreen";
 inline constexpr std::string_view alpha = "kCGWindowAlpha";
 inline constexpr std::string_view ownerName = "kCGWindowOwnerName";
+// What its title bar says; left out for a window without a title.
+inline constexpr std::string_view name = "kCGWindowName";
 } // namespace windowKeys
 
 class WindowServer {

@@ -971,6 +971,13 @@ Result<Bitmap> Renderer::renderDisplay(const Screens &screens, WindowServer &win
                 const RawValue *ownerValue = it->find(windowKeys::ownerName);
                 const std::string owner =
                     ownerValue != nullptr && ownerValue->string() ? *ownerValue->string() : "";
+                // A window is known by its own title; its application's name stands in for a
+                // window that has none.
+                const RawValue *titleValue = it->find(windowKeys::name);
+                const std::string label =
+                    titleValue != nullptr && titleValue->string() && !titleValue->string()->empty()
+                        ? *titleValue->string()
+                        : owner;
                 const RawValue *bounds = it->find(windowKeys::bounds);
                 if (!numberOf || own.count(static_cast<std::uint32_t>(*numberOf)) != 0 ||
                     bounds == nullptr || (layer && *layer == dockLevel && owner == "Dock")) {
@@ -986,7 +993,7 @@ Result<Bitmap> Renderer::renderDisplay(const Screens &screens, WindowServer &win
                 const Rect onScreen = toListSpace(Rect{{*x, *y}, {*w, *h}}, firstHeight);
                 canvas.fill(BezierPath::rect(onScreen), otherWindowColor);
                 canvas.stroke(BezierPath::rect(onScreen), {.width = 1}, otherWindowEdge);
-                canvas.drawText(owner,
+                canvas.drawText(label,
                                 {{onScreen.minX() + 4, onScreen.maxY() - 20},
                                  {std::max(0.0, onScreen.width() - 8), 16}},
                                 {.font = Font::system(12, FontWeight::semibold),

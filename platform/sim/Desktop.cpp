@@ -243,6 +243,26 @@ void keepWindows(const DesktopWorld &world, DesktopWorld &next, std::int32_t pid
     next.windows.insert(next.windows.begin(), kept.begin(), kept.end());
 }
 
+// The pid's windows in front of every other window of their levels, in the order they had among
+// themselves: an application that comes forward brings its windows with it.
+void bringForward(DesktopWorld &world, std::int32_t pid) {
+    std::vector<SimulatedWindow> own;
+    std::erase_if(world.windows, [&own, pid](const SimulatedWindow &window) {
+        if (window.pid != pid) {
+            return false;
+        }
+        own.push_back(window);
+        return true;
+    });
+    // The backmost first, so that each one after it lands in front of it.
+    for (auto it = own.rbegin(); it != own.rend(); ++it) {
+        const auto front =
+            std::find_if(world.windows.begin(), world.windows.end(),
+                         [&](const SimulatedWindow &other) { return other.layer <= it->layer; });
+        world.windows.insert(front, *it);
+    }
+}
+
 bool allAsleep(const DesktopWorld &world) {
     return !world.displays.empty() &&
            std::all_of(world.displays.begin(), world.displays.end(),
@@ -550,6 +570,7 @@ bool Desktop::activate(std::int32_t pid) {
         if (SimulatedApplication *found = world.application(pid)) {
             found->hidden = false;
         }
+        bringForward(world, pid);
     });
     return true;
 }

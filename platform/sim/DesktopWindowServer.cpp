@@ -24,6 +24,9 @@ RawValue entry(const SimulatedWindow &window) {
     if (window.ownerName) {
         values.emplace(std::string(windowKeys::ownerName), *window.ownerName);
     }
+    if (window.title) {
+        values.emplace(std::string(windowKeys::name), *window.title);
+    }
     return values;
 }
 

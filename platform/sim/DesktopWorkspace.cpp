@@ -55,6 +55,9 @@ bool isTrashFolder(const Files &files, const Path &item) {
     return item.filename() == "Trash" && folder("files") && folder("info");
 }
 
+constexpr std::string_view fileViewerBundleID = "com.apple.finder";
+constexpr std::string_view fileViewerPath = "/System/Library/CoreServices/Finder.app";
+
 } // namespace
 
 std::vector<std::shared_ptr<RunningApplication>> DesktopWorkspace::runningApplications() const {
@@ -140,14 +143,88 @@ void DesktopWorkspace::openApplication(const Path &bundle, const OpenConfigurati
 void DesktopWorkspace::requestReview() { desktop_->log().record({"workspace", "requestReview"}); }
 
 bool DesktopWorkspace::open(const Url &url) {
+    bool opened = true;
     if (opener_) {
-        const bool opened = opener_(url);
+        opened = opener_(url);
         desktop_->log().record(
             {"workspace", "open", {url.absoluteString()}, opened ? "opened" : "refused"});
-        return opened;
+    } else {
+        desktop_->log().record({"workspace", "open", {url.absoluteString()}});
     }
-    desktop_->log().record({"workspace", "open", {url.absoluteString()}});
-    return true;
+    if (opened && url.isFileURL()) {
+        showFolder(Path(url.filePath()));
+    }
+    return opened;
+}
+
+void DesktopWorkspace::showFolder(const Path &asked) {
+    Files *files = this->files();
+    if (!desktop_->isLive() || files == nullptr || !asked.is_absolute()) {
+        return;
+    }
+    Path folder = asked.lexically_normal();
+    if (folder.filename().empty() && folder.has_parent_path() && folder != folder.root_path()) {
+        folder = folder.parent_path();
+    }
+    const auto facts = files->facts(folder);
+    if (!facts || !facts->isDirectory || folder.extension() == ".app") {
+        return;
+    }
+    // The home Trash's files are the Trash to a person.
+    const std::string title =
+        folder.filename() == "files" && isTrashFolder(*files, folder.parent_path()) ? "Trash"
+        : folder == folder.root_path() ? folder.native()
+                                       : unicode::repairUtf8(folder.filename().native());
+    const auto world = desktop_->world();
+    const SimulatedApplication *viewer = nullptr;
+    for (const SimulatedApplication &application : world->applications) {
+        if (application.bundleID == fileViewerBundleID) {
+            viewer = &application;
+        }
+    }
+    std::int32_t pid = viewer != nullptr ? viewer->pid : 0;
+    if (pid == 0) {
+        const auto launched = desktop_->launch({.bundleID = std::string(fileViewerBundleID),
+                                                .name = "Finder",
+                                                .bundlePath = std::string(fileViewerPath)});
+        pid = launched ? launched->pid() : 0;
+    }
+    const SimulatedWindow *shown = nullptr;
+    std::size_t count = 0;
+    for (const SimulatedWindow &window : world->windows) {
+        if (window.pid == pid) {
+            ++count;
+            if (window.title == title && shown == nullptr) {
+                shown = &window;
+            }
+        }
+    }
+    if (shown != nullptr) {
+        desktop_->editWindow(shown->number, [](DesktopWorld &edited, std::size_t at) {
+            SimulatedWindow window = edited.windows[at];
+            window.minimized = false;
+            window.onScreen = true;
+            edited.windows.erase(edited.windows.begin() + static_cast<std::ptrdiff_t>(at));
+            edited.windows.insert(edited.windows.begin(), window);
+        });
+    } else {
+        // Cascaded over the main display's free area, below the menu bar.
+        Rect area{{0, 0}, {800, 600}};
+        for (const SimulatedDisplay &display : world->displays) {
+            if (display.id == world->systemMainDisplayID()) {
+                area = world->visibleFrame(display);
+            }
+        }
+        const double offset = 24.0 * static_cast<double>(count % 8);
+        const Size size{std::min(640.0, area.width() * 0.7), std::min(420.0, area.height() * 0.7)};
+        const Point origin{area.minX() + std::min(80 + offset, area.width() - size.width),
+                           area.minY() + std::min(40 + offset, area.height() - size.height)};
+        desktop_->openWindow({.pid = pid,
+                              .bounds = {origin, size},
+                              .ownerName = viewer != nullptr ? viewer->name : "Finder",
+                              .title = title});
+    }
+    desktop_->activate(pid);
 }
 
 bool DesktopWorkspace::canOpen(const Url &url) const {
@@ -183,6 +260,9 @@ void DesktopWorkspace::revealInFileViewer(const std::vector<Path> &items) {
     // The folder of the first item opens where a real opener exists.
     if (opener_ && !items.empty() && items.front().is_absolute()) {
         opener_(Url::fileURL(items.front().parent_path().native()));
+    }
+    if (!items.empty()) {
+        showFolder(items.front().parent_path());
     }
 }
 

@@ -2,7 +2,8 @@
 // process first), frontmost is the active one, and launching, activating and opening are logged
 // under "workspace". A live desktop also carries launches and activation out; nothing is opened
 // for real unless the record hands the workspace an opener (the application's, where a desktop
-// session exists).
+// session exists). Opening a folder, or revealing an item, also shows the folder in a window of
+// the file viewer on a live desktop, titled with the folder's name, so that a person sees it.
 //
 //     workspace.open(url);
 //     desktop->log().calls("workspace");   // {{"workspace", "open", {url.absoluteString()}}}
@@ -71,6 +72,9 @@ class DesktopWorkspace final : public Workspace {
 
   private:
     Files *files() const { return files_ ? files_.get() : desktop_->files(); }
+    // On a live desktop the file viewer shows the folder in its window, in front; a folder it
+    // already shows comes forward. Nothing for what is no folder.
+    void showFolder(const Path &folder);
     // The bundle's "Contents/Info.plist" when it reads as a dictionary.
     std::optional<RawValue> information(const Path &item) const;
 

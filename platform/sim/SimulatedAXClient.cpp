@@ -232,8 +232,17 @@ AXError SimulatedAXClient::performAction(const AXElement &element, std::string_v
         if (!ownElement && action == "AXRaise" && axIsWindowID(element.id)) {
             desktop_->editWindow(
                 axWindowNumber(element.id), [](DesktopWorld &world, std::size_t at) {
-                    // In front of every window of its level.
+                    // In front of every window of its level, and its application's main and
+                    // focused window, as a window server makes the window it raises.
                     SimulatedWindow window = world.windows[at];
+                    for (SimulatedWindow &other : world.windows) {
+                        if (other.pid == window.pid) {
+                            other.main = false;
+                            other.focused = false;
+                        }
+                    }
+                    window.main = true;
+                    window.focused = true;
                     world.windows.erase(world.windows.begin() + static_cast<std::ptrdiff_t>(at));
                     const auto front = std::find_if(
                         world.windows.begin(), world.windows.end(),

@@ -89,7 +89,8 @@ constexpr const char *desktopScript = R"JS('use strict';
   desktop.addEventListener('wheel', (event) => {
     event.preventDefault();
     send({ op: 'move', ...at(event) });
-    send({ op: 'wheel', dx: -event.deltaX, dy: -event.deltaY });
+    // Lines or pages come from a notched wheel, pixels from a trackpad or a smooth wheel.
+    send({ op: 'wheel', dx: -event.deltaX, dy: -event.deltaY, lines: event.deltaMode !== 0 });
   }, { passive: false });
   // The alerts and panels the application shows, over the main display: a person's clicks,
   // texts and Return or Escape there are acts on the dialog they were made on, the topmost one
@@ -356,6 +357,8 @@ struct PageInput {
     int button = 0;
     double dx = 0;
     double dy = 0;
+    // The wheel's deltas are lines (a notched wheel), not points.
+    bool lines = false;
     std::uint16_t code = 0;
     std::string characters;
     platform::ModifierFlags modifiers{};
@@ -427,6 +430,12 @@ std::optional<PageInput> readInput(std::string_view body) {
         }
         input.dx = *dx;
         input.dy = *dy;
+        if (const auto lines = json.find("lines"); lines != json.end()) {
+            if (!lines->is_boolean()) {
+                return std::nullopt;
+            }
+            input.lines = lines->get<bool>();
+        }
         return input;
     }
     if (input.op == "panel" || input.op == "alert") {
@@ -666,7 +675,7 @@ struct DesktopViewer::Core : std::enable_shared_from_this<Core> {
             wake();
             services.press(input.button, input.op == "down", input.modifiers);
         } else if (input.op == "wheel") {
-            services.wheel(input.dx, input.dy);
+            services.wheel(input.dx, input.dy, !input.lines);
         } else if (input.op == "key") {
             wake();
             services.key(input.code, input.modifiers, input.characters);

@@ -98,7 +98,8 @@ class DesktopViewer {
         std::function<void(Point screen)> move;
         // button 0 primary, 1 secondary; with the modifiers held for it.
         std::function<void(int button, bool down, platform::ModifierFlags modifiers)> press;
-        std::function<void(double dx, double dy)> wheel;
+        // Points from a trackpad or a smooth wheel (precise), else lines of a notched wheel.
+        std::function<void(double dx, double dy, bool precise)> wheel;
         std::function<void(std::uint16_t code, platform::ModifierFlags modifiers,
                            std::string characters)>
             key;

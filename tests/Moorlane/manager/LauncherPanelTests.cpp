@@ -7,6 +7,7 @@
 #include "platform/access/AccessibleElement.h"
 #include "platform/desktop/Screens.h"
 #include "platform/graphics/Image.h"
+#include "platform/sim/Desktop.h"
 #include "platform/sim/Input.h"
 #include "platform/sim/SimulatedAccessibility.h"
 #include "platform/windows/Controls.h"
@@ -18,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -274,8 +276,19 @@ TEST_F(LauncherPanel, ReturnClosesFirstThenOpensWhatTheRowStandsFor) {
         EXPECT_TRUE(c.opened()) << c.query;
         EXPECT_FALSE(holdsLauncherFocus()) << c.query;
         EXPECT_TRUE(launcher().entries().empty());
-        // Something was opened: the front is not handed back.
-        EXPECT_NE(active(), finder) << c.query;
+        if (c.query == "proj") {
+            // The file viewer comes forward with the folder in its window.
+            const auto world = app.desktop->world();
+            const auto shown = std::find_if(
+                world->windows.begin(), world->windows.end(),
+                [](const platform::sim::SimulatedWindow &window) { return window.pid == finder; });
+            ASSERT_NE(shown, world->windows.end());
+            EXPECT_EQ(shown->title, folder.filename().native());
+            EXPECT_EQ(active(), finder);
+        } else {
+            // Something was opened: the front is not handed back.
+            EXPECT_NE(active(), finder) << c.query;
+        }
     }
 
     // A double click on a row chooses it too.

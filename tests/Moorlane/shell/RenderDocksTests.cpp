@@ -909,9 +909,9 @@ TEST_F(RenderDocksRun, TheSwitcherSwitchesToTheClickedRowAndItsSelectionIsLegibl
                            {"pid": 301, "bundleID": "org.example.board", "name": "Board",
                             "bundlePath": "/Applications/Board.app"}],
           "windows": [
-            {"number": 7, "pid": 300, "ownerName": "Atlas", "title": "Ledger", "focused": true,
+            {"number": 7, "pid": 300, "ownerName": "Atlas", "title": "Ledger",
              "bounds": {"x": 40, "y": 300, "width": 200, "height": 100}},
-            {"number": 8, "pid": 301, "ownerName": "Board", "title": "Plan", "focused": true,
+            {"number": 8, "pid": 301, "ownerName": "Board", "title": "Plan",
              "bounds": {"x": 560, "y": 300, "width": 200, "height": 100}}])",
         WindowSwitcherShortcut{.keyCode = 48, .modifiers = {ShortcutModifiers::option}});
     const testing::Outcome opened =
@@ -1365,6 +1365,159 @@ TEST_F(RenderDocksRun, APointerRestingOnAnApplicationTileShowsItsWindowPreview) 
     EXPECT_TRUE(withIcons->drawnAtBottomRight) << "no hint below the cells";
     EXPECT_GT(withIcons->bottom - withIcons->top, withPictures->bottom - withPictures->top + 20)
         << "the hint's strip";
+}
+
+// A click on a running application's tile brings its window in front of the other
+// application's; "Open" on the Trash shows the file viewer's window of it.
+TEST_F(RenderDocksRun, AClickedApplicationComesForwardAndTheOpenedTrashShowsAWindow) {
+    temp.write("home/.local/share/Trash/files/old.txt", "x");
+    temp.write("home/.local/share/Trash/info/old.txt.trashinfo", "x");
+    writeOneDockWorld(
+        temp,
+        {DockItem::app("/Applications/Atlas.app", "org.example.atlas", "Atlas"),
+         DockItem::app("/Applications/Board.app", "org.example.board", "Board"), DockItem::trash()},
+        R"(, "applications": [{"pid": 300, "bundleID": "org.example.atlas", "name": "Atlas",
+                            "bundlePath": "/Applications/Atlas.app"},
+                           {"pid": 301, "bundleID": "org.example.board", "name": "Board",
+                            "bundlePath": "/Applications/Board.app"}],
+          "windows": [
+            {"number": 7, "pid": 300, "ownerName": "Atlas", "title": "Ledger",
+             "bounds": {"x": 40, "y": 60, "width": 300, "height": 200}},
+            {"number": 8, "pid": 301, "ownerName": "Board", "title": "Plan",
+             "bounds": {"x": 200, "y": 120, "width": 300, "height": 200}}],
+          "input": {"activeApplication": 300})");
+    // Three tiles 56 points apart about the middle of the bar.
+    const auto render = [&](const std::string &name, std::vector<std::string> steps) {
+        std::vector<std::string> arguments{"--render-docks", out(name).native()};
+        arguments.insert(arguments.end(), steps.begin(), steps.end());
+        const testing::Outcome outcome = run(arguments);
+        EXPECT_EQ(outcome.status, 0) << outcome.err;
+        return decoded(file(name, "display-1.png"));
+    };
+    const auto before = render("before", {});
+    const auto clicked = render("clicked", {"--click", "400,38"});
+    const auto opened = render("opened", {"--right-click", "456,38", "--choose", "Open"});
+    ASSERT_TRUE(before && clicked && opened);
+    // Board's window's top edge, across Atlas's window: hidden under it, then drawn over it.
+    const auto edge = [](const platform::Bitmap &display) {
+        const std::uint8_t *p = display.pixel(300, 120);
+        return p[0] + p[1] + p[2];
+    };
+    EXPECT_LT(edge(*clicked), edge(*before) - 60) << "Board's window stayed behind Atlas's";
+    // Where no window was, the Trash's window.
+    EXPECT_TRUE(isDesktop(before->pixel(420, 380)));
+    EXPECT_FALSE(isDesktop(opened->pixel(420, 380))) << "no window shows the Trash";
+}
+
+// Another application's window is labelled with its own title; one without a title with its
+// application's name.
+TEST_F(RenderDocksRun, EachWindowIsLabelledWithItsOwnTitle) {
+    const auto labelOf = [&](const std::string &name, const std::string &title) {
+        writeOneDockWorld(temp, {DockItem::trash()},
+                          R"(, "applications": [{"pid": 300, "bundleID": "org.example.atlas",
+                                                  "name": "Atlas"}],
+              "windows": [{"number": 7, "pid": 300, "ownerName": "Atlas", )" +
+                              title +
+                              R"("bounds": {"x": 40, "y": 60, "width": 300, "height": 200}}])");
+        const testing::Outcome outcome = run({"--render-docks", out(name).native()});
+        EXPECT_EQ(outcome.status, 0) << outcome.err;
+        // The strip along the window's top that holds its label.
+        std::vector<std::uint8_t> strip;
+        if (const auto display = decoded(file(name, "display-1.png"))) {
+            for (int y = 62; y < 80; ++y) {
+                for (int x = 44; x < 336; ++x) {
+                    const std::uint8_t *pixel = display->pixel(x, y);
+                    strip.insert(strip.end(), pixel, pixel + 4);
+                }
+            }
+        }
+        return strip;
+    };
+    const auto ledger = labelOf("ledger", R"("title": "Ledger", )");
+    const auto plan = labelOf("plan", R"("title": "Plan", )");
+    const auto untitled = labelOf("untitled", "");
+    const auto named = labelOf("named", R"("title": "Atlas", )");
+    ASSERT_FALSE(ledger.empty());
+    EXPECT_TRUE(ledger != plan) << "two titles are drawn alike";
+    EXPECT_TRUE(ledger != untitled);
+    EXPECT_TRUE(untitled == named) << "a window without a title is not labelled with its owner";
+}
+
+// The pointer on a preview's cell highlights it and shows its close and minimise buttons; the
+// close button closes that window and leaves the preview open with the other one.
+TEST_F(RenderDocksRun, APreviewCellUnderThePointerOffersCloseWhichClosesItsWindow) {
+    const Uuid dock = writeOneDockWorld(
+        temp, {DockItem::app("/Applications/Atlas.app", "org.example.atlas", "Atlas")},
+        R"(, "permissions": {"accessibility": true, "screenCapture": true},
+          "applications": [{"pid": 300, "bundleID": "org.example.atlas", "name": "Atlas",
+                            "bundlePath": "/Applications/Atlas.app"}],
+          "windows": [
+            {"number": 5001, "pid": 300, "ownerName": "Atlas", "title": "Report",
+             "bounds": {"x": 20, "y": 40, "width": 240, "height": 160}},
+            {"number": 5002, "pid": 300, "ownerName": "Atlas", "title": "Notes",
+             "bounds": {"x": 540, "y": 40, "width": 240, "height": 160}}])");
+    const std::string popover = "popover-1-" + dock.text() + ".png";
+    const testing::Outcome shown =
+        run({"--render-docks", out("shown").native(), "--pointer", "400,30"});
+    ASSERT_EQ(shown.status, 0) << shown.err;
+    const auto plain = decoded(file("shown", popover));
+    const auto display = decoded(file("shown", "display-1.png"));
+    ASSERT_TRUE(plain && display) << shown.out;
+    // The panel is centred on the tile (x 400); up from the bottom edge its column crosses the
+    // bar, then the gap above it, then the panel's bottom row.
+    int bottom = display->height - 1;
+    for (const bool bare : {true, false, true}) {
+        while (bottom > 0 && isBare(display->pixel(400, bottom)) == bare) {
+            --bottom;
+        }
+    }
+    const int left = 400 - plain->width / 2;
+    const int top = bottom + 1 - plain->height;
+    ASSERT_GT(top, 0);
+    // Screen points (y up) of the first cell's middle and of its close button, at its top left.
+    const auto point = [&](int x, int y) {
+        return std::to_string(left + x) + "," + std::to_string(display->height - (top + y));
+    };
+    const std::string cell = point(plain->width / 4, plain->height / 2);
+    const std::string close = point(26, 26);
+
+    const testing::Outcome hovered =
+        run({"--render-docks", out("hovered").native(), "--pointer", "400,30", "--pointer", cell});
+    ASSERT_EQ(hovered.status, 0) << hovered.err;
+    const auto lit = decoded(file("hovered", popover));
+    ASSERT_TRUE(lit) << hovered.out;
+    ASSERT_EQ(lit->width, plain->width);
+    // The highlight's fill in the cell's margin, left of its picture; the other cell stays as
+    // it was.
+    const auto brightness = [](const std::uint8_t *p) { return p[0] + p[1] + p[2]; };
+    EXPECT_GT(brightness(lit->pixel(18, plain->height / 2)),
+              brightness(plain->pixel(18, plain->height / 2)) + 30)
+        << "the cell under the pointer is not highlighted";
+    EXPECT_EQ(brightness(lit->pixel(plain->width - 18, plain->height / 2)),
+              brightness(plain->pixel(plain->width - 18, plain->height / 2)));
+    // The close button at the cell's top left: a white disc with a dark mark over the corner of
+    // the picture and the panel's dark material, far from what the plain cell shows there (the
+    // highlight alone changes the material far less).
+    int changed = 0;
+    for (int y = 18; y <= 36; ++y) {
+        for (int x = 18; x <= 36; ++x) {
+            changed +=
+                std::abs(brightness(lit->pixel(x, y)) - brightness(plain->pixel(x, y))) > 150;
+        }
+    }
+    EXPECT_GT(changed, 20) << "no close button on the highlighted cell";
+
+    const testing::Outcome closed = run({"--render-docks", out("closed").native(), "--pointer",
+                                         "400,30", "--pointer", cell, "--click", close});
+    ASSERT_EQ(closed.status, 0) << closed.err;
+    const auto after = decoded(file("closed", "display-1.png"));
+    ASSERT_TRUE(after);
+    EXPECT_FALSE(isDesktop(display->pixel(140, 120)));
+    EXPECT_TRUE(isDesktop(after->pixel(140, 120))) << "the window is still there";
+    EXPECT_FALSE(isDesktop(after->pixel(660, 120))) << "the other window went too";
+    const auto left1 = decoded(file("closed", popover));
+    ASSERT_TRUE(left1) << "the preview closed with the window";
+    EXPECT_LT(left1->width, plain->width) << "the preview still shows the closed window";
 }
 
 // A dock set to show windows draws one tile per window of the other applications, in their

@@ -3,6 +3,8 @@
 #include "platform/sim/Desktop.h"
 
 #include "foundation/PropertyList.h"
+#include "foundation/Url.h"
+#include "platform/desktop/AXClient.h"
 #include "platform/desktop/Dialogs.h"
 #include "platform/desktop/DistributedNotifications.h"
 #include "platform/desktop/Permissions.h"
@@ -24,6 +26,7 @@
 #include "platform/runtime/Queues.h"
 #include "platform/sim/DesktopFile.h"
 #include "platform/sim/DesktopServices.h"
+#include "platform/sim/SimulatedAXClient.h"
 #include "platform/sim/SimulatedFileWatch.h"
 #include "platform/sim/SimulatedPlatform.h"
 #include "platform/windows/WindowSystem.h"
@@ -601,6 +604,80 @@ TEST_F(LiveDesktopTest, RewritingTheFollowedFileIsTakenOverAsEvents) {
     EXPECT_EQ(heard,
               (std::vector<std::string>{"terminated 42 @0", "terminated 43 @0", "screens @0"}));
     EXPECT_TRUE(atlas->isTerminated());
+}
+
+// What a person sees of other applications follows what was done to them: an activated
+// application's windows come in front of the others of their level, in their own order; a raised
+// window is its application's main and focused window, as Accessibility reads it; an opened
+// folder shows in a window of the file viewer, titled with its name ("Trash" for the Trash's
+// files), which comes forward when the folder is opened again; the window list names each
+// window's title.
+TEST_F(LiveDesktopTest, ActivatingRaisingAndOpeningAFolderShowInTheWindowList) {
+    desktop->change([](DesktopWorld &world) { world.accessibilityTrusted = true; });
+    desktop->launch({.pid = 300, .bundleID = "org.example.atlas", .name = "Atlas"});
+    desktop->launch({.pid = 301, .bundleID = "org.example.board", .name = "Board"});
+    const auto open = [&](std::int32_t pid, const char *title) {
+        return desktop->openWindow({.pid = pid,
+                                    .bounds = liveRect(100, 100, 300, 200),
+                                    .ownerName = pid == 300 ? "Atlas" : "Board",
+                                    .title = title});
+    };
+    const std::uint32_t ledger = open(300, "Ledger");
+    const std::uint32_t sums = open(300, "Sums");
+    open(301, "Plan");
+    time.runUntilIdle();
+    // Front to back, the titles of the windows other than the system dock's.
+    const auto titles = [&] {
+        std::vector<std::string> out;
+        const auto list = platform->windowServer->windowList(0);
+        for (const RawValue &entry : *list->array()) {
+            const RawValue *name = entry.find(windowKeys::name);
+            if (name != nullptr && name->string() != nullptr) {
+                out.push_back(*name->string());
+            }
+        }
+        return out;
+    };
+    EXPECT_EQ(titles(), (std::vector<std::string>{"Plan", "Sums", "Ledger"}));
+
+    ASSERT_TRUE(desktop->application(300)->activate());
+    time.runUntilIdle();
+    EXPECT_EQ(titles(), (std::vector<std::string>{"Sums", "Ledger", "Plan"}));
+
+    AXClient &ax = *platform->ax;
+    const auto focusedOf = [&](std::int32_t pid) -> std::optional<AXElement> {
+        const auto read = ax.copyAttribute(ax.application(pid), "AXFocusedWindow");
+        const auto *value = std::get_if<AXValue>(&read);
+        const auto *element = value != nullptr ? std::get_if<AXElement>(value) : nullptr;
+        return element != nullptr ? std::optional(*element) : std::nullopt;
+    };
+    const AXElement ledgerElement = sim::SimulatedAXClient::windowElement(300, ledger);
+    EXPECT_EQ(focusedOf(300), std::nullopt) << "no window was described as focused";
+    ASSERT_EQ(ax.performAction(ledgerElement, "AXRaise"), AXError::success);
+    EXPECT_EQ(focusedOf(300), ledgerElement);
+    ASSERT_EQ(ax.performAction(sim::SimulatedAXClient::windowElement(300, sums), "AXRaise"),
+              AXError::success);
+    EXPECT_EQ(focusedOf(300), sim::SimulatedAXClient::windowElement(300, sums));
+    EXPECT_EQ(titles(), (std::vector<std::string>{"Sums", "Ledger", "Plan"}));
+
+    const Path reports = temp.write("home/Reports/a.txt", "x").parent_path();
+    const Path trash = temp / "home/.local/share/Trash";
+    temp.write(trash / "files/b.txt", "x");
+    temp.write(trash / "info/b.txt.trashinfo", "x");
+    ASSERT_TRUE(platform->workspace->open(Url::fileURL(reports.native() + "/")));
+    time.runUntilIdle();
+    EXPECT_EQ(titles(), (std::vector<std::string>{"Reports", "Sums", "Ledger", "Plan"}));
+    const auto front = platform->workspace->frontmost();
+    ASSERT_NE(front, nullptr);
+    EXPECT_EQ(front->bundleID(), "com.apple.finder");
+    ASSERT_TRUE(platform->workspace->open(Url::fileURL((trash / "files").native())));
+    ASSERT_TRUE(desktop->application(301)->activate());
+    ASSERT_TRUE(platform->workspace->open(Url::fileURL(reports.native())));
+    // A file and a place that is not there show nothing.
+    ASSERT_TRUE(platform->workspace->open(Url::fileURL((reports / "a.txt").native())));
+    static_cast<void>(platform->workspace->open(Url::fileURL((temp / "gone").native())));
+    time.runUntilIdle();
+    EXPECT_EQ(titles(), (std::vector<std::string>{"Reports", "Trash", "Plan", "Sums", "Ledger"}));
 }
 
 // One icon object per path, whoever asks and however often; its plate is a system colour that

@@ -1196,7 +1196,7 @@ TEST(DesktopViewerPictures, EncodingAPictureHoldsNeitherTheMainLoopNorTheLaterPi
         },
         .move = [](Point) {},
         .press = [](int, bool, platform::ModifierFlags) {},
-        .wheel = [](double, double) {},
+        .wheel = [](double, double, bool) {},
         .key = [](std::uint16_t, platform::ModifierFlags, std::string) {},
     };
     auto viewer = DesktopViewer::start(std::move(services), loop);
@@ -1256,7 +1256,7 @@ TEST(DesktopViewerPictures, AChangeTheDesktopTellsOfIsDrawnBeforeTheIdleCheck) {
         },
         .move = [](Point) {},
         .press = [](int, bool, platform::ModifierFlags) {},
-        .wheel = [](double, double) {},
+        .wheel = [](double, double, bool) {},
         .key = [](std::uint16_t, platform::ModifierFlags, std::string) {},
     };
     auto viewer = DesktopViewer::start(std::move(services), loop);
@@ -1330,7 +1330,7 @@ TEST(DesktopViewerPictures, APageThatReadsSlowlyStillGetsTheMenuThatOpenedMeanwh
         },
         .move = [](Point) {},
         .press = [](int, bool, platform::ModifierFlags) {},
-        .wheel = [](double, double) {},
+        .wheel = [](double, double, bool) {},
         .key = [](std::uint16_t, platform::ModifierFlags, std::string) {},
     };
     auto viewer = DesktopViewer::start(std::move(services), loop);
@@ -1373,6 +1373,57 @@ TEST(DesktopViewerPictures, APageThatReadsSlowlyStillGetsTheMenuThatOpenedMeanwh
     viewer.reset();
 }
 
+// A wheel in the page reaches the desktop as it turned: lines of a notched wheel as lines, as a
+// render's --scroll gives them, pixels of a trackpad as points; a wheel of no known kind is
+// refused.
+TEST(DesktopViewerInput, TheWheelsLinesAndPointsReachTheDesktopAsSuch) {
+    platform::LinuxMainLoop loop;
+    std::vector<std::string> wheels;
+    DesktopViewer::Services services{
+        .displays =
+            [] {
+                return std::vector<DesktopViewer::Display>{{1, {{0, 0}, {800, 600}}, 1}};
+            },
+        .render = [](std::uint32_t) -> Result<platform::Bitmap> {
+            return platform::Bitmap{1, 1, 1, {0, 0, 0, 255}};
+        },
+        .encodePng = [](const platform::Bitmap &) -> Result<Bytes> { return Bytes{1}; },
+        .move = [](Point) {},
+        .press = [](int, bool, platform::ModifierFlags) {},
+        .wheel =
+            [&wheels](double dx, double dy, bool precise) {
+                wheels.push_back(std::to_string(static_cast<int>(dx)) + " " +
+                                 std::to_string(static_cast<int>(dy)) +
+                                 (precise ? " points" : " lines"));
+            },
+        .key = [](std::uint16_t, platform::ModifierFlags, std::string) {},
+    };
+    auto viewer = DesktopViewer::start(std::move(services), loop);
+    ASSERT_NE(viewer, nullptr);
+    std::vector<int> statuses;
+    std::thread client([&] {
+        const std::string port = std::to_string(viewer->port());
+        for (const char *body : {R"({"op":"wheel","dx":0,"dy":-3,"lines":true})",
+                                 R"({"op":"wheel","dx":2,"dy":-100,"lines":false})",
+                                 R"({"op":"wheel","dx":0,"dy":40})",
+                                 R"({"op":"wheel","dx":0,"dy":1,"lines":"yes"})"}) {
+            const std::string text(body);
+            statuses.push_back(
+                exchange(viewer->port(), "POST /input HTTP/1.1\r\nHost: 127.0.0.1:" + port +
+                                             "\r\nOrigin: http://127.0.0.1:" + port +
+                                             "\r\nX-Moorlane-Token: " + viewer->token() +
+                                             "\r\nContent-Length: " + std::to_string(text.size()) +
+                                             "\r\n\r\n" + text)
+                    .status);
+        }
+        loop.post([&loop] { loop.quit(0); });
+    });
+    loop.run();
+    client.join();
+    EXPECT_EQ(statuses, (std::vector<int>{200, 200, 200, 400}));
+    EXPECT_EQ(wheels, (std::vector<std::string>{"0 -3 lines", "2 -100 points", "0 40 points"}));
+}
+
 // An alert chosen from a menu is sent to the page after the picture of the desktop without that
 // menu: never drawn over the menu it came from, even while the picture takes long to encode.
 TEST(DesktopViewerDialogs, AnAlertFollowsThePictureItLiesOver) {
@@ -1398,7 +1449,7 @@ TEST(DesktopViewerDialogs, AnAlertFollowsThePictureItLiesOver) {
         },
         .move = [](Point) {},
         .press = [](int, bool, platform::ModifierFlags) {},
-        .wheel = [](double, double) {},
+        .wheel = [](double, double, bool) {},
         .key = [](std::uint16_t, platform::ModifierFlags, std::string) {},
     };
     auto viewer = DesktopViewer::start(std::move(services), loop);
@@ -1468,7 +1519,7 @@ TEST(DesktopViewerDialogs, AnAlertIsShownInThePageAndAnsweredByThePersonsClick) 
                             platform::ModifierFlags) {
             presses.push_back(std::to_string(button) + (down ? " down" : " up"));
         },
-        .wheel = [](double, double) {},
+        .wheel = [](double, double, bool) {},
         .key = [](std::uint16_t, platform::ModifierFlags, std::string) {},
     };
     auto viewer = DesktopViewer::start(std::move(services), loop);
