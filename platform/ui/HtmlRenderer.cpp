@@ -808,6 +808,9 @@ void PageWriter::attributes(const Node &node) {
     }
     if (node.modifier(ModifierKind::focusable)) {
         out_ += " tabindex=\"0\" data-focus-effect=\"none\"";
+    } else if (node.kind == Kind::list && node.handlers && node.handlers->takeFocus) {
+        // A list that takes the keyboard focus is one stop of Tab, as in a window.
+        out_ += " tabindex=\"0\"";
     }
     if (node.handlers && node.handlers->dragGesture) {
         out_ += " data-gesture=\"drag\"";

@@ -1679,9 +1679,10 @@ async function drawnCentre(page, selector) {
         // Inside a node that follows the pointer itself (the map), what is drawn over the
         // element (a label, the focus ring) takes the press for that node too.
         const taker = element.closest('[data-gesture]') ?? element;
-        return { x, y, hits: hit !== null && (taker === hit || taker.contains(hit)) };
+        return { x, y, hits: hit !== null && (taker === hit || taker.contains(hit)),
+            over: hit?.outerHTML.slice(0, 160) + " … " + hit?.innerText?.slice(0, 200) };
     });
-    assert.ok(at.hits, `${selector} is not what is drawn at (${at.x}, ${at.y})`);
+    assert.ok(at.hits, `${selector} is not what is drawn at (${at.x}, ${at.y}): ${at.over}`);
     const { width, height } = page.viewport();
     assert.ok(at.x >= 0 && at.y >= 0 && at.x < width && at.y < height,
         `${selector} is drawn at (${at.x}, ${at.y}), outside the window`);
@@ -2411,6 +2412,203 @@ test('Command-K from anywhere in the settings window puts the typing into the se
                 await screenshot(page, { path: join(outDir, `${pageName}-command-k.png`) });
             }, { clicks: pageName === 'behaviour' });
         }
+    });
+
+// Where the keyboard focus is as a person sees it: the focused element (by its label, or the
+// label around it) and every node the application draws as holding the focus.
+const focusNow = (page) => page.evaluate(() => {
+    const named = (e) => e.getAttribute('aria-label') ??
+        e.closest('[aria-label]')?.getAttribute('aria-label') ?? e.tagName;
+    const active = document.activeElement;
+    return {
+        active: active && active !== document.body ? named(active) : null,
+        held: [...document.querySelectorAll('[data-focused="true"]')].map(named),
+    };
+});
+async function focusBecomes(page, wanted, what) {
+    let now = await focusNow(page);
+    for (const deadline = Date.now() + 20000; Date.now() < deadline;) {
+        if (JSON.stringify(now) === JSON.stringify(wanted)) return;
+        await delay(100);
+        now = await focusNow(page);
+    }
+    assert.deepEqual(now, wanted, what);
+}
+async function fileBecomes(home, read, wanted, what) {
+    const now = () => read(JSON.parse(readFileSync(home.settingsFile, 'utf8')));
+    for (const deadline = Date.now() + 20000; Date.now() < deadline;) {
+        if (JSON.stringify(now()) === JSON.stringify(wanted)) return;
+        await delay(100);
+    }
+    assert.deepEqual(now(), wanted, what);
+}
+const searchField = 'input[aria-label="Search settings"]';
+// A click into a field, as a person's: the field takes the focus and tells the application.
+async function clickField(page, selector) {
+    await renderSettles(page);
+    const at = await drawnCentre(page, selector);
+    await page.mouse.click(at.x, at.y);
+}
+
+// One focus at a time, where the person put it: a press on a preview's tile gives the preview
+// the focus (and its keys) though the search field had it before; a check box clicked leaves
+// the focus where it was; Escape in the search field gives the focus back to the page, whose
+// Command-Z then undoes the last change.
+test('a click gives the focus to what takes it and leaves it otherwise, and Escape in the ' +
+    'search field hands the keys back to the page', async () => {
+    await looking('docks', async (page, home) => {
+        await page.setViewport(windowSize);
+        const date = '[data-anchor="preview"] [aria-label="Date"]';
+        await page.waitForSelector(date, { timeout: 60000 });
+        await renderSettles(page);
+        await clickField(page, searchField);
+        await focusBecomes(page, { active: 'Search settings', held: ['Search settings'] },
+            'a click into the search field');
+
+        await page.$eval(date, (tile) => tile.scrollIntoView({ block: 'center' }));
+        await renderSettles(page);
+        await mouseClick(page, date);
+        const preview = { active: 'Selected dock preview', held: ['Selected dock preview'] };
+        await focusBecomes(page, preview, 'a press on a tile of the preview');
+        const items = (settings) => settings.sharedTabs.tabs[0].layout.items.map((item) =>
+            item.widget ?? item.kind);
+        await keysOnce(page, 'Control', 'ArrowRight');
+        await fileBecomes(home, items, ['weather', 'shelf', 'date', 'trash'],
+            'Command-Right after the press moves the tile');
+
+        const shown = '[aria-label="Show this dock"] input[type="checkbox"]';
+        await page.$eval(shown, (box) => box.scrollIntoView({ block: 'center' }));
+        await renderSettles(page);
+        await actOnce(page, 'the check box', isOp('set'), () => clickField(page, shown));
+        const enabled = (settings) => settings.docks[0].enabled;
+        await fileBecomes(home, enabled, false, 'the check box switches the dock off');
+        await focusBecomes(page, preview, 'a click on the check box');
+
+        await keysOnce(page, 'Meta', 'KeyK');
+        await focusBecomes(page, { active: 'Search settings', held: ['Search settings'] },
+            'Command-K');
+        await actOnce(page, 'Escape', isOp('key'), () => page.keyboard.press('Escape'));
+        await focusBecomes(page, { active: null, held: [] }, 'Escape in the search field');
+        await keysOnce(page, 'Meta', 'KeyZ');
+        await fileBecomes(home, enabled, true, 'Command-Z undoes the switch');
+        await screenshot(page, { path: join(outDir, 'docks-focus.png') });
+    }, { clicks: true });
+});
+
+// The name of a preset slot is stored by Return, with "Saved as …", and by a click beside the
+// field, once, even when the search field had the focus before.
+test('Return and a click beside the field store a preset slot\'s name', async () => {
+    const prepare = (home) => {
+        for (const words of [['1', 'Desk'], ['2']]) {
+            const saved = spawnSync(moorlane, ['preset', 'save', ...words], {
+                argv0: 'radozov',
+                env: { ...process.env, HOME: home.home, XDG_CONFIG_HOME: join(home.home, '.config') },
+            });
+            assert.equal(saved.status, 0, `preset save ${words}: ${saved.stderr}`);
+        }
+    };
+    await looking('presets', async (page, home) => {
+        await page.setViewport(windowSize);
+        const field = '[aria-label="Name of slot 2"]';
+        await page.waitForSelector(field, { timeout: 60000 });
+        await renderSettles(page);
+        await clickField(page, searchField);
+        await focusBecomes(page, { active: 'Search settings', held: ['Search settings'] },
+            'a click into the search field');
+        await clickField(page, field);
+        const editing = { active: 'Name of slot 2', held: ['Name of slot 2'] };
+        await focusBecomes(page, editing, 'a click into the name field');
+        const names = (settings) => settings.presets.map((preset) => preset.name);
+        await page.keyboard.type('Evening');
+        await actOnce(page, 'Return', isOp('key'), () => page.keyboard.press('Enter'));
+        await fileBecomes(home, names, ['Desk', 'Evening'], 'Return stores the name');
+        await page.waitForFunction(() => [...document.querySelectorAll('.ml-line')]
+            .some((line) => line.textContent === 'Saved as “Evening”'),
+        { timeout: 20000, polling: 100 });
+        await focusBecomes(page, { active: null, held: [] }, 'Return ends the editing');
+
+        await clickField(page, field);
+        await focusBecomes(page, editing, 'a click into the name field again');
+        await page.keyboard.press('End');
+        await page.keyboard.type(' Out');
+        await mouseClick(page, 'xpath/.//*[contains(@class, "ml-line")][text()="Slot 1"]',
+            { answers: [isOp('click'), 1] });
+        await fileBecomes(home, names, ['Desk', 'Evening Out'], 'a click beside the field');
+        await focusBecomes(page, { active: null, held: [] }, 'the click beside the field');
+        // One step: Command-Z brings back the name Return stored.
+        await keysOnce(page, 'Meta', 'KeyZ');
+        await fileBecomes(home, names, ['Desk', 'Evening'], 'Command-Z after the click');
+    }, { clicks: true, prepare });
+});
+
+// Tab and Shift-Tab walk every control of the sidebar and the page in reading order, round
+// at the ends, the focused control drawing its ring; a list that takes the focus is one stop.
+test('Tab and Shift-Tab walk the controls of the sidebar and the page in reading order',
+    async () => {
+        await looking('docks', async (page) => {
+            await page.setViewport(windowSize);
+            await page.waitForSelector('[data-anchor="docks.list"]', { timeout: 60000 });
+            await renderSettles(page);
+            await clickField(page, searchField);
+            await focusBecomes(page, { active: 'Search settings', held: ['Search settings'] },
+                'a click into the search field');
+            const tab = (shift) => actOnce(page, 'Tab', isOp('key'), async () => {
+                if (shift) await page.keyboard.down('Shift');
+                await page.keyboard.press('Tab');
+                if (shift) await page.keyboard.up('Shift');
+            });
+            const stop = () => page.evaluate(() => {
+                const e = document.activeElement;
+                const r = e.getBoundingClientRect();
+                return { node: e.dataset.node ?? e.closest('[data-node]')?.dataset.node,
+                    label: e.getAttribute('aria-label') ?? e.textContent.trim().slice(0, 40),
+                    // The browser's ring, or the one a node that takes the focus draws itself.
+                    ring: (e.matches(':focus-visible') &&
+                        getComputedStyle(e).outlineStyle !== 'none') ||
+                        e.dataset.focused === 'true',
+                    x: r.x, y: r.y };
+            });
+            // The next stop once it draws its ring (a node that draws its own, once the
+            // application holds it focused), or as it is after a while.
+            const moved = async (from) => {
+                let now = await stop();
+                for (const deadline = Date.now() + 20000; Date.now() < deadline;) {
+                    if (now.node !== from.node && (now.ring || Date.now() > deadline - 15000)) {
+                        return now;
+                    }
+                    await delay(50);
+                    now = await stop();
+                }
+                assert.fail(`Tab left the focus on ${from.label}`);
+            };
+            const stops = [await stop()];
+            for (let presses = 0; presses < 200; presses += 1) {
+                await tab(false);
+                const now = await moved(stops.at(-1));
+                if (now.node === stops[0].node) break;
+                stops.push(now);
+            }
+            const labels = stops.map((s) => s.label);
+            for (const wanted of ['Search settings', 'Docks', 'Add Dock',
+                'Arrangement of displays and docks', 'Selected dock preview']) {
+                assert.ok(labels.some((label) => label.startsWith(wanted)),
+                    `Tab never reached ${wanted}: ${JSON.stringify(labels)}`);
+            }
+            // The sidebar first, then the page from its top down.
+            const sidebarWidth = 214;
+            const firstOfPage = stops.findIndex((s) => s.x >= sidebarWidth);
+            assert.ok(stops.slice(firstOfPage).every((s) => s.x >= sidebarWidth),
+                `the sidebar's controls come first: ${JSON.stringify(labels)}`);
+            assert.deepEqual(stops.filter((s) => !s.ring).map((s) => s.label), [],
+                'every control Tab reached draws its ring');
+            // Shift-Tab walks back: from the search field to the last control, then the one
+            // before it.
+            await tab(true);
+            assert.equal((await moved(stops[0])).node, stops.at(-1).node);
+            await tab(true);
+            assert.equal((await moved(stops.at(-1))).node, stops.at(-2).node);
+            await screenshot(page, { path: join(outDir, 'docks-tab.png') });
+        });
     });
 
 // The keys after the mouse, as a person uses the Docks page: a dock clicked in the list, Down and
