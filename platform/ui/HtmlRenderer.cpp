@@ -1082,6 +1082,11 @@ void PageWriter::node(const Node &node, Point parent) {
             out_ += node.scheme == platform::Appearance::dark ? " data-bezel=\"dark\""
                                                               : " data-bezel=\"light\"";
         }
+        // The button Return presses is the one drawn as the default.
+        const Modifier *shortcut = node.modifier(ModifierKind::keyboardShortcut);
+        if (shortcut && node.enabled && textOf(*shortcut, "role") == "defaultAction") {
+            out_ += " data-default=\"true\"";
+        }
     }
     const bool native = node.kind == Kind::button || node.kind == Kind::textField ||
                         node.kind == Kind::slider || node.kind == Kind::menu;

@@ -564,6 +564,8 @@ constexpr const char *viewerStyleText =
 #ml-root button[data-bezel="light"]:active:not(:disabled) { background: #e2e2e2; }
 #ml-root button[data-bezel="dark"]:active:not(:disabled) { background: rgba(255,255,255,0.3); }
 #ml-root button[data-bezel]:disabled { opacity: 0.55; }
+#ml-root button[data-bezel][data-default="true"] { background: linear-gradient(#3b8ff5, #1a6fe0);
+  color: #fff !important; box-shadow: 0 0.5px 1.5px rgba(0,0,0,0.25); }
 #ml-root select { appearance: none; -webkit-appearance: none; padding: 0 28px 0 8px;
   border: 0; border-radius: 5px; color: inherit; white-space: pre; text-overflow: clip;
   background: url("data:image/svg+xml,%3Csvg xmlns='http://www.w3.org/2000/svg' width='10' height='14'%3E%3Cpath d='M2 5.5 5 2.5 8 5.5M2 8.5 5 11.5 8 8.5' fill='none' stroke='%23333' stroke-width='1.4' stroke-linecap='round' stroke-linejoin='round'/%3E%3C/svg%3E") right 9px center / 10px 14px no-repeat, linear-gradient(#ffffff, #f7f7f7);

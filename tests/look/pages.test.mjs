@@ -1778,6 +1778,10 @@ test('the general page exports through the save panel a person answers and impor
         assert.equal(exported.homeDirectory, home.home);
         assert.deepEqual(exported.settings.docks.map((dock) => dock.id),
             seeded.docks.map((dock) => dock.id));
+        // The file is imported with one change of its own, so that the import has a step to
+        // take back.
+        exported.settings.docks[0].enabled = false;
+        fs.writeFileSync(join(desktop, 'Typed.json'), JSON.stringify(exported));
 
         // "Import…" opens in the home: the Desktop folder entered by a double click, the file
         // chosen by a click and the panel's button.
@@ -1808,6 +1812,26 @@ test('the general page exports through the save panel a person answers and impor
             { timeout: 60000 });
         assert.equal(await page.$('[data-panel]'), null);
         await screenshot(page, { path: join(outDir, 'general-import-sheet.png') });
+        // Return cancels the sheet, and its Cancel is the button drawn as the default.
+        const drawnDefault = await page.$$eval('[data-kind="sheet"] button', (buttons) =>
+            buttons.filter((button) => getComputedStyle(button).color === 'rgb(255, 255, 255)' &&
+                getComputedStyle(button).backgroundImage.includes('gradient'))
+                .map((button) => button.textContent));
+        assert.deepEqual(drawnDefault, ['Cancel']);
+        // The import replaces the settings; once "Undo" took it back, the page no longer says
+        // it was imported.
+        await mouseClick(page, 'xpath/.//button[.//*[text()="Replace Settings"]]',
+            { answers: [isOp('click'), 1] });
+        const enabled = (settings) => settings.docks[0].enabled;
+        await fileBecomes(home, enabled, false, 'the import');
+        const saysImported = () => [...document.querySelectorAll('.ml-line')]
+            .some((line) => line.textContent.startsWith('Settings imported.'));
+        await page.waitForFunction(saysImported, { timeout: 20000, polling: 100 });
+        await clickOnce(page, '[aria-label="Undo the last change"]');
+        await fileBecomes(home, enabled, true, 'the undo of the import');
+        await page.waitForFunction(() => ![...document.querySelectorAll('.ml-line')]
+            .some((line) => line.textContent.startsWith('Settings imported.')),
+        { timeout: 20000, polling: 100 });
     }, {
         clicks: true,
         prepare: (home) => {
@@ -2609,6 +2633,35 @@ test('Tab and Shift-Tab walk the controls of the sidebar and the page in reading
             assert.equal((await moved(stops.at(-1))).node, stops.at(-2).node);
             await screenshot(page, { path: join(outDir, 'docks-tab.png') });
         });
+    });
+
+// The remove alert of a dock with its own list: its own words once, and the button Return
+// answers drawn as the default.
+test('the remove alert of a dock with its own list draws its Return button as the default',
+    async () => {
+        await looking('docks', async (page, home) => {
+            await page.setViewport(windowSize);
+            const row = 'xpath/.//*[@data-anchor="docks.list"]//*[@role="option"][starts-with(., "Action Pad")]';
+            await page.waitForSelector(row, { timeout: 60000 });
+            await renderSettles(page);
+            await clickOnce(page, row);
+            await renderSettles(page);
+            await clickOnce(page, 'xpath/.//button[starts-with(normalize-space(.), "Remove")]');
+            await page.waitForSelector('[data-kind="alert"]', { timeout: 20000 });
+            const alert = await page.$eval('[data-kind="alert"]', (card) => ({
+                text: card.innerText,
+                defaults: [...card.querySelectorAll('button')].filter((button) =>
+                    getComputedStyle(button).backgroundImage.includes('gradient') &&
+                    getComputedStyle(button).color === 'rgb(255, 255, 255)')
+                    .map((button) => button.textContent),
+            }));
+            assert.equal(alert.text.split('Undo').length - 1, 1, alert.text);
+            assert.ok(!alert.text.includes('The shared list stays as it is'), alert.text);
+            assert.deepEqual(alert.defaults, ['Remove Dock']);
+            await screenshot(page, { path: join(outDir, 'docks-remove-alert.png') });
+            await actOnce(page, 'Return', isOp('key'), () => page.keyboard.press('Enter'));
+            await fileBecomes(home, (settings) => settings.docks.length, 1, 'Return removes it');
+        }, { clicks: true });
     });
 
 // The keys after the mouse, as a person uses the Docks page: a dock clicked in the list, Down and
