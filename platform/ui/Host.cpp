@@ -1765,6 +1765,18 @@ bool Host::clickBeside(const Node &node, Point location, int count) {
                                   impl_->aroundScrolled(node, location), count);
 }
 
+bool Host::focusFieldAt(Point location) {
+    const Node *field = impl_->deepestAt(impl_->interactive(), location, [](const Node &n) {
+        return n.kind == Kind::textField && n.enabled && bool(n.handlers->takeFocus);
+    });
+    if (!field) {
+        return false;
+    }
+    const std::shared_ptr<Handlers> handlers = field->handlers;
+    handlers->takeFocus();
+    return true;
+}
+
 bool Host::set(const Query &query, Value value) {
     const auto path = impl_->pathTo([&query](const Node &n) { return query.matches(n); });
     const Node *target = impl_->nearest(path, [](const Node &n) { return bool(n.handlers->set); });
@@ -1811,6 +1823,38 @@ bool Host::type(const Query &query, const std::string &text) {
     const Node *target =
         impl_->nearest(path, [](const Node &n) { return n.kind == Kind::textField; });
     return target && set(*target, Value(fieldText(*target->handlers) + text));
+}
+
+bool Host::editFocusedField(const KeyPress &press) {
+    const Node *field = impl_->focusedField();
+    if (!field || !field->enabled || !field->handlers->set ||
+        press.modifiers.contains(platform::Modifier::command) ||
+        press.modifiers.contains(platform::Modifier::control)) {
+        return false;
+    }
+    std::string text = fieldText(*field->handlers);
+    if (press.keyCode == platform::KeyCode::deleteKey) {
+        // The last scalar goes, with every continuation byte after its lead.
+        std::size_t end = text.size();
+        while (end > 0 && (static_cast<unsigned char>(text[end - 1]) & 0xC0) == 0x80) {
+            --end;
+        }
+        text.erase(end > 0 ? end - 1 : 0);
+        return set(*field, Value(std::move(text)));
+    }
+    const std::string &typed = press.charactersIgnoringModifiers;
+    const auto lead = typed.empty() ? 0u : static_cast<unsigned char>(typed.front());
+    // Control characters and the function keys' private characters (U+F700 to U+F8FF, whose
+    // UTF-8 starts EF 9C to EF A3) type nothing.
+    const bool functionKey = typed.size() == 3 && lead == 0xEF &&
+                             static_cast<unsigned char>(typed[1]) >= 0x9C &&
+                             static_cast<unsigned char>(typed[1]) <= 0xA3;
+    if (typed.empty() || lead < 0x20 || lead == 0x7F || functionKey ||
+        press.keyCode == platform::KeyCode::returnKey ||
+        press.keyCode == platform::KeyCode::escape || press.keyCode == platform::KeyCode::tab) {
+        return false;
+    }
+    return set(*field, Value(text + typed));
 }
 
 bool Host::canUndoText() { return impl_->editedField() && !impl_->textUndo.undo.empty(); }

@@ -121,10 +121,18 @@ class Host {
     // scrolled areas around the node (so a field being edited ends its editing), and nothing
     // else happens. Whether a monitor took it.
     bool clickBeside(const Node &node, Point location, int count = 1);
+    // A click at a point of the last layout where nothing takes the click: the deepest text
+    // field there that keeps its focus takes it, as a click into a field does. Whether one did.
+    bool focusFieldAt(Point location);
     bool set(const Query &query, Value value);
     bool set(const Node &node, Value value);
     // Appends the text to a text field's value.
     bool type(const Query &query, const std::string &text);
+    // A key a window's field editor takes, for the focused text field: the characters it
+    // types are appended to its text, Delete takes the last character away. False (nothing
+    // done) when no text field has the focus, or for a command, a control key or a key that
+    // types nothing.
+    bool editFocusedField(const KeyPress &press);
     // The text fields' own undo (a window's undo manager for text): every change of a field's
     // text made through the host (set, type) is one step, kept while the same field is edited;
     // editing another field starts afresh. Undo and redo act on the focused field's steps, and

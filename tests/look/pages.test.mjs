@@ -2921,6 +2921,54 @@ function desktopPicture(page) {
     return page.$eval('#desktop img', (e) => e.src);
 }
 
+// Waits for a picture of the live desktop whose square about `at` differs from that of
+// `before`, and gives it.
+async function desktopChanges(page, before, at, what) {
+    for (const deadline = Date.now() + 40000; ; await delay(150)) {
+        const now = await desktopPicture(page);
+        if (await squaresApart(page, before, at, now, at) > 12) return now;
+        assert.ok(Date.now() < deadline, `${what} did not change the picture`);
+    }
+}
+
+// Chooses the row titled so in the live desktop's open menu of that depth (0 the first).
+async function chooseOnDesktop(page, depth, title) {
+    const handle = await page.waitForFunction((depth, title) => {
+        const menu = document.querySelectorAll('#menus [role="menu"]')[depth];
+        const row = [...(menu?.children ?? [])].find((r) => r.textContent === title);
+        if (!row) return null;
+        const box = row.getBoundingClientRect();
+        return { x: box.x + box.width / 2, y: box.y + box.height / 2 };
+    }, { timeout: 40000, polling: 100 }, depth, title);
+    const row = await handle.jsonValue();
+    await page.mouse.move(row.x, row.y);
+    await page.mouse.click(row.x, row.y);
+}
+
+// The mean colour (red, green, blue) of a picture's square of 4 points about a point.
+function colourIn(page, picture, at) {
+    return page.evaluate(async (source, centre) => {
+        const image = new Image();
+        await new Promise((resolve) => {
+            image.onload = resolve;
+            image.src = source;
+        });
+        const canvas = document.createElement('canvas');
+        canvas.width = image.naturalWidth;
+        canvas.height = image.naturalHeight;
+        const context = canvas.getContext('2d');
+        context.drawImage(image, 0, 0);
+        const scale = image.naturalWidth / 1600;
+        const data = context.getImageData((centre.x - 2) * scale, (centre.y - 2) * scale,
+            4 * scale, 4 * scale).data;
+        const sum = [0, 0, 0];
+        for (let i = 0; i < data.length; i += 4) {
+            for (let c = 0; c < 3; ++c) sum[c] += data[i + c];
+        }
+        return sum.map((total) => Math.round(total / (data.length / 4)));
+    }, picture, at);
+}
+
 // How far apart two pictures' squares of 24 points are, the mean difference of their channels
 // (0 to 255): the square about point `a` of picture `one` and about `b` of `other`.
 function squaresApart(page, one, a, other, b) {
@@ -3209,30 +3257,8 @@ test('the settings window opens on the live desktop from the status item and a d
         const bare = await desktopPicture(page);
         assert.ok(await squaresApart(page, bare, statusItem, bare, menuBar) > 10,
             'the menu bar shows no status item');
-        // Waits for a picture whose square about `at` differs from that of `before`.
-        const changes = async (before, at, what) => {
-            for (const deadline = Date.now() + 40000; ; await delay(150)) {
-                const now = await desktopPicture(page);
-                if (await squaresApart(page, before, at, now, at) > 12) return now;
-                assert.ok(Date.now() < deadline, `${what} did not change the picture`);
-            }
-        };
-        // The middle of the row titled so in the open menu of that depth (0 the first).
-        const menuRow = async (depth, title) => {
-            const handle = await page.waitForFunction((depth, title) => {
-                const menu = document.querySelectorAll('#menus [role="menu"]')[depth];
-                const row = [...(menu?.children ?? [])].find((r) => r.textContent === title);
-                if (!row) return null;
-                const box = row.getBoundingClientRect();
-                return { x: box.x + box.width / 2, y: box.y + box.height / 2 };
-            }, { timeout: 40000, polling: 100 }, depth, title);
-            return handle.jsonValue();
-        };
-        const choose = async (depth, title) => {
-            const row = await menuRow(depth, title);
-            await page.mouse.move(row.x, row.y);
-            await page.mouse.click(row.x, row.y);
-        };
+        const changes = (before, at, what) => desktopChanges(page, before, at, what);
+        const choose = (depth, title) => chooseOnDesktop(page, depth, title);
 
         await page.mouse.click(statusItem.x, statusItem.y);
         await choose(0, 'Settings…');
@@ -3256,6 +3282,83 @@ test('the settings window opens on the live desktop from the status item and a d
         await choose(1, 'Settings…');
         await changes(picked, content, 'Settings… of the dock\'s menu');
         await screenshot(page, { path: join(outDir, 'desktop-settings-dock.png') });
+    });
+});
+
+// The settings window the status item opens on the live desktop is the key window and takes
+// the keys a person presses: typing into its clicked search field, Command-K and Command-W;
+// its title bar draws its close, minimise and zoom buttons, and the close button closes it.
+test('the settings window on the live desktop takes its keys and closes by its button and by ' +
+    'Command-W', async () => {
+    const home = makeHome();
+    await lookingAtDesktop(home, async (page) => {
+        const trash = { x: 912, y: 962 };
+        const weather = { x: 744, y: 962 };
+        const statusItem = { x: 1348, y: 12 };
+        for (const deadline = Date.now() + 60000; ; await delay(200)) {
+            const shown = await desktopPicture(page);
+            if (await squaresApart(page, shown, trash, shown, weather) > 20) break;
+            assert.ok(Date.now() < deadline, 'the bar is not drawn');
+        }
+        // The window of 1,040 × 800 points, centred below the menu bar: its top left at
+        // (280, 112) of the page; its title bar's buttons, and its sidebar's search field.
+        const middle = { x: 800, y: 512 };
+        const close = { x: 300, y: 126 };
+        const buttons = [close, { x: 320, y: 126 }, { x: 340, y: 126 }];
+        const search = { x: 386, y: 228 };
+        const open = async () => {
+            const before = await desktopPicture(page);
+            await page.mouse.click(statusItem.x, statusItem.y);
+            await chooseOnDesktop(page, 0, 'Settings…');
+            const opened = await desktopChanges(page, before, middle, 'Settings… of the status item');
+            await page.waitForFunction(() => !document.querySelector('#menus [role="menu"]'),
+                { timeout: 40000, polling: 100 });
+            return desktopChanges(page, before, close, 'the title bar of the window');
+        };
+        let shown = await open();
+        const colours = [];
+        for (const at of buttons) colours.push(await colourIn(page, shown, at));
+        const [red, yellow, green] = colours;
+        assert.ok(red[0] > 200 && red[1] < 140 && red[2] < 140, `close: ${red}`);
+        assert.ok(yellow[0] > 200 && yellow[1] > 150 && yellow[2] < 110, `minimise: ${yellow}`);
+        assert.ok(green[1] > 150 && green[0] < 120 && green[2] < 120, `zoom: ${green}`);
+        await screenshot(page, { path: join(outDir, 'desktop-settings-buttons.png') });
+
+        // Typed into the clicked search field, the words show in it. The picture follows the
+        // pointer's next move (keys alone do not redraw the live desktop yet).
+        const nudge = () => page.mouse.move(700 + Math.random() * 40, 600);
+        const followed = async (before, what, typedAt) => {
+            for (const deadline = Date.now() + 40000; ; await delay(150)) {
+                await nudge();
+                const now = await desktopPicture(page);
+                if (await squaresApart(page, before, typedAt, now, typedAt) > 8) return now;
+                assert.ok(Date.now() < deadline, `${what} did not change the picture`);
+            }
+        };
+        await page.mouse.click(search.x, search.y);
+        await delay(300);
+        shown = await desktopPicture(page);
+        await page.keyboard.type('icon');
+        shown = await followed(shown, 'typing into the search field',
+            { x: search.x - 72, y: search.y });
+        await screenshot(page, { path: join(outDir, 'desktop-settings-typed.png') });
+        // Command-W closes the window.
+        await page.keyboard.down('Meta');
+        await page.keyboard.press('KeyW');
+        await page.keyboard.up('Meta');
+        await nudge();
+        await desktopChanges(page, shown, close, 'Command-W');
+
+        // Opened again, Command-K takes the typing to the search field; the close button closes.
+        shown = await open();
+        await page.keyboard.down('Meta');
+        await page.keyboard.press('KeyK');
+        await page.keyboard.up('Meta');
+        // The field keeps "icon": the words typed now follow it.
+        await page.keyboard.type('dock');
+        shown = await followed(shown, 'Command-K and typing', { x: search.x - 40, y: search.y });
+        await page.mouse.click(close.x, close.y);
+        await desktopChanges(page, shown, close, 'the close button');
     });
 });
 
