@@ -2664,6 +2664,54 @@ test('the remove alert of a dock with its own list draws its Return button as th
         }, { clicks: true });
     });
 
+// A dock added while the list of docks is longer than its column is selected and shown: the
+// list scrolls to its row.
+test('a dock added by "Add Dock" is selected and the list of docks scrolls to show it',
+    async () => {
+        const change = (settings) => {
+            const edges = ['bottom', 'top', 'left', 'right'];
+            for (let i = 0; i < 16; i += 1) {
+                const hex = (i + 16).toString(16).toUpperCase();
+                settings.docks.push({ ...structuredClone(settings.docks[0]),
+                    id: `0C000000-0000-4000-8000-0000000000${hex}`,
+                    displayUUID: `33333333-3333-4333-8333-3333333333${(Math.floor(i / 4) + 16)
+                        .toString(16).toUpperCase()}`,
+                    edge: edges[i % 4] });
+            }
+        };
+        await looking('docks', async (page, home) => {
+            await page.setViewport(windowSize);
+            const list = '[data-anchor="docks.list"]';
+            await page.waitForSelector(list, { timeout: 60000 });
+            await renderSettles(page);
+            const overflow = await page.$eval(list, (e) => {
+                const area = e.closest('[data-scroll]') ?? e.querySelector('[data-scroll]') ?? e;
+                return area.scrollHeight - area.clientHeight;
+            });
+            assert.ok(overflow > 100, `the list of docks fits its column (${overflow})`);
+            await actOnce(page, 'Add Dock', isOp('menu'), () => page.$eval(
+                'select[aria-label="Add Dock"]', (menu) => {
+                    const entry = [...menu.options].find((o) => o.textContent === 'Top');
+                    entry.selected = true;
+                    menu.dispatchEvent(new Event('change', { bubbles: true }));
+                }));
+            await fileBecomes(home, (settings) => settings.docks.length, 19, 'the added dock');
+            // Its row is the one selected, and it lies inside the list's box.
+            await page.waitForFunction((list) => {
+                const shown = document.querySelector(list);
+                const area = shown.closest('[data-scroll]') ?? shown.querySelector('[data-scroll]') ??
+                    shown;
+                const row = [...shown.querySelectorAll('[role="option"]')]
+                    .find((r) => r.getAttribute('aria-selected') === 'true');
+                if (!row || !row.textContent.startsWith('Top dock')) return false;
+                const a = area.getBoundingClientRect();
+                const r = row.getBoundingClientRect();
+                return r.top >= a.top - 1 && r.bottom <= a.bottom + 1;
+            }, { timeout: 20000, polling: 100 }, list);
+            await screenshot(page, { path: join(outDir, 'docks-added-shown.png') });
+        }, { clicks: true, change });
+    });
+
 // The keys after the mouse, as a person uses the Docks page: a dock clicked in the list, Down and
 // Up choose the dock below and above, Delete removes the one chosen; in the search field, Down
 // picks the first hit and each Down after it the next.
