@@ -2993,9 +2993,9 @@ async function chooseOnDesktop(page, depth, title) {
     await page.mouse.click(row.x, row.y);
 }
 
-// The mean colour (red, green, blue) of a picture's square of 4 points about a point.
-function colourIn(page, picture, at) {
-    return page.evaluate(async (source, centre) => {
+// The pixels (RGBA, row by row) of a picture's square of `side` points about a point.
+function pictureSquare(page, picture, centre, side) {
+    return page.evaluate(async (source, centre, side) => {
         const image = new Image();
         await new Promise((resolve) => {
             image.onload = resolve;
@@ -3007,41 +3007,29 @@ function colourIn(page, picture, at) {
         const context = canvas.getContext('2d');
         context.drawImage(image, 0, 0);
         const scale = image.naturalWidth / 1600;
-        const data = context.getImageData((centre.x - 2) * scale, (centre.y - 2) * scale,
-            4 * scale, 4 * scale).data;
-        const sum = [0, 0, 0];
-        for (let i = 0; i < data.length; i += 4) {
-            for (let c = 0; c < 3; ++c) sum[c] += data[i + c];
-        }
-        return sum.map((total) => Math.round(total / (data.length / 4)));
-    }, picture, at);
+        return [...context.getImageData((centre.x - side / 2) * scale,
+            (centre.y - side / 2) * scale, side * scale, side * scale).data];
+    }, picture, centre, side);
+}
+
+// The mean colour (red, green, blue) of a picture's square of 4 points about a point.
+async function colourIn(page, picture, at) {
+    const data = await pictureSquare(page, picture, at, 4);
+    const sum = [0, 0, 0];
+    for (let i = 0; i < data.length; i += 4) {
+        for (let c = 0; c < 3; ++c) sum[c] += data[i + c];
+    }
+    return sum.map((total) => Math.round(total / (data.length / 4)));
 }
 
 // How far apart two pictures' squares of 24 points are, the mean difference of their channels
 // (0 to 255): the square about point `a` of picture `one` and about `b` of `other`.
-function squaresApart(page, one, a, other, b) {
-    return page.evaluate(async (sources, at) => {
-        const square = async (source, centre) => {
-            const image = new Image();
-            await new Promise((resolve) => {
-                image.onload = resolve;
-                image.src = source;
-            });
-            const canvas = document.createElement('canvas');
-            canvas.width = image.naturalWidth;
-            canvas.height = image.naturalHeight;
-            const context = canvas.getContext('2d');
-            context.drawImage(image, 0, 0);
-            const scale = image.naturalWidth / 1600;
-            return context.getImageData((centre.x - 12) * scale,
-                (centre.y - 12) * scale, 24 * scale, 24 * scale).data;
-        };
-        const first = await square(sources[0], at[0]);
-        const second = await square(sources[1], at[1]);
-        let sum = 0;
-        for (let i = 0; i < first.length; ++i) sum += Math.abs(first[i] - second[i]);
-        return sum / first.length;
-    }, [one, other], [a, b]);
+async function squaresApart(page, one, a, other, b) {
+    const first = await pictureSquare(page, one, a, 24);
+    const second = await pictureSquare(page, other, b, 24);
+    let sum = 0;
+    for (let i = 0; i < first.length; ++i) sum += Math.abs(first[i] - second[i]);
+    return sum / first.length;
 }
 
 // In the live desktop the Trash, the bar's last tile, is dragged before the weather tile, the
