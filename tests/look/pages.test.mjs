@@ -3336,12 +3336,12 @@ test('the settings window on the live desktop takes its keys and closes by its b
             if (await squaresApart(page, shown, trash, shown, weather) > 20) break;
             assert.ok(Date.now() < deadline, 'the bar is not drawn');
         }
-        // The window of 1,040 × 800 points, centred below the menu bar: its top left at
-        // (280, 112) of the page; its title bar's buttons, and its sidebar's search field.
-        const middle = { x: 800, y: 512 };
-        const close = { x: 300, y: 126 };
-        const buttons = [close, { x: 320, y: 126 }, { x: 340, y: 126 }];
-        const search = { x: 386, y: 228 };
+        // The window of 1,040 × 800 points in the room the docks leave: its top left at
+        // (244, 76) of the page; its title bar's buttons, and its sidebar's search field.
+        const middle = { x: 764, y: 476 };
+        const close = { x: 264, y: 90 };
+        const buttons = [close, { x: 284, y: 90 }, { x: 304, y: 90 }];
+        const search = { x: 350, y: 192 };
         const open = async () => {
             const before = await desktopPicture(page);
             await page.mouse.click(statusItem.x, statusItem.y);
