@@ -900,6 +900,42 @@ std::optional<double> number(const RawValue *value) {
 
 } // namespace
 
+namespace {
+
+// The close, minimise and zoom buttons of a titled window over its content's top left, in the
+// window's pixels (y down): coloured while the window is key, grey otherwise.
+void drawTitleButtons(cairo_t *cairo, const Window &window, Size size, double scale) {
+    if (!window.hasCloseButton()) {
+        return;
+    }
+    struct Tint {
+        Window::TitleButton button;
+        double r, g, b;
+    };
+    const Tint tints[] = {{Window::TitleButton::close, 1.0, 0.373, 0.341},
+                          {Window::TitleButton::miniaturize, 0.996, 0.737, 0.180},
+                          {Window::TitleButton::zoom, 0.157, 0.784, 0.251}};
+    const bool key = window.isKey();
+    for (const Tint &tint : tints) {
+        const Rect at = Window::titleButtonFrame(tint.button, size);
+        const double x = at.midX() * scale;
+        const double y = (size.height - at.midY()) * scale;
+        cairo_new_path(cairo);
+        cairo_arc(cairo, x, y, at.width() / 2 * scale, 0, 2 * 3.14159265358979323846);
+        if (key) {
+            cairo_set_source_rgb(cairo, tint.r, tint.g, tint.b);
+        } else {
+            cairo_set_source_rgb(cairo, 0.82, 0.82, 0.82);
+        }
+        cairo_fill_preserve(cairo);
+        cairo_set_source_rgba(cairo, 0, 0, 0, 0.18);
+        cairo_set_line_width(cairo, 0.5 * scale);
+        cairo_stroke(cairo);
+    }
+}
+
+} // namespace
+
 Result<Bitmap> Renderer::renderDisplay(const Screens &screens, WindowServer &windowServer,
                                        const WindowSystem &windows, std::uint32_t displayID,
                                        std::optional<double> atTime,
@@ -1041,6 +1077,7 @@ Result<Bitmap> Renderer::renderDisplay(const Screens &screens, WindowServer &win
         cairo_clip(cairo);
         cairo_push_group(cairo);
         drawWindow(cairo, window, windowFrame.height(), scale, atTime);
+        drawTitleButtons(cairo, window, windowFrame.size, scale);
         cairo_pop_group_to_source(cairo);
         cairo_paint_with_alpha(cairo, window.alpha());
         cairo_restore(cairo);

@@ -2,6 +2,8 @@
 
 #include "platform/Platform.h"
 #include "platform/desktop/Screens.h"
+#include "platform/input/HotKeys.h"
+#include "platform/input/Menus.h"
 #include "platform/runtime/Clock.h"
 #include "platform/sim/Desktop.h"
 #include "platform/sim/DesktopWindowSystem.h"
@@ -11,7 +13,9 @@
 #include "platform/windows/View.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
+#include <functional>
 #include <stdexcept>
 #include <utility>
 
@@ -354,6 +358,33 @@ void Input::down(Button button) {
         dispatchPointer(event, nullptr, nullptr);
         return;
     }
+    // The title bar's buttons are the window server's: they act on their window, whose
+    // content hears nothing of the press.
+    if (const auto titled = hit->titleButtonAt(hit->convertFromScreen(location_));
+        titled && button == Button::left) {
+        if (hit->activatesApplication()) {
+            windows_.activateApp();
+        }
+        hit->makeKey();
+        switch (*titled) {
+        case Window::TitleButton::close:
+            hit->performClose();
+            break;
+        case Window::TitleButton::miniaturize:
+            hit->miniaturize();
+            break;
+        case Window::TitleButton::zoom:
+            if (platform_.screens) {
+                for (const ScreenRecord &screen : platform_.screens->screens()) {
+                    if (screen.frame.contains(location_)) {
+                        hit->zoom(screen.visibleFrame);
+                    }
+                }
+            }
+            break;
+        }
+        return;
+    }
     event.window = hit.get();
     event.locationInWindow = hit->convertFromScreen(location_);
     const std::shared_ptr<View> content = hit->contentView();
@@ -503,6 +534,9 @@ void Input::key(std::uint16_t code, ModifierFlags modifiers, std::string charact
         return;
     }
     const std::shared_ptr<Window> keyWindow = windows_.keyWindow();
+    if (keyWindow && performsWindowCommand(*keyWindow, code, modifiers, characters)) {
+        return;
+    }
     Event event = makeEvent(
         KeyCode::isModifierKey(code) ? EventType::flagsChanged : EventType::keyDown, keyWindow);
     event.keyCode = code;
@@ -519,6 +553,54 @@ void Input::key(std::uint16_t code, ModifierFlags modifiers, std::string charact
     }
     // The window's event filter, then its first responder.
     keyWindow->sendEvent(*passed);
+}
+
+bool Input::performsWindowCommand(Window &window, std::uint16_t code, ModifierFlags modifiers,
+                                  const std::string &characters) {
+    if (menus_ == nullptr || KeyCode::isModifierKey(code)) {
+        return false;
+    }
+    std::uint32_t held = 0;
+    held |= modifiers.contains(Modifier::command) ? HotKeyModifiers::command : 0;
+    held |= modifiers.contains(Modifier::shift) ? HotKeyModifiers::shift : 0;
+    held |= modifiers.contains(Modifier::option) ? HotKeyModifiers::option : 0;
+    held |= modifiers.contains(Modifier::control) ? HotKeyModifiers::control : 0;
+    std::string typed = characters;
+    std::transform(typed.begin(), typed.end(), typed.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    if (typed.empty() || (held & HotKeyModifiers::command) == 0) {
+        return false;
+    }
+    // The main menu's window commands (Close, Minimize) by their key equivalents: the menu bar
+    // hands them to the key window, whose views never hear the key.
+    std::function<const MenuItem *(const Menu &)> find = [&](const Menu &menu) -> const MenuItem * {
+        for (const auto &item : menu.items) {
+            if (!item) {
+                continue;
+            }
+            if (item->submenu) {
+                if (const MenuItem *found = find(*item->submenu)) {
+                    return found;
+                }
+            } else if (item->enabled && !item->handler && item->keyEquivalent == typed &&
+                       item->keyModifiers == held &&
+                       (item->action == "performClose:" || item->action == "performMiniaturize:")) {
+                return item.get();
+            }
+        }
+        return nullptr;
+    };
+    const std::shared_ptr<Menu> main = menus_->mainMenu();
+    const MenuItem *command = main ? find(*main) : nullptr;
+    if (command == nullptr) {
+        return false;
+    }
+    if (command->action == "performClose:") {
+        window.performClose();
+    } else if (window.hasCloseButton()) {
+        window.miniaturize();
+    }
+    return true;
 }
 
 void Input::dragFromOutside(std::vector<PasteboardItem> items, std::int32_t pid, unsigned mask) {

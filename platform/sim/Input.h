@@ -111,6 +111,10 @@ class Input {
     };
 
     Event makeEvent(EventType type, const std::shared_ptr<Window> &window) const;
+    // A key equivalent of the main menu's window commands, done on the key window; whether
+    // the key was one.
+    bool performsWindowCommand(Window &window, std::uint16_t code, ModifierFlags modifiers,
+                               const std::string &characters);
     // Through the local monitors to the view, or to the global monitors for the desktop.
     void dispatchPointer(Event event, const std::shared_ptr<Window> &window, View *view);
     void updatePointer();

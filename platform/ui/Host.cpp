@@ -340,6 +340,11 @@ struct Host::Impl : std::enable_shared_from_this<Impl> {
     std::optional<std::string> responder;
     std::shared_ptr<Handlers> responderHandlers;
     std::function<void(const Node *)> onResponderChange;
+    // The nodes that held the keyboard focus at the last build, by identity. One node holds it
+    // at a time, as in a window: a node that takes it makes the others give it up, or a field
+    // that kept it would go on taking the keys (Return, Command-Z) meant for the newer one.
+    std::set<std::string> focusHolders;
+    bool focusYielded = false;
     std::shared_ptr<std::vector<ScrollRequest>> scrolls =
         std::make_shared<std::vector<ScrollRequest>>();
     // The last preference value each observer heard, by the observer's identity and key.
@@ -801,6 +806,19 @@ struct Host::Impl : std::enable_shared_from_this<Impl> {
     }
 
     void rebuild() {
+        buildWhole();
+        // The focus given up for a newer holder shows in the same build, never as a tree with
+        // two holders that a page would follow to the older one.
+        if (focusYielded) {
+            focusYielded = false;
+            if (pending && !rebuildChangedComponents()) {
+                buildWhole();
+            }
+            focusYielded = false;
+        }
+    }
+
+    void buildWhole() {
         // A memo with a changed state inside builds again.
         for (const std::string &dirty : dirtyComponents) {
             forgetMemosAround(dirty);
@@ -964,6 +982,7 @@ struct Host::Impl : std::enable_shared_from_this<Impl> {
         settlePreferences();
         settleChanges();
         settleResponder();
+        settleFocus();
         // A composition lasts only while its field keeps the focus.
         if (composing) {
             const Node *field = focusedField();
@@ -983,6 +1002,44 @@ struct Host::Impl : std::enable_shared_from_this<Impl> {
             const auto notify = onSizeChange;
             notify();
         }
+    }
+
+    static void gatherFocused(const Node &node, std::vector<const Node *> &holding) {
+        if (node.handlers && node.handlers->isFocused && node.handlers->isFocused()) {
+            holding.push_back(&node);
+        }
+        for (const Node &child : node.children) {
+            gatherFocused(child, holding);
+        }
+    }
+    // The newest holder of the focus keeps it; the others (outside it, or around it) give it
+    // up. While a sheet or an alert is presented only its own nodes count: the page under it
+    // keeps its focus for when it closes.
+    void settleFocus() {
+        std::vector<const Node *> holding;
+        gatherFocused(interactive(), holding);
+        const Node *newest = nullptr;
+        for (const Node *node : holding) {
+            if (!focusHolders.count(node->identity)) {
+                newest = node;
+            }
+        }
+        std::set<std::string> kept;
+        std::vector<std::function<void()>> resigning;
+        for (const Node *node : holding) {
+            const bool related = newest && (isWithin(newest->identity, node->identity) ||
+                                            isWithin(node->identity, newest->identity));
+            if (newest && node != newest && !related && node->handlers->resignFocus) {
+                resigning.push_back(node->handlers->resignFocus);
+            } else {
+                kept.insert(node->identity);
+            }
+        }
+        focusHolders = std::move(kept);
+        for (const auto &resign : resigning) {
+            resign();
+        }
+        focusYielded = focusYielded || !resigning.empty();
     }
 
     static bool capturing(const Node &node) {
@@ -1702,6 +1759,24 @@ bool Host::click(const Node &node, int count) {
     return false;
 }
 
+bool Host::clickBeside(const Node &node, Point location, int count) {
+    impl_->current();
+    return !impl_->passesMonitors(*this, platform::EventType::leftDown,
+                                  impl_->aroundScrolled(node, location), count);
+}
+
+bool Host::focusFieldAt(Point location) {
+    const Node *field = impl_->deepestAt(impl_->interactive(), location, [](const Node &n) {
+        return n.kind == Kind::textField && n.enabled && bool(n.handlers->takeFocus);
+    });
+    if (!field) {
+        return false;
+    }
+    const std::shared_ptr<Handlers> handlers = field->handlers;
+    handlers->takeFocus();
+    return true;
+}
+
 bool Host::set(const Query &query, Value value) {
     const auto path = impl_->pathTo([&query](const Node &n) { return query.matches(n); });
     const Node *target = impl_->nearest(path, [](const Node &n) { return bool(n.handlers->set); });
@@ -1748,6 +1823,38 @@ bool Host::type(const Query &query, const std::string &text) {
     const Node *target =
         impl_->nearest(path, [](const Node &n) { return n.kind == Kind::textField; });
     return target && set(*target, Value(fieldText(*target->handlers) + text));
+}
+
+bool Host::editFocusedField(const KeyPress &press) {
+    const Node *field = impl_->focusedField();
+    if (!field || !field->enabled || !field->handlers->set ||
+        press.modifiers.contains(platform::Modifier::command) ||
+        press.modifiers.contains(platform::Modifier::control)) {
+        return false;
+    }
+    std::string text = fieldText(*field->handlers);
+    if (press.keyCode == platform::KeyCode::deleteKey) {
+        // The last scalar goes, with every continuation byte after its lead.
+        std::size_t end = text.size();
+        while (end > 0 && (static_cast<unsigned char>(text[end - 1]) & 0xC0) == 0x80) {
+            --end;
+        }
+        text.erase(end > 0 ? end - 1 : 0);
+        return set(*field, Value(std::move(text)));
+    }
+    const std::string &typed = press.charactersIgnoringModifiers;
+    const auto lead = typed.empty() ? 0u : static_cast<unsigned char>(typed.front());
+    // Control characters and the function keys' private characters (U+F700 to U+F8FF, whose
+    // UTF-8 starts EF 9C to EF A3) type nothing.
+    const bool functionKey = typed.size() == 3 && lead == 0xEF &&
+                             static_cast<unsigned char>(typed[1]) >= 0x9C &&
+                             static_cast<unsigned char>(typed[1]) <= 0xA3;
+    if (typed.empty() || lead < 0x20 || lead == 0x7F || functionKey ||
+        press.keyCode == platform::KeyCode::returnKey ||
+        press.keyCode == platform::KeyCode::escape || press.keyCode == platform::KeyCode::tab) {
+        return false;
+    }
+    return set(*field, Value(text + typed));
 }
 
 bool Host::canUndoText() { return impl_->editedField() && !impl_->textUndo.undo.empty(); }
@@ -2225,6 +2332,20 @@ bool Host::hover(const Query &query, bool inside) {
     const std::shared_ptr<Handlers> handlers = target->handlers;
     handlers->hover(inside);
     return true;
+}
+
+void Host::resignFocus() {
+    std::vector<const Node *> holding;
+    Impl::gatherFocused(impl_->interactive(), holding);
+    std::vector<std::function<void()>> resigning;
+    for (const Node *node : holding) {
+        if (node->handlers->resignFocus) {
+            resigning.push_back(node->handlers->resignFocus);
+        }
+    }
+    for (const auto &resign : resigning) {
+        resign();
+    }
 }
 
 bool Host::focus(const Query &query) {

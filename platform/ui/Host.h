@@ -116,10 +116,23 @@ class Host {
     // Each false when nothing is found or the node does not take it (or is disabled).
     bool click(const Query &query, int count = 1);
     bool click(const Node &node, int count = 1);
+    // A click at a point of the root over a node that takes no click (the page's empty space):
+    // the local monitors hear its press as the window's would, at the point moved by the
+    // scrolled areas around the node (so a field being edited ends its editing), and nothing
+    // else happens. Whether a monitor took it.
+    bool clickBeside(const Node &node, Point location, int count = 1);
+    // A click at a point of the last layout where nothing takes the click: the deepest text
+    // field there that keeps its focus takes it, as a click into a field does. Whether one did.
+    bool focusFieldAt(Point location);
     bool set(const Query &query, Value value);
     bool set(const Node &node, Value value);
     // Appends the text to a text field's value.
     bool type(const Query &query, const std::string &text);
+    // A key a window's field editor takes, for the focused text field: the characters it
+    // types are appended to its text, Delete takes the last character away. False (nothing
+    // done) when no text field has the focus, or for a command, a control key or a key that
+    // types nothing.
+    bool editFocusedField(const KeyPress &press);
     // The text fields' own undo (a window's undo manager for text): every change of a field's
     // text made through the host (set, type) is one step, kept while the same field is edited;
     // editing another field starts afresh. Undo and redo act on the focused field's steps, and
@@ -192,6 +205,9 @@ class Host {
     const std::vector<ScrollRequest> &scrollRequests() const;
     bool hover(const Query &query, bool inside);
     bool focus(const Query &query);
+    // The keyboard focus went to a control that keeps none of its own (a button a page
+    // focused): every node that holds it gives it up, so that no other hears the keys.
+    void resignFocus();
     // The items of a node's context menu, and running one by its title.
     std::vector<MenuItem> menu(const Query &query);
     bool chooseMenuItem(const Query &query, const std::string &title);

@@ -251,7 +251,8 @@ void HostingView::keyDown(const platform::Event &event) {
     // What the tree leaves goes up the superview chain.
     const KeyPress press{event.keyCode, event.charactersIgnoringModifiers, event.modifiers,
                          event.isRepeat ? KeyPhase::repeat : KeyPhase::down};
-    if (!host_->key(press)) {
+    // The focused text field types what the tree leaves, as its field editor would.
+    if (!host_->key(press) && !host_->editFocusedField(press)) {
         View::keyDown(event);
     }
 }
@@ -380,6 +381,8 @@ void HostingView::mouseUp(const platform::Event &event) {
     }
     if (target) {
         host_->click(*target, count);
+    } else {
+        host_->focusFieldAt(point);
     }
 }
 

@@ -808,6 +808,9 @@ void PageWriter::attributes(const Node &node) {
     }
     if (node.modifier(ModifierKind::focusable)) {
         out_ += " tabindex=\"0\" data-focus-effect=\"none\"";
+    } else if (node.kind == Kind::list && node.handlers && node.handlers->takeFocus) {
+        // A list that takes the keyboard focus is one stop of Tab, as in a window.
+        out_ += " tabindex=\"0\"";
     }
     if (node.handlers && node.handlers->dragGesture) {
         out_ += " data-gesture=\"drag\"";
@@ -1078,6 +1081,11 @@ void PageWriter::node(const Node &node, Point parent) {
         if (!name || *name == "bordered") {
             out_ += node.scheme == platform::Appearance::dark ? " data-bezel=\"dark\""
                                                               : " data-bezel=\"light\"";
+        }
+        // The button Return presses is the one drawn as the default.
+        const Modifier *shortcut = node.modifier(ModifierKind::keyboardShortcut);
+        if (shortcut && node.enabled && textOf(*shortcut, "role") == "defaultAction") {
+            out_ += " data-default=\"true\"";
         }
     }
     const bool native = node.kind == Kind::button || node.kind == Kind::textField ||

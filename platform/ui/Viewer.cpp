@@ -384,8 +384,39 @@ std::optional<Action> readAction(std::string_view body) {
         action.value = *value;
     }
     const nlohmann::json &v = action.value;
+    const auto near = [](const nlohmann::json &n) {
+        return n.is_number() && n.get<double>() >= -1e6 && n.get<double>() <= 1e6;
+    };
+    // [{node, x, y}]: how far the page has scrolled each scroll area, by its node.
+    const auto scrollsValid = [&near](const nlohmann::json &object) {
+        const auto scrolls = object.find("scrolls");
+        if (scrolls == object.end()) {
+            return true;
+        }
+        if (!scrolls->is_array() || scrolls->size() > 64) {
+            return false;
+        }
+        for (const auto &area : *scrolls) {
+            const auto node = area.is_object() ? area.find("node") : area.end();
+            const auto x = area.is_object() ? area.find("x") : area.end();
+            const auto y = area.is_object() ? area.find("y") : area.end();
+            if (!area.is_object() || node == area.end() || !node->is_string() ||
+                node->get_ref<const std::string &>().size() > 1024 || x == area.end() ||
+                y == area.end() || !near(*x) || !near(*y)) {
+                return false;
+            }
+        }
+        return true;
+    };
     if (action.op == "click") {
-        return v.is_null() || (v.is_number_integer() && v >= 1 && v <= 100)
+        // The count, or {count, x, y, scrolls}: where it was made too, in window coordinates.
+        const auto count = v.is_object() ? v.find("count") : v.end();
+        const nlohmann::json &clicks = v.is_object() && count != v.end() ? *count : v;
+        const bool placed =
+            !v.is_object() || (v.contains("x") && v.contains("y") && near(v.at("x")) &&
+                               near(v.at("y")) && scrollsValid(v));
+        return placed && (clicks.is_null() ||
+                          (clicks.is_number_integer() && clicks >= 1 && clicks <= 100))
                    ? std::optional<Action>(std::move(action))
                    : std::nullopt;
     }
@@ -439,30 +470,6 @@ std::optional<Action> readAction(std::string_view body) {
         for (const auto &name : *modifiers) {
             if (!name.is_string() ||
                 (name != "shift" && name != "control" && name != "option" && name != "command")) {
-                return false;
-            }
-        }
-        return true;
-    };
-    const auto near = [](const nlohmann::json &n) {
-        return n.is_number() && n.get<double>() >= -1e6 && n.get<double>() <= 1e6;
-    };
-    // [{node, x, y}]: how far the page has scrolled each scroll area, by its node.
-    const auto scrollsValid = [&near](const nlohmann::json &object) {
-        const auto scrolls = object.find("scrolls");
-        if (scrolls == object.end()) {
-            return true;
-        }
-        if (!scrolls->is_array() || scrolls->size() > 64) {
-            return false;
-        }
-        for (const auto &area : *scrolls) {
-            const auto node = area.is_object() ? area.find("node") : area.end();
-            const auto x = area.is_object() ? area.find("x") : area.end();
-            const auto y = area.is_object() ? area.find("y") : area.end();
-            if (!area.is_object() || node == area.end() || !node->is_string() ||
-                node->get_ref<const std::string &>().size() > 1024 || x == area.end() ||
-                y == area.end() || !near(*x) || !near(*y)) {
                 return false;
             }
         }
@@ -954,7 +961,9 @@ struct Viewer::Core : std::enable_shared_from_this<Core> {
             std::optional<Point> &at;
             ~Acting() { at.reset(); }
         } const actingNow{acting};
-        if (value.is_object() && value.contains("x") && value.contains("y")) {
+        // A click's own point says only where it was made: its pull-down opens under its node.
+        if (value.is_object() && value.contains("x") && value.contains("y") &&
+            action.op != "click") {
             acting = Point{value.at("x").get<double>(), value.at("y").get<double>()};
         } else if (!path.empty()) {
             acting = Point{path.back()->placedFrame.minX(), path.back()->placedFrame.maxY()};
@@ -980,12 +989,22 @@ struct Viewer::Core : std::enable_shared_from_this<Core> {
             host->setScrollOffsets(viewerhttp::scrollOffsetsIn(value));
             handled = host->openMenuAt({value.at("x").get<double>(), value.at("y").get<double>()});
         } else if (action.op == "click") {
-            const int count = value.is_null() ? 1 : value.get<int>();
+            const nlohmann::json &clicks = value.is_object() ? value.at("count") : value;
+            const int count = clicks.is_null() ? 1 : clicks.get<int>();
             // A focusable node's click takes the focus.
             const Node *target = nearest([count](const Node &n) {
                 return n.hasTap(count) || n.handlers->action || n.kind == Kind::link;
             });
-            handled = target && host->click(*target, count);
+            if (target) {
+                handled = host->click(*target, count);
+            } else if (value.is_object()) {
+                // Beside every control: the window still hears the press (a field being edited
+                // ends its editing), and the focus stays where it was.
+                host->setScrollOffsets(viewerhttp::scrollOffsetsIn(value));
+                handled = host->clickBeside(
+                    *path.back(), {value.at("x").get<double>(), value.at("y").get<double>()},
+                    count);
+            }
         } else if (action.op == "set" || action.op == "type") {
             const Node *target = nearest([](const Node &n) { return bool(n.handlers->set); });
             if (target && target->enabled) {
@@ -1059,6 +1078,10 @@ struct Viewer::Core : std::enable_shared_from_this<Core> {
                 const auto handlers = target->handlers;
                 handlers->takeFocus();
                 handled = true;
+            } else if (!target) {
+                // A control that keeps no focus of its own (a button Tab reached): the node
+                // that held the focus hears the keys no more.
+                host->resignFocus();
             }
         }
         // A scroll request made by the handler goes out even when nothing is rebuilt.

@@ -227,8 +227,16 @@ constexpr const char *viewerScriptText = R"JS('use strict';
     const heldNode = held ? held.dataset.node : null;
     const follows = held !== null && heldNode !== focusedNode &&
       (heldNode !== lastHeld || keySent);
+    // The application took the focus away from the node the page had focused (Escape in the
+    // search field, Return in a name field, a click beside it): the page gives it up too.
+    const dropped = !follows && focusedNode !== null && focusedNode === lastHeld &&
+      heldNode !== focusedNode;
     lastHeld = heldNode;
     keySent = false;
+    if (dropped) {
+      if (active && root.contains(active)) active.blur();
+      return;
+    }
     if (follows) {
       const field = held.matches('input,select,button,[tabindex]')
         ? held : held.querySelector('input,select,button,[tabindex]');
@@ -370,7 +378,21 @@ constexpr const char *viewerScriptText = R"JS('use strict';
       return; // their changes are sent as values
     }
     const node = nodeOf(target);
-    act(node, 'click', Math.max(1, event.detail || 1), undefined, nodeAt(event, node));
+    const at = pointerAt('press', event);
+    act(node, 'click', { count: Math.max(1, event.detail || 1), x: at.x, y: at.y,
+      scrolls: at.scrolls }, undefined, nodeAt(event, node));
+  });
+  // A press on what keeps no focus of its own (a button, a check box, the page's empty space)
+  // leaves the keyboard focus where it was, as a click in a window does; a field, a pop-up, a
+  // slider and a node that takes the focus (a list, the map) take it.
+  root.addEventListener('mousedown', (event) => {
+    const target = event.target;
+    if (event.button !== 0 || !target.closest || target.closest('[data-panel]') ||
+        target.closest('input:not([type="checkbox"]):not([type="radio"]), select, textarea') ||
+        target.closest('[tabindex]')) {
+      return;
+    }
+    event.preventDefault();
   });
   // A secondary click (or Control-click) opens the context menu there, drawn over the page
   // until an entry is chosen, Escape closes it or a press lands beside it.
@@ -405,8 +427,12 @@ constexpr const char *viewerScriptText = R"JS('use strict';
     }
     if (isTextInput(event.target)) act(nodeOf(event.target), 'type', event.target.value);
   });
+  // Every control the page focuses tells the application, which gives the focus to the node
+  // that keeps it, or takes it from the node that had it, so that one control holds it and
+  // hears the keys.
   root.addEventListener('focusin', (event) => {
-    if (isTextInput(event.target)) act(nodeOf(event.target), 'focus');
+    if (event.target.closest && event.target.closest('[data-panel]')) return;
+    act(nodeOf(event.target), 'focus');
   });
   // An input method's composition in a field: its Escape is the composition's own.
   root.addEventListener('compositionstart', (event) => {
@@ -450,8 +476,39 @@ constexpr const char *viewerScriptText = R"JS('use strict';
     const node = nodeOf(event.target) ?? nodeOf(root.firstElementChild);
     event.preventDefault();
     keySent = true;
-    act(node, 'key', { code, modifiers: modifiersOf(event) }, scrollByKey(event));
+    const otherwise = event.code === 'Tab' && !chord && !event.altKey
+      ? () => walkFocus(event.shiftKey ? -1 : 1) : scrollByKey(event);
+    act(node, 'key', { code, modifiers: modifiersOf(event) }, otherwise);
   });
+
+  // Tab and Shift-Tab, when no control takes them, walk every control of the page in reading
+  // order, as in a window: within the sheet or alert presented, else the whole page, round at
+  // the ends.
+  const focusable = 'input, select, button, textarea, a[href], [tabindex]';
+  const shown = (element) => {
+    if (element.getClientRects().length === 0) return false;
+    for (let e = element; e && e !== root; e = e.parentElement) {
+      const style = getComputedStyle(e);
+      if (style.visibility === 'hidden' || style.display === 'none' ||
+          e.getAttribute('aria-hidden') === 'true' || Number(style.opacity) < 0.01) {
+        return false;
+      }
+    }
+    return true;
+  };
+  function walkFocus(step) {
+    const modals = root.querySelectorAll('[data-kind="sheet"], [data-kind="alert"]');
+    const scope = modals.length > 0 ? modals[modals.length - 1] : root;
+    const all = [...scope.querySelectorAll(focusable)]
+      .filter((e) => !e.disabled && e.tabIndex >= 0 && e.getAttribute('aria-disabled') !== 'true' &&
+        shown(e));
+    if (all.length === 0) return;
+    const from = all.indexOf(document.activeElement);
+    const next = from < 0 ? (step > 0 ? 0 : all.length - 1)
+      : (from + step + all.length) % all.length;
+    keySent = false;
+    all[next].focus();
+  }
 
   let pointer = null;
   document.addEventListener('mousemove', (event) => {
@@ -507,6 +564,8 @@ constexpr const char *viewerStyleText =
 #ml-root button[data-bezel="light"]:active:not(:disabled) { background: #e2e2e2; }
 #ml-root button[data-bezel="dark"]:active:not(:disabled) { background: rgba(255,255,255,0.3); }
 #ml-root button[data-bezel]:disabled { opacity: 0.55; }
+#ml-root button[data-bezel][data-default="true"] { background: linear-gradient(#3b8ff5, #1a6fe0);
+  color: #fff !important; box-shadow: 0 0.5px 1.5px rgba(0,0,0,0.25); }
 #ml-root select { appearance: none; -webkit-appearance: none; padding: 0 28px 0 8px;
   border: 0; border-radius: 5px; color: inherit; white-space: pre; text-overflow: clip;
   background: url("data:image/svg+xml,%3Csvg xmlns='http://www.w3.org/2000/svg' width='10' height='14'%3E%3Cpath d='M2 5.5 5 2.5 8 5.5M2 8.5 5 11.5 8 8.5' fill='none' stroke='%23333' stroke-width='1.4' stroke-linecap='round' stroke-linejoin='round'/%3E%3C/svg%3E") right 9px center / 10px 14px no-repeat, linear-gradient(#ffffff, #f7f7f7);

@@ -51,6 +51,31 @@ double upperBound(double value) {
 
 } // namespace
 
+std::optional<Window::TitleButton> Window::titleButtonAt(Point inWindow) const {
+    if (!hasCloseButton()) {
+        return std::nullopt;
+    }
+    for (const TitleButton button :
+         {TitleButton::close, TitleButton::miniaturize, TitleButton::zoom}) {
+        // A little larger than drawn, as a pointer's aim is.
+        if (titleButtonFrame(button, frame().size).insetBy(-2, -2).contains(inWindow)) {
+            return button;
+        }
+    }
+    return std::nullopt;
+}
+
+void Window::zoom(Rect visibleFrame) {
+    if (unzoomed_) {
+        const Rect back = *unzoomed_;
+        unzoomed_.reset();
+        setFrame(back, true);
+        return;
+    }
+    unzoomed_ = frame();
+    setFrame(visibleFrame, true);
+}
+
 bool Window::performClose() {
     if (!hasCloseButton() || (shouldClose_ && !shouldClose_())) {
         return false;

@@ -155,6 +155,23 @@ class Window {
     // Runs `willClose` each time the window is about to close, until the subscription ends (it
     // may outlive the window).
     Subscription onWillClose(std::function<void()> willClose);
+    // The buttons at the leading end of the title bar of a window with a close button: where
+    // each lies in a window of that size (window coordinates, y up), and which one a point of
+    // the window is on (nothing for a window without them).
+    enum class TitleButton { close, miniaturize, zoom };
+    static Rect titleButtonFrame(TitleButton button, Size windowSize) {
+        // 12-point circles 20 points apart, centred 14 points below the top edge.
+        constexpr double diameter = 12, first = 20, apart = 20, fromTop = 14;
+        const double index = button == TitleButton::close         ? 0
+                             : button == TitleButton::miniaturize ? 1
+                                                                  : 2;
+        return {{first + index * apart - diameter / 2, windowSize.height - fromTop - diameter / 2},
+                {diameter, diameter}};
+    }
+    std::optional<TitleButton> titleButtonAt(Point inWindow) const;
+    // The zoom button: the window takes the visible frame given (held within its content
+    // bounds); pressed again, it goes back to the frame it had.
+    void zoom(Rect visibleFrame);
     // Orders the window out without closing it; shown again by deminiaturize (or any order
     // front).
     void miniaturize();
@@ -257,6 +274,7 @@ class Window {
     UserDefaults *autosaveDefaults_ = nullptr;
     std::string toolbarIdentifier_;
     bool miniaturized_ = false;
+    std::optional<Rect> unzoomed_;
     std::function<bool(const Event &)> eventFilter_;
     std::function<bool()> attachedSheet_;
     std::shared_ptr<std::map<std::uint64_t, std::function<void()>>> willClose_ =

@@ -1679,9 +1679,10 @@ async function drawnCentre(page, selector) {
         // Inside a node that follows the pointer itself (the map), what is drawn over the
         // element (a label, the focus ring) takes the press for that node too.
         const taker = element.closest('[data-gesture]') ?? element;
-        return { x, y, hits: hit !== null && (taker === hit || taker.contains(hit)) };
+        return { x, y, hits: hit !== null && (taker === hit || taker.contains(hit)),
+            over: hit?.outerHTML.slice(0, 160) + " … " + hit?.innerText?.slice(0, 200) };
     });
-    assert.ok(at.hits, `${selector} is not what is drawn at (${at.x}, ${at.y})`);
+    assert.ok(at.hits, `${selector} is not what is drawn at (${at.x}, ${at.y}): ${at.over}`);
     const { width, height } = page.viewport();
     assert.ok(at.x >= 0 && at.y >= 0 && at.x < width && at.y < height,
         `${selector} is drawn at (${at.x}, ${at.y}), outside the window`);
@@ -1777,6 +1778,10 @@ test('the general page exports through the save panel a person answers and impor
         assert.equal(exported.homeDirectory, home.home);
         assert.deepEqual(exported.settings.docks.map((dock) => dock.id),
             seeded.docks.map((dock) => dock.id));
+        // The file is imported with one change of its own, so that the import has a step to
+        // take back.
+        exported.settings.docks[0].enabled = false;
+        fs.writeFileSync(join(desktop, 'Typed.json'), JSON.stringify(exported));
 
         // "Import…" opens in the home: the Desktop folder entered by a double click, the file
         // chosen by a click and the panel's button.
@@ -1807,6 +1812,26 @@ test('the general page exports through the save panel a person answers and impor
             { timeout: 60000 });
         assert.equal(await page.$('[data-panel]'), null);
         await screenshot(page, { path: join(outDir, 'general-import-sheet.png') });
+        // Return cancels the sheet, and its Cancel is the button drawn as the default.
+        const drawnDefault = await page.$$eval('[data-kind="sheet"] button', (buttons) =>
+            buttons.filter((button) => getComputedStyle(button).color === 'rgb(255, 255, 255)' &&
+                getComputedStyle(button).backgroundImage.includes('gradient'))
+                .map((button) => button.textContent));
+        assert.deepEqual(drawnDefault, ['Cancel']);
+        // The import replaces the settings; once "Undo" took it back, the page no longer says
+        // it was imported.
+        await mouseClick(page, 'xpath/.//button[.//*[text()="Replace Settings"]]',
+            { answers: [isOp('click'), 1] });
+        const enabled = (settings) => settings.docks[0].enabled;
+        await fileBecomes(home, enabled, false, 'the import');
+        const saysImported = () => [...document.querySelectorAll('.ml-line')]
+            .some((line) => line.textContent.startsWith('Settings imported.'));
+        await page.waitForFunction(saysImported, { timeout: 20000, polling: 100 });
+        await clickOnce(page, '[aria-label="Undo the last change"]');
+        await fileBecomes(home, enabled, true, 'the undo of the import');
+        await page.waitForFunction(() => ![...document.querySelectorAll('.ml-line')]
+            .some((line) => line.textContent.startsWith('Settings imported.')),
+        { timeout: 20000, polling: 100 });
     }, {
         clicks: true,
         prepare: (home) => {
@@ -2413,6 +2438,280 @@ test('Command-K from anywhere in the settings window puts the typing into the se
         }
     });
 
+// Where the keyboard focus is as a person sees it: the focused element (by its label, or the
+// label around it) and every node the application draws as holding the focus.
+const focusNow = (page) => page.evaluate(() => {
+    const named = (e) => e.getAttribute('aria-label') ??
+        e.closest('[aria-label]')?.getAttribute('aria-label') ?? e.tagName;
+    const active = document.activeElement;
+    return {
+        active: active && active !== document.body ? named(active) : null,
+        held: [...document.querySelectorAll('[data-focused="true"]')].map(named),
+    };
+});
+async function focusBecomes(page, wanted, what) {
+    let now = await focusNow(page);
+    for (const deadline = Date.now() + 20000; Date.now() < deadline;) {
+        if (JSON.stringify(now) === JSON.stringify(wanted)) return;
+        await delay(100);
+        now = await focusNow(page);
+    }
+    assert.deepEqual(now, wanted, what);
+}
+async function fileBecomes(home, read, wanted, what) {
+    const now = () => read(JSON.parse(readFileSync(home.settingsFile, 'utf8')));
+    for (const deadline = Date.now() + 20000; Date.now() < deadline;) {
+        if (JSON.stringify(now()) === JSON.stringify(wanted)) return;
+        await delay(100);
+    }
+    assert.deepEqual(now(), wanted, what);
+}
+const searchField = 'input[aria-label="Search settings"]';
+// A click into a field, as a person's: the field takes the focus and tells the application.
+async function clickField(page, selector) {
+    await renderSettles(page);
+    const at = await drawnCentre(page, selector);
+    await page.mouse.click(at.x, at.y);
+}
+
+// One focus at a time, where the person put it: a press on a preview's tile gives the preview
+// the focus (and its keys) though the search field had it before; a check box clicked leaves
+// the focus where it was; Escape in the search field gives the focus back to the page, whose
+// Command-Z then undoes the last change.
+test('a click gives the focus to what takes it and leaves it otherwise, and Escape in the ' +
+    'search field hands the keys back to the page', async () => {
+    await looking('docks', async (page, home) => {
+        await page.setViewport(windowSize);
+        const date = '[data-anchor="preview"] [aria-label="Date"]';
+        await page.waitForSelector(date, { timeout: 60000 });
+        await renderSettles(page);
+        await clickField(page, searchField);
+        await focusBecomes(page, { active: 'Search settings', held: ['Search settings'] },
+            'a click into the search field');
+
+        await page.$eval(date, (tile) => tile.scrollIntoView({ block: 'center' }));
+        await renderSettles(page);
+        await mouseClick(page, date);
+        const preview = { active: 'Selected dock preview', held: ['Selected dock preview'] };
+        await focusBecomes(page, preview, 'a press on a tile of the preview');
+        const items = (settings) => settings.sharedTabs.tabs[0].layout.items.map((item) =>
+            item.widget ?? item.kind);
+        await keysOnce(page, 'Control', 'ArrowRight');
+        await fileBecomes(home, items, ['weather', 'shelf', 'date', 'trash'],
+            'Command-Right after the press moves the tile');
+
+        const shown = '[aria-label="Show this dock"] input[type="checkbox"]';
+        await page.$eval(shown, (box) => box.scrollIntoView({ block: 'center' }));
+        await renderSettles(page);
+        await actOnce(page, 'the check box', isOp('set'), () => clickField(page, shown));
+        const enabled = (settings) => settings.docks[0].enabled;
+        await fileBecomes(home, enabled, false, 'the check box switches the dock off');
+        await focusBecomes(page, preview, 'a click on the check box');
+
+        await keysOnce(page, 'Meta', 'KeyK');
+        await focusBecomes(page, { active: 'Search settings', held: ['Search settings'] },
+            'Command-K');
+        await actOnce(page, 'Escape', isOp('key'), () => page.keyboard.press('Escape'));
+        await focusBecomes(page, { active: null, held: [] }, 'Escape in the search field');
+        await keysOnce(page, 'Meta', 'KeyZ');
+        await fileBecomes(home, enabled, true, 'Command-Z undoes the switch');
+        await screenshot(page, { path: join(outDir, 'docks-focus.png') });
+    }, { clicks: true });
+});
+
+// The name of a preset slot is stored by Return, with "Saved as …", and by a click beside the
+// field, once, even when the search field had the focus before.
+test('Return and a click beside the field store a preset slot\'s name', async () => {
+    const prepare = (home) => {
+        for (const words of [['1', 'Desk'], ['2']]) {
+            const saved = spawnSync(moorlane, ['preset', 'save', ...words], {
+                argv0: 'radozov',
+                env: { ...process.env, HOME: home.home, XDG_CONFIG_HOME: join(home.home, '.config') },
+            });
+            assert.equal(saved.status, 0, `preset save ${words}: ${saved.stderr}`);
+        }
+    };
+    await looking('presets', async (page, home) => {
+        await page.setViewport(windowSize);
+        const field = '[aria-label="Name of slot 2"]';
+        await page.waitForSelector(field, { timeout: 60000 });
+        await renderSettles(page);
+        await clickField(page, searchField);
+        await focusBecomes(page, { active: 'Search settings', held: ['Search settings'] },
+            'a click into the search field');
+        await clickField(page, field);
+        const editing = { active: 'Name of slot 2', held: ['Name of slot 2'] };
+        await focusBecomes(page, editing, 'a click into the name field');
+        const names = (settings) => settings.presets.map((preset) => preset.name);
+        await page.keyboard.type('Evening');
+        await actOnce(page, 'Return', isOp('key'), () => page.keyboard.press('Enter'));
+        await fileBecomes(home, names, ['Desk', 'Evening'], 'Return stores the name');
+        await page.waitForFunction(() => [...document.querySelectorAll('.ml-line')]
+            .some((line) => line.textContent === 'Saved as “Evening”'),
+        { timeout: 20000, polling: 100 });
+        await focusBecomes(page, { active: null, held: [] }, 'Return ends the editing');
+
+        await clickField(page, field);
+        await focusBecomes(page, editing, 'a click into the name field again');
+        await page.keyboard.press('End');
+        await page.keyboard.type(' Out');
+        await mouseClick(page, 'xpath/.//*[contains(@class, "ml-line")][text()="Slot 1"]',
+            { answers: [isOp('click'), 1] });
+        await fileBecomes(home, names, ['Desk', 'Evening Out'], 'a click beside the field');
+        await focusBecomes(page, { active: null, held: [] }, 'the click beside the field');
+        // One step: Command-Z brings back the name Return stored.
+        await keysOnce(page, 'Meta', 'KeyZ');
+        await fileBecomes(home, names, ['Desk', 'Evening'], 'Command-Z after the click');
+    }, { clicks: true, prepare });
+});
+
+// Tab and Shift-Tab walk every control of the sidebar and the page in reading order, round
+// at the ends, the focused control drawing its ring; a list that takes the focus is one stop.
+test('Tab and Shift-Tab walk the controls of the sidebar and the page in reading order',
+    async () => {
+        await looking('docks', async (page) => {
+            await page.setViewport(windowSize);
+            await page.waitForSelector('[data-anchor="docks.list"]', { timeout: 60000 });
+            await renderSettles(page);
+            await clickField(page, searchField);
+            await focusBecomes(page, { active: 'Search settings', held: ['Search settings'] },
+                'a click into the search field');
+            const tab = (shift) => actOnce(page, 'Tab', isOp('key'), async () => {
+                if (shift) await page.keyboard.down('Shift');
+                await page.keyboard.press('Tab');
+                if (shift) await page.keyboard.up('Shift');
+            });
+            const stop = () => page.evaluate(() => {
+                const e = document.activeElement;
+                const r = e.getBoundingClientRect();
+                return { node: e.dataset.node ?? e.closest('[data-node]')?.dataset.node,
+                    label: e.getAttribute('aria-label') ?? e.textContent.trim().slice(0, 40),
+                    // The browser's ring, or the one a node that takes the focus draws itself.
+                    ring: (e.matches(':focus-visible') &&
+                        getComputedStyle(e).outlineStyle !== 'none') ||
+                        e.dataset.focused === 'true',
+                    x: r.x, y: r.y };
+            });
+            // The next stop once it draws its ring (a node that draws its own, once the
+            // application holds it focused), or as it is after a while.
+            const moved = async (from) => {
+                let now = await stop();
+                for (const deadline = Date.now() + 20000; Date.now() < deadline;) {
+                    if (now.node !== from.node && (now.ring || Date.now() > deadline - 15000)) {
+                        return now;
+                    }
+                    await delay(50);
+                    now = await stop();
+                }
+                assert.fail(`Tab left the focus on ${from.label}`);
+            };
+            const stops = [await stop()];
+            for (let presses = 0; presses < 200; presses += 1) {
+                await tab(false);
+                const now = await moved(stops.at(-1));
+                if (now.node === stops[0].node) break;
+                stops.push(now);
+            }
+            const labels = stops.map((s) => s.label);
+            for (const wanted of ['Search settings', 'Docks', 'Add Dock',
+                'Arrangement of displays and docks', 'Selected dock preview']) {
+                assert.ok(labels.some((label) => label.startsWith(wanted)),
+                    `Tab never reached ${wanted}: ${JSON.stringify(labels)}`);
+            }
+            // The sidebar first, then the page from its top down.
+            const sidebarWidth = 214;
+            const firstOfPage = stops.findIndex((s) => s.x >= sidebarWidth);
+            assert.ok(stops.slice(firstOfPage).every((s) => s.x >= sidebarWidth),
+                `the sidebar's controls come first: ${JSON.stringify(labels)}`);
+            assert.deepEqual(stops.filter((s) => !s.ring).map((s) => s.label), [],
+                'every control Tab reached draws its ring');
+            // Shift-Tab walks back: from the search field to the last control, then the one
+            // before it.
+            await tab(true);
+            assert.equal((await moved(stops[0])).node, stops.at(-1).node);
+            await tab(true);
+            assert.equal((await moved(stops.at(-1))).node, stops.at(-2).node);
+            await screenshot(page, { path: join(outDir, 'docks-tab.png') });
+        });
+    });
+
+// The remove alert of a dock with its own list: its own words once, and the button Return
+// answers drawn as the default.
+test('the remove alert of a dock with its own list draws its Return button as the default',
+    async () => {
+        await looking('docks', async (page, home) => {
+            await page.setViewport(windowSize);
+            const row = 'xpath/.//*[@data-anchor="docks.list"]//*[@role="option"][starts-with(., "Action Pad")]';
+            await page.waitForSelector(row, { timeout: 60000 });
+            await renderSettles(page);
+            await clickOnce(page, row);
+            await renderSettles(page);
+            await clickOnce(page, 'xpath/.//button[starts-with(normalize-space(.), "Remove")]');
+            await page.waitForSelector('[data-kind="alert"]', { timeout: 20000 });
+            const alert = await page.$eval('[data-kind="alert"]', (card) => ({
+                text: card.innerText,
+                defaults: [...card.querySelectorAll('button')].filter((button) =>
+                    getComputedStyle(button).backgroundImage.includes('gradient') &&
+                    getComputedStyle(button).color === 'rgb(255, 255, 255)')
+                    .map((button) => button.textContent),
+            }));
+            assert.equal(alert.text.split('Undo').length - 1, 1, alert.text);
+            assert.ok(!alert.text.includes('The shared list stays as it is'), alert.text);
+            assert.deepEqual(alert.defaults, ['Remove Dock']);
+            await screenshot(page, { path: join(outDir, 'docks-remove-alert.png') });
+            await actOnce(page, 'Return', isOp('key'), () => page.keyboard.press('Enter'));
+            await fileBecomes(home, (settings) => settings.docks.length, 1, 'Return removes it');
+        }, { clicks: true });
+    });
+
+// A dock added while the list of docks is longer than its column is selected and shown: the
+// list scrolls to its row.
+test('a dock added by "Add Dock" is selected and the list of docks scrolls to show it',
+    async () => {
+        const change = (settings) => {
+            const edges = ['bottom', 'top', 'left', 'right'];
+            for (let i = 0; i < 16; i += 1) {
+                const hex = (i + 16).toString(16).toUpperCase();
+                settings.docks.push({ ...structuredClone(settings.docks[0]),
+                    id: `0C000000-0000-4000-8000-0000000000${hex}`,
+                    displayUUID: `33333333-3333-4333-8333-3333333333${(Math.floor(i / 4) + 16)
+                        .toString(16).toUpperCase()}`,
+                    edge: edges[i % 4] });
+            }
+        };
+        await looking('docks', async (page, home) => {
+            await page.setViewport(windowSize);
+            const list = '[data-anchor="docks.list"]';
+            await page.waitForSelector(list, { timeout: 60000 });
+            await renderSettles(page);
+            const overflow = await page.$eval(list, (e) => {
+                const area = e.closest('[data-scroll]') ?? e.querySelector('[data-scroll]') ?? e;
+                return area.scrollHeight - area.clientHeight;
+            });
+            assert.ok(overflow > 100, `the list of docks fits its column (${overflow})`);
+            await actOnce(page, 'Add Dock', isOp('menu'), () => page.$eval(
+                'select[aria-label="Add Dock"]', (menu) => {
+                    const entry = [...menu.options].find((o) => o.textContent === 'Top');
+                    entry.selected = true;
+                    menu.dispatchEvent(new Event('change', { bubbles: true }));
+                }));
+            await fileBecomes(home, (settings) => settings.docks.length, 19, 'the added dock');
+            // Its row is the one selected, and it lies inside the list's box.
+            await page.waitForFunction((list) => {
+                const shown = document.querySelector(list);
+                const area = shown.closest('[data-scroll]') ?? shown.querySelector('[data-scroll]') ??
+                    shown;
+                const row = [...shown.querySelectorAll('[role="option"]')]
+                    .find((r) => r.getAttribute('aria-selected') === 'true');
+                if (!row || !row.textContent.startsWith('Top dock')) return false;
+                const a = area.getBoundingClientRect();
+                const r = row.getBoundingClientRect();
+                return r.top >= a.top - 1 && r.bottom <= a.bottom + 1;
+            }, { timeout: 20000, polling: 100 }, list);
+            await screenshot(page, { path: join(outDir, 'docks-added-shown.png') });
+        }, { clicks: true, change });
+    });
+
 // The keys after the mouse, as a person uses the Docks page: a dock clicked in the list, Down and
 // Up choose the dock below and above, Delete removes the one chosen; in the search field, Down
 // picks the first hit and each Down after it the next.
@@ -2670,31 +2969,67 @@ function desktopPicture(page) {
     return page.$eval('#desktop img', (e) => e.src);
 }
 
+// Waits for a picture of the live desktop whose square about `at` differs from that of
+// `before`, and gives it.
+async function desktopChanges(page, before, at, what) {
+    for (const deadline = Date.now() + 40000; ; await delay(150)) {
+        const now = await desktopPicture(page);
+        if (await squaresApart(page, before, at, now, at) > 12) return now;
+        assert.ok(Date.now() < deadline, `${what} did not change the picture`);
+    }
+}
+
+// Chooses the row titled so in the live desktop's open menu of that depth (0 the first).
+async function chooseOnDesktop(page, depth, title) {
+    const handle = await page.waitForFunction((depth, title) => {
+        const menu = document.querySelectorAll('#menus [role="menu"]')[depth];
+        const row = [...(menu?.children ?? [])].find((r) => r.textContent === title);
+        if (!row) return null;
+        const box = row.getBoundingClientRect();
+        return { x: box.x + box.width / 2, y: box.y + box.height / 2 };
+    }, { timeout: 40000, polling: 100 }, depth, title);
+    const row = await handle.jsonValue();
+    await page.mouse.move(row.x, row.y);
+    await page.mouse.click(row.x, row.y);
+}
+
+// The pixels (RGBA, row by row) of a picture's square of `side` points about a point.
+function pictureSquare(page, picture, centre, side) {
+    return page.evaluate(async (source, centre, side) => {
+        const image = new Image();
+        await new Promise((resolve) => {
+            image.onload = resolve;
+            image.src = source;
+        });
+        const canvas = document.createElement('canvas');
+        canvas.width = image.naturalWidth;
+        canvas.height = image.naturalHeight;
+        const context = canvas.getContext('2d');
+        context.drawImage(image, 0, 0);
+        const scale = image.naturalWidth / 1600;
+        return [...context.getImageData((centre.x - side / 2) * scale,
+            (centre.y - side / 2) * scale, side * scale, side * scale).data];
+    }, picture, centre, side);
+}
+
+// The mean colour (red, green, blue) of a picture's square of 4 points about a point.
+async function colourIn(page, picture, at) {
+    const data = await pictureSquare(page, picture, at, 4);
+    const sum = [0, 0, 0];
+    for (let i = 0; i < data.length; i += 4) {
+        for (let c = 0; c < 3; ++c) sum[c] += data[i + c];
+    }
+    return sum.map((total) => Math.round(total / (data.length / 4)));
+}
+
 // How far apart two pictures' squares of 24 points are, the mean difference of their channels
 // (0 to 255): the square about point `a` of picture `one` and about `b` of `other`.
-function squaresApart(page, one, a, other, b) {
-    return page.evaluate(async (sources, at) => {
-        const square = async (source, centre) => {
-            const image = new Image();
-            await new Promise((resolve) => {
-                image.onload = resolve;
-                image.src = source;
-            });
-            const canvas = document.createElement('canvas');
-            canvas.width = image.naturalWidth;
-            canvas.height = image.naturalHeight;
-            const context = canvas.getContext('2d');
-            context.drawImage(image, 0, 0);
-            const scale = image.naturalWidth / 1600;
-            return context.getImageData((centre.x - 12) * scale,
-                (centre.y - 12) * scale, 24 * scale, 24 * scale).data;
-        };
-        const first = await square(sources[0], at[0]);
-        const second = await square(sources[1], at[1]);
-        let sum = 0;
-        for (let i = 0; i < first.length; ++i) sum += Math.abs(first[i] - second[i]);
-        return sum / first.length;
-    }, [one, other], [a, b]);
+async function squaresApart(page, one, a, other, b) {
+    const first = await pictureSquare(page, one, a, 24);
+    const second = await pictureSquare(page, other, b, 24);
+    let sum = 0;
+    for (let i = 0; i < first.length; ++i) sum += Math.abs(first[i] - second[i]);
+    return sum / first.length;
 }
 
 // In the live desktop the Trash, the bar's last tile, is dragged before the weather tile, the
@@ -2958,30 +3293,8 @@ test('the settings window opens on the live desktop from the status item and a d
         const bare = await desktopPicture(page);
         assert.ok(await squaresApart(page, bare, statusItem, bare, menuBar) > 10,
             'the menu bar shows no status item');
-        // Waits for a picture whose square about `at` differs from that of `before`.
-        const changes = async (before, at, what) => {
-            for (const deadline = Date.now() + 40000; ; await delay(150)) {
-                const now = await desktopPicture(page);
-                if (await squaresApart(page, before, at, now, at) > 12) return now;
-                assert.ok(Date.now() < deadline, `${what} did not change the picture`);
-            }
-        };
-        // The middle of the row titled so in the open menu of that depth (0 the first).
-        const menuRow = async (depth, title) => {
-            const handle = await page.waitForFunction((depth, title) => {
-                const menu = document.querySelectorAll('#menus [role="menu"]')[depth];
-                const row = [...(menu?.children ?? [])].find((r) => r.textContent === title);
-                if (!row) return null;
-                const box = row.getBoundingClientRect();
-                return { x: box.x + box.width / 2, y: box.y + box.height / 2 };
-            }, { timeout: 40000, polling: 100 }, depth, title);
-            return handle.jsonValue();
-        };
-        const choose = async (depth, title) => {
-            const row = await menuRow(depth, title);
-            await page.mouse.move(row.x, row.y);
-            await page.mouse.click(row.x, row.y);
-        };
+        const changes = (before, at, what) => desktopChanges(page, before, at, what);
+        const choose = (depth, title) => chooseOnDesktop(page, depth, title);
 
         await page.mouse.click(statusItem.x, statusItem.y);
         await choose(0, 'Settings…');
@@ -3005,6 +3318,83 @@ test('the settings window opens on the live desktop from the status item and a d
         await choose(1, 'Settings…');
         await changes(picked, content, 'Settings… of the dock\'s menu');
         await screenshot(page, { path: join(outDir, 'desktop-settings-dock.png') });
+    });
+});
+
+// The settings window the status item opens on the live desktop is the key window and takes
+// the keys a person presses: typing into its clicked search field, Command-K and Command-W;
+// its title bar draws its close, minimise and zoom buttons, and the close button closes it.
+test('the settings window on the live desktop takes its keys and closes by its button and by ' +
+    'Command-W', async () => {
+    const home = makeHome();
+    await lookingAtDesktop(home, async (page) => {
+        const trash = { x: 912, y: 962 };
+        const weather = { x: 744, y: 962 };
+        const statusItem = { x: 1348, y: 12 };
+        for (const deadline = Date.now() + 60000; ; await delay(200)) {
+            const shown = await desktopPicture(page);
+            if (await squaresApart(page, shown, trash, shown, weather) > 20) break;
+            assert.ok(Date.now() < deadline, 'the bar is not drawn');
+        }
+        // The window of 1,040 × 800 points in the room the docks leave: its top left at
+        // (244, 76) of the page; its title bar's buttons, and its sidebar's search field.
+        const middle = { x: 764, y: 476 };
+        const close = { x: 264, y: 90 };
+        const buttons = [close, { x: 284, y: 90 }, { x: 304, y: 90 }];
+        const search = { x: 350, y: 192 };
+        const open = async () => {
+            const before = await desktopPicture(page);
+            await page.mouse.click(statusItem.x, statusItem.y);
+            await chooseOnDesktop(page, 0, 'Settings…');
+            const opened = await desktopChanges(page, before, middle, 'Settings… of the status item');
+            await page.waitForFunction(() => !document.querySelector('#menus [role="menu"]'),
+                { timeout: 40000, polling: 100 });
+            return desktopChanges(page, before, close, 'the title bar of the window');
+        };
+        let shown = await open();
+        const colours = [];
+        for (const at of buttons) colours.push(await colourIn(page, shown, at));
+        const [red, yellow, green] = colours;
+        assert.ok(red[0] > 200 && red[1] < 140 && red[2] < 140, `close: ${red}`);
+        assert.ok(yellow[0] > 200 && yellow[1] > 150 && yellow[2] < 110, `minimise: ${yellow}`);
+        assert.ok(green[1] > 150 && green[0] < 120 && green[2] < 120, `zoom: ${green}`);
+        await screenshot(page, { path: join(outDir, 'desktop-settings-buttons.png') });
+
+        // Typed into the clicked search field, the words show in it. The picture follows the
+        // pointer's next move (keys alone do not redraw the live desktop yet).
+        const nudge = () => page.mouse.move(700 + Math.random() * 40, 600);
+        const followed = async (before, what, typedAt) => {
+            for (const deadline = Date.now() + 40000; ; await delay(150)) {
+                await nudge();
+                const now = await desktopPicture(page);
+                if (await squaresApart(page, before, typedAt, now, typedAt) > 8) return now;
+                assert.ok(Date.now() < deadline, `${what} did not change the picture`);
+            }
+        };
+        await page.mouse.click(search.x, search.y);
+        await delay(300);
+        shown = await desktopPicture(page);
+        await page.keyboard.type('icon');
+        shown = await followed(shown, 'typing into the search field',
+            { x: search.x - 72, y: search.y });
+        await screenshot(page, { path: join(outDir, 'desktop-settings-typed.png') });
+        // Command-W closes the window.
+        await page.keyboard.down('Meta');
+        await page.keyboard.press('KeyW');
+        await page.keyboard.up('Meta');
+        await nudge();
+        await desktopChanges(page, shown, close, 'Command-W');
+
+        // Opened again, Command-K takes the typing to the search field; the close button closes.
+        shown = await open();
+        await page.keyboard.down('Meta');
+        await page.keyboard.press('KeyK');
+        await page.keyboard.up('Meta');
+        // The field keeps "icon": the words typed now follow it.
+        await page.keyboard.type('dock');
+        shown = await followed(shown, 'Command-K and typing', { x: search.x - 40, y: search.y });
+        await page.mouse.click(close.x, close.y);
+        await desktopChanges(page, shown, close, 'the close button');
     });
 });
 

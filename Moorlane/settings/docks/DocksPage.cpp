@@ -98,8 +98,11 @@ ui::Node dockList(const std::shared_ptr<SettingsModel> &model, ui::FocusState<Do
     const std::optional<Uuid> &selected = model->selectedDockID();
     std::vector<ui::ListRow> rows;
     rows.reserve(settings->docks.size());
+    std::vector<std::string> ids;
     for (const DockConfig &dock : settings->docks) {
-        rows.push_back({dock.id.text(), dockRow(model, dock)});
+        // Named by the dock, so that the list can bring its row into view.
+        rows.push_back({dock.id.text(), dockRow(model, dock).id(dock.id.text())});
+        ids.push_back(dock.id.text());
     }
     const std::weak_ptr<SettingsModel> weak = model;
     ui::Binding<std::string> selection{
@@ -114,12 +117,30 @@ ui::Node dockList(const std::shared_ptr<SettingsModel> &model, ui::FocusState<Do
                 live->state().announceSelection(*dock);
             }
         }};
-    return ui::list(std::move(selection), std::move(rows))
-        .listStyle(ui::ListStyle::sidebar)
-        .scrollContentBackground(false)
-        .accessibilityLabel(StringTables::lookup("Docks"))
-        .focused(focus, DocksFocus::list)
-        .anchor("docks.list");
+    ui::Node list = ui::list(std::move(selection), std::move(rows))
+                        .listStyle(ui::ListStyle::sidebar)
+                        .scrollContentBackground(false)
+                        .accessibilityLabel(StringTables::lookup("Docks"))
+                        .focused(focus, DocksFocus::list)
+                        .anchor("docks.list");
+    // A dock added (on the map, by "Add Dock") is selected: its row comes into view.
+    return ui::scrollReader([list = std::move(list), ids = std::move(ids),
+                             weak](ui::ScrollProxy proxy) {
+        ui::Node shown = list;
+        return std::move(shown).onChange(ids, [proxy, weak](const std::vector<std::string> &before,
+                                                            const std::vector<std::string> &now) {
+            const auto live = weak.lock();
+            const std::optional<Uuid> chosen = live ? live->selectedDockID() : std::nullopt;
+            if (!chosen) {
+                return;
+            }
+            const std::string id = chosen->text();
+            if (std::find(before.begin(), before.end(), id) == before.end() &&
+                std::find(now.begin(), now.end(), id) != now.end()) {
+                proxy.scrollTo(id, ui::UnitPoint::center());
+            }
+        });
+    });
 }
 
 ui::Node emptyStateTip(const char *symbol, const char *title, const char *text) {

@@ -64,6 +64,7 @@ void bindFocus(ui::Node &node, const ui::Binding<bool> &focus) {
     ui::Handlers &handlers = node.mutableHandlers();
     handlers.takeFocus = [focus] { focus.set(true); };
     handlers.isFocused = [focus] { return focus.get(); };
+    handlers.resignFocus = [focus] { focus.set(false); };
 }
 
 bool onBar(const MapHit &hit) { return std::holds_alternative<MapHit::Bar>(hit.value); }

@@ -172,12 +172,11 @@ void SettingsModelState::requestRemoval(const Uuid &dockID) {
     messages_.setConfirmation(ConfirmationRequest{
         .id = Uuid::random().text(),
         .title = StringTables::lookup("Remove this dock?"),
+        // Its own list goes with it: the shared list's sentence, with a second "Undo", speaks
+        // of the other kind of dock.
         .message = formatText("The dock disappears from “%@”, and its own list goes with it. Right "
                               "afterwards you can take this back with “Undo”.",
-                              {displayName(dock->displayUUID)}) +
-                   " " +
-                   StringTables::lookup("The shared list stays as it is. “Undo” brings the dock "
-                                        "back."),
+                              {displayName(dock->displayUUID)}),
         .confirmTitle = StringTables::lookup("Remove Dock"),
         .isDestructive = true,
         .action = [weak = std::weak_ptr<SettingsModelState *>(self_), asked = *dock] {

@@ -114,14 +114,28 @@ ui::Node SettingsSearchField::body() const {
             ui::Handlers &handlers = field.mutableHandlers();
             handlers.takeFocus = [owned] { owned.set(true); };
             handlers.isFocused = [owned] { return owned.get(); };
+            handlers.resignFocus = [owned] { owned.set(false); };
         } else {
             // Through a node of its own: assigning a node its own moved-from self empties it.
             ui::Node focusable = std::move(field).focused(own, 0);
             field = std::move(focusable);
         }
+        // Escape hands the keyboard back to the page, the field emptied or not, so that the
+        // window's keys (Command-Z among them) act on the page again.
+        const std::function<void()> leave = [own, owned, external]() mutable {
+            if (external) {
+                owned.set(false);
+            } else {
+                own.set(std::nullopt);
+            }
+        };
         return std::move(field)
-            .onKey([text, submit, moveDown](std::uint16_t keyCode) {
-                return SettingsSearchField::key(keyCode, text, submit, moveDown);
+            .onKey([text, submit, moveDown, leave](std::uint16_t keyCode) {
+                const bool taken = SettingsSearchField::key(keyCode, text, submit, moveDown);
+                if (keyCode == platform::KeyCode::escape) {
+                    leave();
+                }
+                return taken;
             })
             .task("focus-" + std::to_string(request),
                   [seen, takeFocus, request](ui::TaskScope &) mutable {
@@ -234,6 +248,11 @@ ui::Node SettingsSearchResultsList::body() const {
     ui::Handlers &handlers = node.mutableHandlers();
     handlers.takeFocus = [focused = focused] { focused.set(true); };
     handlers.isFocused = [focused = focused] { return focused.get && focused.get(); };
+    handlers.resignFocus = [focused = focused] {
+        if (focused.set) {
+            focused.set(false);
+        }
+    };
     return node;
 }
 

@@ -200,7 +200,7 @@ ui::Node memberSection(const DockItem &group, const std::vector<DockEntry> &rows
 ui::Node editorRows(const DockItem &group, const std::vector<DockEntry> &rows,
                     const GroupEdits &edits, ui::State<std::string> name,
                     ui::State<bool> loadedName, ui::State<std::optional<std::string>> notice,
-                    const ui::Environment &environment) {
+                    ui::FocusState<int> nameFocus, const ui::Environment &environment) {
     const bool bundle = group.isBundle();
     std::vector<ui::Node> out;
     out.push_back(settingsFont(ui::text(groupText(bundle ? "Bundle" : "Group")), 15,
@@ -217,8 +217,11 @@ ui::Node editorRows(const DockItem &group, const std::vector<DockEntry> &rows,
             loadedName.set(true);
             edits.change(key, [&cleaned](DockItem &g) { g.name = cleaned; });
         }};
-    out.push_back(LabeledRow::view(groupText("Name"),
-                                   ui::textField(groupText("Group"), typed).frame({.width = 260})));
+    out.push_back(LabeledRow::view(
+        groupText("Name"),
+        // Its focus is the window's to know, so that the keys
+        // typed reach it.
+        ui::textField(groupText("Group"), typed).focused(nameFocus, 0).frame({.width = 260})));
 
     out.push_back(memberSection(group, rows, edits, notice, environment));
 
@@ -420,8 +423,8 @@ ui::Node GroupEditorView::body() const {
                 cache.members = group->groupMembers();
                 cache.rows = StackEntryDetails::memberEntries(*group);
             }
-            content.push_back(
-                editorRows(*group, cache.rows, edits, name, loadedName, notice, ctx.environment()));
+            content.push_back(editorRows(*group, cache.rows, edits, name, loadedName, notice,
+                                         ctx.focusState<int>("nameFocus"), ctx.environment()));
         } else {
             content.push_back(settingsFont(ui::text(groupText("This group no longer exists.")), 13)
                                   .foreground(SettingsSecondaryStyle::resolve(ctx.environment()))

@@ -60,6 +60,15 @@ std::string ExportImportState::Status::text() const {
     return {};
 }
 
+std::optional<ExportImportState::Status>
+ExportImportState::shownStatus(const SettingsModel &model) const {
+    if (status_ && status_->kind == Status::Kind::imported &&
+        !(imported_ && model.settings() == *imported_)) {
+        return std::nullopt;
+    }
+    return status_;
+}
+
 void ExportImportState::setStatus(std::optional<Status> status) {
     status_ = std::move(status);
     if (changed) {
@@ -148,6 +157,7 @@ void ExportImportState::confirmImport(const std::shared_ptr<ImportSession> &sess
             model.announce(status_->text());
         } else if (model.changeCount() > before) {
             // The model's toast tells it.
+            imported_ = std::make_shared<const DockSettings>(model.settings());
             setStatus(Status::imported());
         } else {
             setStatus(Status::nothingToChange());
@@ -285,7 +295,7 @@ ui::Node exportImportView(SettingsModel &model, const std::shared_ptr<ExportImpo
                                                      "created daily and before settings change."),
                                 InfoNote::Kind::info});
     }
-    if (const auto &status = state->status()) {
+    if (const auto status = state->shownStatus(model)) {
         rows.push_back(statusLine(*status, environment.colorScheme));
     }
 

@@ -22,6 +22,7 @@
 
 namespace moorlane {
 
+class DockSettings;
 class SettingsModel;
 class SettingsExtensionRegistry;
 
@@ -57,6 +58,9 @@ class ExportImportState {
         : status_(std::move(status)), session_(std::move(session)) {}
 
     const std::optional<Status> &status() const { return status_; }
+    // The status as the page shows it: "Settings imported" only while the settings are those
+    // the import left, so that an undo takes the words back with the import.
+    std::optional<Status> shownStatus(const SettingsModel &model) const;
     // The import under preview; while there is one the sheet is shown.
     const std::shared_ptr<ImportSession> &session() const { return session_; }
     // Highest generation first, at most five.
@@ -82,6 +86,8 @@ class ExportImportState {
     void setSession(std::shared_ptr<ImportSession> session);
 
     std::optional<Status> status_;
+    // The settings as the last import left them.
+    std::shared_ptr<const DockSettings> imported_;
     std::shared_ptr<ImportSession> session_;
     std::vector<ConfigurationBackups::Snapshot> backups_;
     bool backupListFailed_ = false;

@@ -81,7 +81,7 @@ ui::Node toastOverlay(const std::shared_ptr<SettingsModel> &model, ui::State<boo
                       });
                   })
             .anchor("settings.toast");
-    return ui::vstack({.spacing = 0}, ui::spacer(), std::move(toast));
+    return toast;
 }
 
 ui::Node confirmationAlert(const std::shared_ptr<SettingsModel> &model) {
@@ -146,7 +146,10 @@ ui::Node SettingsRootView::body() const {
         const std::string toastID = model->toast() ? model->toast()->id.text() : std::string();
         ui::Node detail =
             ui::vstack({.spacing = 0},
-                       ui::zstack({std::move(detailPage), toastOverlay(model, hovered, focused)})
+                       // Laid over the page's foot at its own size: the page around it still
+                       // takes the clicks.
+                       std::move(detailPage)
+                           .overlay(toastOverlay(model, hovered, focused), ui::UnitPoint::bottom())
                            .frame({.maxWidth = ui::infinity, .maxHeight = ui::infinity})
                            .anchor("settings.pageArea")
                            // The page takes what the tour card leaves.

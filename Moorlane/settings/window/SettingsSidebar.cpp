@@ -118,6 +118,7 @@ ui::Node SettingsSidebar::pageList(const PageList &input) {
         ui::Handlers &handlers = list.mutableHandlers();
         handlers.takeFocus = [focused = input.focused] { focused.set(true); };
         handlers.isFocused = [focused = input.focused] { return focused.get(); };
+        handlers.resignFocus = [focused = input.focused] { focused.set(false); };
     }
     return list;
 }

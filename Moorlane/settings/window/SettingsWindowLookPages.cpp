@@ -29,6 +29,13 @@ void addSettingsWindowLookPages(LookPages &pages) {
             // The window's keys (find, undo, redo, delete, escape) reach the model from the
             // browser as they do in the window, after the focused control.
             made.hostReady = [](ui::Host &host) {
+                // Whether a text field is being edited is the page's to say, not the window's
+                // own tree's: a field the page left must not keep Command-Z from the window.
+                if (const std::shared_ptr<SettingsPanelWindow> &panel = SettingsWindow::window()) {
+                    panel->editingText = [&host] { return host.isEditingText(); };
+                    panel->textUndo = [&host] { host.undoText(); };
+                    panel->textRedo = [&host] { host.redoText(); };
+                }
                 host.setWindowKeyPressHandler([](const ui::KeyPress &press) {
                     const std::shared_ptr<SettingsPanelWindow> &panel = SettingsWindow::window();
                     return panel &&
