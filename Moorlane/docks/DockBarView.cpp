@@ -78,7 +78,8 @@ DockBarView::DockBarView()
     inner->borderColor = platform::Color::white();
     inner->cornerRadius = 5;
     keyboardRing_->addSublayer(inner);
-    keyboardRing_->zPosition = 60;
+    // Over the tiles and under their remove badges (58), which the ring would cut through.
+    keyboardRing_->zPosition = 57;
     keyboardRing_->hidden = true;
     tilesLayer.addSublayer(keyboardRing_);
     groupRing_->borderWidth = 3;
