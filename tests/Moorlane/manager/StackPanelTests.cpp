@@ -184,6 +184,42 @@ TEST_F(StackPanel, AnAutomaticFolderWaitsForItsFirstListing) {
     EXPECT_FALSE(shown());
 }
 
+// A fan has no panel to show a loading state in: it opens once, on its listing's answer, also
+// when its style is set or its count known; a listing that times out still opens it.
+TEST_F(StackPanel, AFanOpensOnItsListingsAnswerNeverAsALoadingPanel) {
+    touch("a.txt");
+    const DockItem item = addFolder(StackStyle::fan);
+    for (int round = 0; round < 2; ++round) {
+        click(item);
+        EXPECT_FALSE(shown()) << "round " << round;
+        EXPECT_TRUE(panel->isWaiting()) << "round " << round;
+        app.time.runUntilIdle();
+        EXPECT_TRUE(shown()) << "round " << round;
+        EXPECT_EQ(panel->state(), StackContentState::entries());
+        EXPECT_EQ(panel->style(), StackStyle::fan);
+        EXPECT_EQ(panel->presentations(), round + 1);
+        panel->close(StackDismissReason::chosen);
+        app.time.advance(1);
+    }
+
+    const FolderLister::Reader reads = FolderLister::shared().reader;
+    const std::shared_ptr<void> restore(nullptr,
+                                        [&](void *) { FolderLister::shared().reader = reads; });
+    FolderLister::shared().reader = [](const FolderLister::Request &,
+                                       const std::function<bool()> &) {
+        return FolderListing{.kind = FolderListing::Kind::timedOut};
+    };
+    const DockItem slow = add({.id = Uuid::random(),
+                               .kind = DockItemKind::folder,
+                               .path = app.temp.folder("Slow").native(),
+                               .stackStyle = StackStyle::fan});
+    click(slow);
+    EXPECT_FALSE(shown());
+    app.time.runUntilIdle();
+    EXPECT_TRUE(shown());
+    EXPECT_EQ(panel->state(), StackContentState::notResponding());
+}
+
 TEST_F(StackPanel, ASecondClickOnTheTileClosesThePanelAndIsSwallowed) {
     const DockItem item = addFolder(StackStyle::list);
     click(item);
