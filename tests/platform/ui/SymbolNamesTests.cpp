@@ -41,14 +41,13 @@ struct Token {
     enum class Kind { word, text, punct } kind;
     std::string_view value;
     int line = 0;
+    // A punctuation token's character (0 for the others): compared as one, it keeps the scan of
+    // every source fast in the unoptimised build.
+    char mark = 0;
 };
 
-bool isOpen(const Token &t) {
-    return t.kind == Token::Kind::punct && (t.value == "(" || t.value == "{" || t.value == "[");
-}
-bool isClose(const Token &t) {
-    return t.kind == Token::Kind::punct && (t.value == ")" || t.value == "}" || t.value == "]");
-}
+bool isOpen(const Token &t) { return t.mark == '(' || t.mark == '{' || t.mark == '['; }
+bool isClose(const Token &t) { return t.mark == ')' || t.mark == '}' || t.mark == ']'; }
 
 // A file's tokens, with where each bracket's group ends.
 struct Tokens {
@@ -139,7 +138,7 @@ Tokens tokensOf(std::string_view source) {
                                 line});
         } else {
             lineStart = false;
-            out.list.push_back({Token::Kind::punct, std::string_view(p, 1), line});
+            out.list.push_back({Token::Kind::punct, std::string_view(p, 1), line, c});
             ++p;
         }
     }
@@ -172,14 +171,22 @@ bool holdsSymbol(std::string_view name) {
 }
 
 bool isKeyword(std::string_view word) {
-    static const std::set<std::string, std::less<>> keywords{
+    static constexpr std::array<std::string_view, 11> keywords{
         "if",     "for",      "while",   "switch",   "catch",        "return",
         "sizeof", "decltype", "alignof", "noexcept", "static_assert"};
-    return keywords.contains(word);
+    for (const std::string_view keyword : keywords) {
+        if (keyword.size() == word.size() && keyword == word) {
+            return true;
+        }
+    }
+    return false;
 }
 
 bool is(const Tokens &tokens, std::size_t i, const char *value) {
     return i < tokens.size() && tokens[i].value == value && tokens[i].kind != Token::Kind::text;
+}
+bool is(const Tokens &tokens, std::size_t i, char mark) {
+    return i < tokens.size() && tokens[i].mark == mark;
 }
 
 // The index just past the group that opens at `open`.
@@ -197,7 +204,7 @@ std::vector<Range> elementsOf(const Tokens &tokens, std::size_t open) {
     const std::size_t end = pastGroup(tokens, open) - 1;
     std::size_t start = open + 1;
     for (std::size_t i = open + 1; i < end; i = pastGroup(tokens, i)) {
-        if (is(tokens, i, ",")) {
+        if (is(tokens, i, ',')) {
             elements.push_back({start, i});
             start = i + 1;
         }
@@ -255,8 +262,8 @@ class Scan {
     const std::set<std::size_t> *lookUp(const Scoped &table, std::string_view name,
                                         std::set<std::size_t> &merged) const {
         merged.clear();
-        // Most words name nothing of either table: a hash rules them out first.
-        if (!declaredNames_.contains(name)) {
+        // Most words name nothing of either table: a cheap sieve and a hash rule them out first.
+        if (!mayBeDeclared(name) || !declaredNames_.contains(name)) {
             return nullptr;
         }
         const auto found = table.find(name);
@@ -269,6 +276,21 @@ class Scan {
             }
         }
         return merged.empty() ? nullptr : &merged;
+    }
+    // A sieve over the declared names by first and last letter and length.
+    static std::size_t sieveSlot(std::string_view name) {
+        return (static_cast<unsigned char>(name.front()) * 31U +
+                static_cast<unsigned char>(name.back()) * 7U + name.size()) %
+               4096U;
+    }
+    bool mayBeDeclared(std::string_view name) const {
+        return !name.empty() && sieve_[sieveSlot(name)];
+    }
+    void declare(std::string_view name) {
+        if (!name.empty()) {
+            sieve_[sieveSlot(name)] = true;
+            declaredNames_.emplace(name);
+        }
     }
     bool knownWord(std::string_view word) const {
         const auto found = symbolWords_.find(*file_);
@@ -295,7 +317,7 @@ class Scan {
                 is(tokens, body, "override") || is(tokens, body, "mutable"))) {
             ++body;
         }
-        return is(tokens, body, "{") ? std::optional(body) : std::nullopt;
+        return is(tokens, body, '{') ? std::optional(body) : std::nullopt;
     }
 
     static bool stringType(const Tokens &tokens, Range r) {
@@ -311,7 +333,7 @@ class Scan {
     static std::string declared(const Tokens &tokens, Range r) {
         std::string name;
         for (std::size_t i = r.begin; i < r.end; ++i) {
-            if (is(tokens, i, "=") || is(tokens, i, "{")) {
+            if (is(tokens, i, '=') || is(tokens, i, '{')) {
                 break;
             }
             if (tokens[i].kind == Token::Kind::word) {
@@ -326,8 +348,8 @@ class Scan {
     void learnDeclarations(const Tokens &tokens) {
         for (std::size_t i = 0; i + 1 < tokens.size(); ++i) {
             std::size_t open = i + 1;
-            if (tokens[i].kind == Token::Kind::word && is(tokens, i + 1, "=") &&
-                is(tokens, i + 2, "[")) {
+            if (tokens[i].kind == Token::Kind::word && is(tokens, i + 1, '=') &&
+                is(tokens, i + 2, '[')) {
                 open = pastGroup(tokens, i + 2);
             }
             // A declaration's name follows its type (a word, `&`, `*`, `>`, `::`); a call's
@@ -336,27 +358,27 @@ class Scan {
                 open != i + 1 ||
                 (i > 0 &&
                  ((tokens[i - 1].kind == Token::Kind::word && tokens[i - 1].value != "return") ||
-                  is(tokens, i - 1, "&") || is(tokens, i - 1, "*") || is(tokens, i - 1, ">") ||
-                  is(tokens, i - 1, ":")));
+                  is(tokens, i - 1, '&') || is(tokens, i - 1, '*') || is(tokens, i - 1, '>') ||
+                  is(tokens, i - 1, ':')));
             if (declaration && tokens[i].kind == Token::Kind::word && !isKeyword(tokens[i].value) &&
-                is(tokens, open, "(")) {
+                is(tokens, open, '(')) {
                 const auto params = elementsOf(tokens, open);
                 for (std::size_t k = 0; k < params.size(); ++k) {
                     const Range p = params[k];
                     if (p.end - p.begin >= 2 && stringType(tokens, p) &&
                         holdsSymbol(declared(tokens, p))) {
                         parameters_[std::string(tokens[i].value)][scope()].insert(k);
-                        declaredNames_.emplace(tokens[i].value);
+                        declare(tokens[i].value);
                     }
                 }
             }
             if ((is(tokens, i, "struct") || is(tokens, i, "class")) &&
                 tokens[i + 1].kind == Token::Kind::word) {
                 std::size_t open = i + 2;
-                while (open < tokens.size() && !is(tokens, open, "{") && !is(tokens, open, ";")) {
+                while (open < tokens.size() && !is(tokens, open, '{') && !is(tokens, open, ';')) {
                     ++open;
                 }
-                if (is(tokens, open, "{")) {
+                if (is(tokens, open, '{')) {
                     learnMembers(std::string(tokens[i + 1].value), tokens, open);
                 }
             }
@@ -368,22 +390,22 @@ class Scan {
         std::size_t index = 0;
         std::size_t start = open + 1;
         for (std::size_t i = open + 1; i < end; ++i) {
-            if (isOpen(tokens[i]) && !is(tokens, i, "{")) {
+            if (isOpen(tokens[i]) && !is(tokens, i, '{')) {
                 i = pastGroup(tokens, i) - 1;
                 continue;
             }
-            const bool body = is(tokens, i, "{");
+            const bool body = is(tokens, i, '{');
             if (body) {
                 i = pastGroup(tokens, i) - 1;
             }
-            if (!is(tokens, i, ";") && !(body && i + 1 < end && !is(tokens, i + 1, ";"))) {
+            if (!is(tokens, i, ';') && !(body && i + 1 < end && !is(tokens, i + 1, ';'))) {
                 continue;
             }
             const Range member{start, i};
             start = i + 1;
             bool function = false, skipped = false;
             for (std::size_t j = member.begin; j < member.end; ++j) {
-                function = function || is(tokens, j, "(");
+                function = function || is(tokens, j, '(');
                 skipped = skipped || is(tokens, j, "static") || is(tokens, j, "using") ||
                           is(tokens, j, "struct") || is(tokens, j, "enum") ||
                           is(tokens, j, "friend") || is(tokens, j, "class");
@@ -393,7 +415,7 @@ class Scan {
             }
             if (stringType(tokens, member) && holdsSymbol(declared(tokens, member))) {
                 members_[type][scope()].insert(index);
-                declaredNames_.insert(type);
+                declare(type);
             }
             ++index;
         }
@@ -408,7 +430,7 @@ class Scan {
     };
     void learnFrom(const Tokens &tokens, Range r, const std::vector<Definition> &within) {
         std::size_t i = r.begin;
-        if (is(tokens, i, "std") && is(tokens, i + 1, ":")) {
+        if (is(tokens, i, "std") && is(tokens, i + 1, ':')) {
             i += 3; // std::string(x)
         }
         if (i + 1 == r.end && tokens[i].kind == Token::Kind::word) {
@@ -418,12 +440,12 @@ class Scan {
                 for (std::size_t k = 0; k < in.parameters.size(); ++k) {
                     if (in.parameters[k] == tokens[i].value) {
                         parameters_[in.name][scope()].insert(k);
-                        declaredNames_.insert(in.name);
+                        declare(in.name);
                     }
                 }
             }
         }
-        if (i + 1 < r.end && tokens[i].kind == Token::Kind::word && is(tokens, i + 1, "(") &&
+        if (i + 1 < r.end && tokens[i].kind == Token::Kind::word && is(tokens, i + 1, '(') &&
             pastGroup(tokens, i + 1) == r.end && tokens[i].value != "string" &&
             tokens[i].value != "string_view") {
             symbolFunctions_.insert(std::string(tokens[i].value));
@@ -465,13 +487,13 @@ class Scan {
                 within.pop_back();
             }
             if (tokens[i].kind != Token::Kind::word ||
-                !(is(tokens, i + 1, "(") || is(tokens, i + 1, "{"))) {
+                !(is(tokens, i + 1, '(') || is(tokens, i + 1, '{'))) {
                 continue;
             }
             for (const Range r : symbolArguments(tokens, tokens[i].value, i + 1)) {
                 learnFrom(tokens, r, within);
             }
-            if (is(tokens, i + 1, "(") && !isKeyword(tokens[i].value)) {
+            if (is(tokens, i + 1, '(') && !isKeyword(tokens[i].value)) {
                 if (const auto body = bodyOf(tokens, i + 1)) {
                     Definition d{std::string(tokens[i].value), {}, pastGroup(tokens, *body)};
                     for (const Range p : elementsOf(tokens, i + 1)) {
@@ -489,7 +511,7 @@ class Scan {
         int depth = 0;
         for (std::size_t i = r.begin; i < r.end; ++i) {
             const bool wrapped =
-                depth == 1 && i >= 2 && is(tokens, i - 1, "(") &&
+                depth == 1 && i >= 2 && is(tokens, i - 1, '(') &&
                 (tokens[i - 2].value == "string" || tokens[i - 2].value == "string_view");
             if (tokens[i].kind == Token::Kind::text && (depth == 0 || wrapped)) {
                 asked_.push_back({std::string(tokens[i].value),
@@ -507,7 +529,7 @@ class Scan {
         bool allBraces = !elements.empty();
         for (const Range e : elements) {
             allBraces =
-                allBraces && is(tokens, e.begin, "{") && pastGroup(tokens, e.begin) == e.end;
+                allBraces && is(tokens, e.begin, '{') && pastGroup(tokens, e.begin) == e.end;
         }
         if (allBraces) {
             for (const Range e : elements) {
@@ -538,20 +560,20 @@ class Scan {
             if (t.kind != Token::Kind::word) {
                 continue;
             }
-            if (is(tokens, i + 1, "(") || is(tokens, i + 1, "{")) {
+            if (is(tokens, i + 1, '(') || is(tokens, i + 1, '{')) {
                 const std::string_view name = t.value;
                 for (const Range r : symbolArguments(tokens, name, i + 1)) {
                     literals(tokens, r, path, name != "image");
                 }
                 // A function's definition: its name, then its body after the parameters.
-                const auto body = is(tokens, i + 1, "(") ? bodyOf(tokens, i + 1) : std::nullopt;
+                const auto body = is(tokens, i + 1, '(') ? bodyOf(tokens, i + 1) : std::nullopt;
                 if (body && !isKeyword(name)) {
                     // Its result type: the word before its name and the name's qualifiers.
                     std::size_t k = i;
-                    while (k >= 3 && is(tokens, k - 1, ":") && is(tokens, k - 2, ":")) {
+                    while (k >= 3 && is(tokens, k - 1, ':') && is(tokens, k - 2, ':')) {
                         k -= 3;
                     }
-                    while (k >= 1 && (is(tokens, k - 1, "&") || is(tokens, k - 1, "*"))) {
+                    while (k >= 1 && (is(tokens, k - 1, '&') || is(tokens, k - 1, '*'))) {
                         --k;
                     }
                     const std::string result =
@@ -563,13 +585,13 @@ class Scan {
             // = {{…}}`, `vector<Type> name = {…}`.
             if (const auto *at = lookUp(members_, t.value, merged)) {
                 std::size_t j = i + 1;
-                while (j < tokens.size() && !is(tokens, j, "=") && !is(tokens, j, ";") &&
-                       !is(tokens, j, "{") && !is(tokens, j, "(") && j < i + 12) {
+                while (j < tokens.size() && !is(tokens, j, '=') && !is(tokens, j, ';') &&
+                       !is(tokens, j, '{') && !is(tokens, j, '(') && j < i + 12) {
                     ++j;
                 }
-                if (is(tokens, j, "=") && is(tokens, j + 1, "{")) {
+                if (is(tokens, j, '=') && is(tokens, j + 1, '{')) {
                     rows(tokens, j + 1, *at, path);
-                } else if (is(tokens, j, "{") && j > i + 1 &&
+                } else if (is(tokens, j, '{') && j > i + 1 &&
                            tokens[j - 1].kind == Token::Kind::word) {
                     rows(tokens, j, *at, path);
                 }
@@ -578,23 +600,23 @@ class Scan {
                 const Function &in = functions.back();
                 if (holdsSymbol(in.name) || symbolFunctions_.contains(in.name)) {
                     std::size_t end = i + 1;
-                    while (end < tokens.size() && !is(tokens, end, ";")) {
+                    while (end < tokens.size() && !is(tokens, end, ';')) {
                         end = isOpen(tokens[end]) ? pastGroup(tokens, end) : end + 1;
                     }
                     literals(tokens, {i + 1, end}, path, true);
                 }
                 // `return {…};` of a type with members that hold symbols.
                 if (const auto *at = lookUp(members_, in.result, merged);
-                    at && is(tokens, i + 1, "{")) {
+                    at && is(tokens, i + 1, '{')) {
                     rows(tokens, i + 1, *at, path);
                 }
             }
             // `symbol = …`, `.image = …`, `std::string_view fallbackSymbol = …`.
-            const bool menuImage = t.value == "image" && i > 0 && is(tokens, i - 1, ".");
-            if (is(tokens, i + 1, "=") && !is(tokens, i + 2, "=") &&
+            const bool menuImage = t.value == "image" && i > 0 && is(tokens, i - 1, '.');
+            if (is(tokens, i + 1, '=') && !is(tokens, i + 2, '=') &&
                 (menuImage || holdsSymbol(t.value) || knownWord(t.value))) {
                 std::size_t end = i + 2;
-                while (end < tokens.size() && !is(tokens, end, ";") && !is(tokens, end, ",") &&
+                while (end < tokens.size() && !is(tokens, end, ';') && !is(tokens, end, ',') &&
                        !isClose(tokens[end])) {
                     end = isOpen(tokens[end]) ? pastGroup(tokens, end) : end + 1;
                 }
@@ -612,6 +634,7 @@ class Scan {
     std::vector<File> files_;
     const std::string *file_ = nullptr;
     std::unordered_set<std::string, Hash, std::equal_to<>> declaredNames_;
+    std::vector<bool> sieve_ = std::vector<bool>(4096);
     Scoped parameters_;
     Scoped members_;
     std::map<std::string, std::set<std::string, std::less<>>> symbolWords_; // by file
@@ -671,16 +694,26 @@ TEST(SymbolNames, EveryNameTheCodeAsksForIsDrawnNativelyAndInThePages) {
     platform::sim::VirtualTime time;
     platform::sim::SimulatedFonts fonts;
     platform::DrawnSymbols symbols;
-    const HtmlRenderer renderer(symbols);
+    // Every name in one page, each its own image, the page written once.
+    std::vector<Node> images;
     for (const auto &[name, where] : names) {
-        SCOPED_TRACE(name.empty() ? std::string("an empty name") : name);
-        EXPECT_NE(symbols.image(name, 16), nullptr) << "not drawn natively; asked at " << where;
-        Host host(image(name).frame(16, 16), time.mainLoop(), fonts);
-        host.layout({16, 16});
-        const std::string html = renderer.render(host.tree()).html;
-        EXPECT_TRUE(html.find("<path") != std::string::npos ||
-                    html.find("<image") != std::string::npos)
-            << "not drawn in the pages; asked at " << where << ": " << html;
+        EXPECT_NE(symbols.image(name, 16), nullptr)
+            << (name.empty() ? std::string("an empty name") : name)
+            << " is not drawn natively; asked at " << where;
+        images.push_back(image(name).frame(16, 16));
+    }
+    Host host(vstack({}, std::move(images)), time.mainLoop(), fonts);
+    host.layout({16, 16.0 * static_cast<double>(names.size() + 1)});
+    const std::string html = HtmlRenderer(symbols).render(host.tree()).html;
+    for (const auto &[name, where] : names) {
+        const std::size_t at = html.find("data-symbol=\"" + HtmlRenderer::escape(name) + "\"");
+        const std::size_t end = html.find("</svg>", at);
+        const std::string drawn =
+            at == std::string::npos ? std::string() : html.substr(at, end - at);
+        EXPECT_TRUE(drawn.find("<path") != std::string::npos ||
+                    drawn.find("<image") != std::string::npos)
+            << (name.empty() ? std::string("an empty name") : name)
+            << " is not drawn in the pages; asked at " << where << ": " << drawn;
     }
 }
 
