@@ -582,7 +582,10 @@ class Painter {
             // A path may reach beyond the bounds: shapes are always drawn.
             drawShape(*shape);
         }
-        // The border under the sublayers: a ring inside a ring shows over the outer one.
+        for (const Layer *sublayer : layer.drawingOrder()) {
+            drawLayer(*sublayer, flipped);
+        }
+        // Over the sublayers, on a path of its own.
         if (layer.borderWidth > 0 && shows) {
             const double inset = layer.borderWidth / 2;
             Layer inner;
@@ -595,9 +598,6 @@ class Painter {
             cairo_set_line_width(cairo_, layer.borderWidth);
             setColor(cairo_, layer.borderColor);
             cairo_stroke(cairo_);
-        }
-        for (const Layer *sublayer : layer.drawingOrder()) {
-            drawLayer(*sublayer, flipped);
         }
     }
 
