@@ -91,6 +91,15 @@ class StackPanel : public ManagerFixture {
         stacks->barObserver()->mouseDown(press);
     }
     bool shown() const { return manager->popovers().current() == panel; }
+    // Every folder listing times out until the returned guard goes.
+    static std::shared_ptr<void> listingsTimeOut() {
+        const FolderLister::Reader reads = FolderLister::shared().reader;
+        FolderLister::shared().reader = [](const FolderLister::Request &,
+                                           const std::function<bool()> &) {
+            return FolderListing{.kind = FolderListing::Kind::timedOut};
+        };
+        return {nullptr, [reads](void *) { FolderLister::shared().reader = reads; }};
+    }
     std::vector<std::string> holds() {
         std::vector<std::string> reasons;
         for (const auto &[token, reason] : manager->controller(dock)->extraHolds) {
@@ -165,13 +174,7 @@ TEST_F(StackPanel, AnAutomaticFolderWaitsForItsFirstListing) {
 
     // Toggled while only waiting: closed before it ever shows.
     panel->close(StackDismissReason::chosen);
-    const FolderLister::Reader reads = FolderLister::shared().reader;
-    const std::shared_ptr<void> restore(nullptr,
-                                        [&](void *) { FolderLister::shared().reader = reads; });
-    FolderLister::shared().reader = [](const FolderLister::Request &,
-                                       const std::function<bool()> &) {
-        return FolderListing{.kind = FolderListing::Kind::timedOut};
-    };
+    const std::shared_ptr<void> restore = listingsTimeOut();
     const DockItem other = add({.id = Uuid::random(),
                                 .kind = DockItemKind::folder,
                                 .path = app.temp.folder("Other").native()});
@@ -202,13 +205,7 @@ TEST_F(StackPanel, AFanOpensOnItsListingsAnswerNeverAsALoadingPanel) {
         app.time.advance(1);
     }
 
-    const FolderLister::Reader reads = FolderLister::shared().reader;
-    const std::shared_ptr<void> restore(nullptr,
-                                        [&](void *) { FolderLister::shared().reader = reads; });
-    FolderLister::shared().reader = [](const FolderLister::Request &,
-                                       const std::function<bool()> &) {
-        return FolderListing{.kind = FolderListing::Kind::timedOut};
-    };
+    const std::shared_ptr<void> restore = listingsTimeOut();
     const DockItem slow = add({.id = Uuid::random(),
                                .kind = DockItemKind::folder,
                                .path = app.temp.folder("Slow").native(),
