@@ -57,7 +57,6 @@ void DockBarView::fillFrame(platform::View &view, const Rect &frame) {
     }
 }
 
-platform::Layer &DockBarView::keyboardRingInner() { return *keyboardRing_->sublayers().front(); }
 
 std::string DockBarView::labelText(const Tile &tile) {
     return tile.status ? tile.title + ": " + *tile.status : tile.title;
@@ -210,12 +209,14 @@ void DockBarView::applyLayout() {
     // After the transaction: the keyboard ring and the label.
     const auto selected = layoutIndexOf(tiles, keyboardSelection_, rects.size());
     if (selected) {
-        placeLayer(*keyboardRing_, at.viewRect(rects[*selected]).insetBy(-2, -2));
-        placeLayer(keyboardRingInner(), keyboardRing_->bounds.insetBy(2, 2));
+        const Rect ring = at.viewRect(rects[*selected]).insetBy(-2, -2);
+        placeLayer(*keyboardRing_, ring);
+        placeLayer(*keyboardRingInner_, ring.insetBy(2, 2));
         keyboardRing_->hidden = popoverOpen;
     } else {
         keyboardRing_->hidden = true;
     }
+    keyboardRingInner_->hidden = keyboardRing_->hidden;
     const auto owner = controller.lock();
     if (!owner) {
         return;

@@ -51,7 +51,8 @@ DockBarView::DockBarView()
     : pointerCatch_(std::make_shared<PointerCatchView>()),
       tabsView_(std::make_shared<DockTabsView>()), tilesView_(std::make_shared<TilesView>()),
       marker_(std::make_shared<platform::Layer>()), groupRing_(std::make_shared<platform::Layer>()),
-      keyboardRing_(std::make_shared<platform::Layer>()) {
+      keyboardRing_(std::make_shared<platform::Layer>()),
+      keyboardRingInner_(std::make_shared<platform::Layer>()) {
     // Without pointer regions the whole bar takes the pointer.
     setLayer(std::make_shared<platform::Layer>());
     setWantsLayer(true);
@@ -73,14 +74,17 @@ DockBarView::DockBarView()
     keyboardRing_->borderWidth = 7;
     keyboardRing_->borderColor = platform::Color::black();
     keyboardRing_->cornerRadius = 7;
-    auto inner = std::make_shared<platform::Layer>();
-    inner->borderWidth = 3;
-    inner->borderColor = platform::Color::white();
-    inner->cornerRadius = 5;
-    keyboardRing_->addSublayer(inner);
-    keyboardRing_->zPosition = 60;
+    // The white ring lies over the black one, whose border would cover it as its sublayer.
+    keyboardRingInner_->borderWidth = 3;
+    keyboardRingInner_->borderColor = platform::Color::white();
+    keyboardRingInner_->cornerRadius = 5;
+    // Over the tiles and under their remove badges (58), which the ring would cut through.
+    keyboardRing_->zPosition = 57;
+    keyboardRingInner_->zPosition = 57.5;
     keyboardRing_->hidden = true;
+    keyboardRingInner_->hidden = true;
     tilesLayer.addSublayer(keyboardRing_);
+    tilesLayer.addSublayer(keyboardRingInner_);
     groupRing_->borderWidth = 3;
     groupRing_->borderColor = accent;
     groupRing_->background = accent.withAlpha(0.18);

@@ -215,7 +215,7 @@ class DockBarView final : public platform::View, public platform::DragDestinatio
     platform::Layer &marker() { return *marker_; }
     platform::Layer &groupRing() { return *groupRing_; }
     platform::Layer &keyboardRing() { return *keyboardRing_; }
-    platform::Layer &keyboardRingInner();
+    platform::Layer &keyboardRingInner() { return *keyboardRingInner_; }
 
     // -- Icon rasters and recolouring --
     // What a tile's icon is drawn from at a pixel size: nullptr when it cannot be drawn. An
@@ -578,6 +578,7 @@ class DockBarView final : public platform::View, public platform::DragDestinatio
     std::shared_ptr<platform::Layer> marker_;
     std::shared_ptr<platform::Layer> groupRing_;
     std::shared_ptr<platform::Layer> keyboardRing_;
+    std::shared_ptr<platform::Layer> keyboardRingInner_;
     std::map<std::string, std::shared_ptr<TileLayers>> layers_;
     std::map<std::string, std::shared_ptr<platform::Layer>> separators_;
     std::map<std::string, std::shared_ptr<platform::ShapeLayer>> spacerOutlines_;

@@ -2,6 +2,7 @@
 
 #include "platform/Platform.h"
 #include "platform/access/Accessibility.h"
+#include "platform/desktop/Workspace.h"
 #include "platform/input/Menus.h"
 #include "platform/ui/Host.h"
 #include "platform/ui/Viewer.h"
@@ -116,6 +117,10 @@ LookOption::start(const std::string &page, const LookPages &pages, DockManager &
         return nullptr;
     }
     viewer->setLog([err](const std::string &line) { err("moorlane: " + line); });
+    if (platform::Workspace *workspace = record.workspace.get()) {
+        viewer->setFileIcon(
+            [workspace](const std::string &path) { return workspace->icon(Path(path)); });
+    }
     // The browser's clicks and keys reach the application's local monitors as the window's own
     // would, so that what watches for a click elsewhere (ending a rename, say) sees them.
     viewer->host().setLocalMonitors(record.monitors.get());

@@ -247,8 +247,12 @@ void StackPanelController::open(const DockItem &item, const Uuid &dockID, StackF
     const bool countKnown = count != known.end();
     style_ = resolvedStyle(raw, countKnown ? static_cast<std::int64_t>(count->second) : 0);
     startListing();
-    if (countKnown || raw != StackStyle::automatic ||
-        state_.kind != StackContentState::Kind::loading) {
+    // A fan has no panel to hold a placeholder in: it opens on its listing's answer (a time-out
+    // answers too), never first as a panel that loads.
+    const bool fanWaits =
+        style_ == StackStyle::fan && state_.kind == StackContentState::Kind::loading;
+    if (!fanWaits && (countKnown || raw != StackStyle::automatic ||
+                      state_.kind != StackContentState::Kind::loading)) {
         show();
         return;
     }
@@ -259,7 +263,7 @@ void StackPanelController::open(const DockItem &item, const Uuid &dockID, StackF
         return;
     }
     const std::weak_ptr<StackPanelController> weakSelf = weak_from_this();
-    pendingShow_ = loop->postAfter(firstShowingWait, [weakSelf] {
+    pendingShow_ = loop->postAfter(fanWaits ? FolderLister::timeout : firstShowingWait, [weakSelf] {
         if (const auto self = weakSelf.lock()) {
             self->pendingShow_.reset();
             self->show();

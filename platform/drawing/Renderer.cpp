@@ -28,7 +28,9 @@
 #include <mutex>
 #include <set>
 #include <string>
+#include <string_view>
 #include <type_traits>
+#include <typeinfo>
 #include <variant>
 
 namespace moorlane::platform {
@@ -583,11 +585,13 @@ class Painter {
         for (const Layer *sublayer : layer.drawingOrder()) {
             drawLayer(*sublayer, flipped);
         }
+        // Over the sublayers, on a path of its own.
         if (layer.borderWidth > 0 && shows) {
             const double inset = layer.borderWidth / 2;
             Layer inner;
             inner.cornerRadius = std::max(0.0, layer.cornerRadius - inset);
             inner.continuousCorners = layer.continuousCorners;
+            cairo_new_path(cairo_);
             addPath(cairo_, outline(inner, Rect{{bounds.minX() + inset, bounds.minY() + inset},
                                                 {bounds.width() - layer.borderWidth,
                                                  bounds.height() - layer.borderWidth}}));
@@ -898,6 +902,169 @@ std::optional<double> number(const RawValue *value) {
     return value != nullptr ? value->number() : std::nullopt;
 }
 
+// How far a material blurs what lies beneath it: three box passes of this radius come close to
+// a Gaussian of about the same deviation, enough that text under a panel cannot be read.
+constexpr double materialBlurPoints = 10;
+
+// Whether the view is a material. The controls are the program's, not this module's: the class
+// is known by its name, as the module holds no type information of its own for it.
+bool isMaterial(const View &view) {
+    return std::string_view(typeid(view).name()) == "N8moorlane8platform10EffectViewE";
+}
+
+// The rectangles of the window's shown materials, in the window's pixels (y down from its top
+// left).
+void materialsOf(const View &view, double windowHeight, double scale, std::vector<Rect> &out) {
+    if (view.hidden || !(view.alpha > 0)) {
+        return;
+    }
+    if (isMaterial(view)) {
+        const Rect in = view.convertToView(view.bounds(), nullptr).standardized();
+        out.push_back({{in.minX() * scale, (windowHeight - in.maxY()) * scale},
+                       {in.width() * scale, in.height() * scale}});
+    }
+    for (const auto &subview : view.subviews()) {
+        materialsOf(*subview, windowHeight, scale, out);
+    }
+}
+
+// One box pass along rows (step 4, the next pixel) or columns (step the stride) of premultiplied
+// ARGB pixels, each pixel the mean of those within the radius, the edges held.
+void boxPass(std::uint8_t *data, int count, int lines, std::ptrdiff_t step, std::ptrdiff_t lineStep,
+             int radius, std::vector<std::uint32_t> &line) {
+    line.resize(static_cast<std::size_t>(count) * 4);
+    const int width = 2 * radius + 1;
+    for (int l = 0; l < lines; ++l) {
+        std::uint8_t *first = data + l * lineStep;
+        for (int i = 0; i < count; ++i) {
+            for (int c = 0; c < 4; ++c) {
+                line[static_cast<std::size_t>(i) * 4 + static_cast<std::size_t>(c)] =
+                    first[i * step + c];
+            }
+        }
+        for (int c = 0; c < 4; ++c) {
+            const auto at = [&](int i) {
+                return line[static_cast<std::size_t>(std::clamp(i, 0, count - 1)) * 4 +
+                            static_cast<std::size_t>(c)];
+            };
+            std::uint32_t sum = 0;
+            for (int i = -radius; i <= radius; ++i) {
+                sum += at(i);
+            }
+            for (int i = 0; i < count; ++i) {
+                first[i * step + c] =
+                    static_cast<std::uint8_t>(sum / static_cast<std::uint32_t>(width));
+                sum += at(i + radius + 1);
+                sum -= at(i - radius);
+            }
+        }
+    }
+}
+
+// Under a window with translucent materials, what lies beneath each material is blurred before
+// the window is painted over it, as a blurred material shows it: shapes and colours, no text.
+// The blur reaches as far as the window's own pixels do (a panel's rounded outline and arrow).
+void blurBeneath(cairo_t *cairo, cairo_surface_t *surface, cairo_pattern_t *drawn,
+                 const std::vector<Rect> &materials, Point windowOrigin, double scale,
+                 double alpha) {
+    const int surfaceWidth = cairo_image_surface_get_width(surface);
+    const int surfaceHeight = cairo_image_surface_get_height(surface);
+    const int radius = std::max(1, static_cast<int>(std::lround(materialBlurPoints * scale)));
+    std::vector<std::uint32_t> line;
+    cairo_surface_flush(surface);
+    // The window's own pixels: where it covers a material whole, nothing beneath shows.
+    cairo_surface_t *own = nullptr;
+    if (cairo_pattern_get_surface(drawn, &own) != CAIRO_STATUS_SUCCESS ||
+        cairo_surface_get_type(own) != CAIRO_SURFACE_TYPE_IMAGE) {
+        own = nullptr;
+    }
+    double ownX = 0, ownY = 0;
+    if (own != nullptr) {
+        cairo_surface_flush(own);
+        cairo_surface_get_device_offset(own, &ownX, &ownY);
+    }
+    const auto opaque = [&](const Rect &material) {
+        if (own == nullptr) {
+            return false;
+        }
+        const int ownWidth = cairo_image_surface_get_width(own);
+        const int ownHeight = cairo_image_surface_get_height(own);
+        const int stride = cairo_image_surface_get_stride(own);
+        const std::uint8_t *data = cairo_image_surface_get_data(own);
+        const auto at = [](double v, int limit) {
+            return static_cast<int>(std::clamp(v, 0.0, static_cast<double>(limit)));
+        };
+        const int x0 = at(std::floor(windowOrigin.x + material.minX() + ownX), ownWidth);
+        const int x1 = at(std::ceil(windowOrigin.x + material.maxX() + ownX), ownWidth);
+        const int y0 = at(std::floor(windowOrigin.y + material.minY() + ownY), ownHeight);
+        const int y1 = at(std::ceil(windowOrigin.y + material.maxY() + ownY), ownHeight);
+        if (data == nullptr || x0 >= x1 || y0 >= y1) {
+            return false;
+        }
+        for (int y = y0; y < y1; ++y) {
+            const auto *row =
+                reinterpret_cast<const std::uint32_t *>(data + std::ptrdiff_t(y) * stride);
+            for (int x = x0; x < x1; ++x) {
+                if ((row[x] >> 24) != 0xFF) {
+                    return false;
+                }
+            }
+        }
+        return true;
+    };
+    for (const Rect &material : materials) {
+        if (opaque(material)) {
+            continue;
+        }
+        // The material on the display, with room around it for the blur to draw from.
+        const double x0 = std::floor(windowOrigin.x + material.minX()) - 3 * radius;
+        const double y0 = std::floor(windowOrigin.y + material.minY()) - 3 * radius;
+        const double x1 = std::ceil(windowOrigin.x + material.maxX()) + 3 * radius;
+        const double y1 = std::ceil(windowOrigin.y + material.maxY()) + 3 * radius;
+        const int left = static_cast<int>(std::clamp(x0, 0.0, double(surfaceWidth)));
+        const int top = static_cast<int>(std::clamp(y0, 0.0, double(surfaceHeight)));
+        const int right = static_cast<int>(std::clamp(x1, 0.0, double(surfaceWidth)));
+        const int bottom = static_cast<int>(std::clamp(y1, 0.0, double(surfaceHeight)));
+        const int w = right - left;
+        const int h = bottom - top;
+        if (w <= 0 || h <= 0) {
+            continue;
+        }
+        SurfacePtr copy(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h));
+        if (cairo_surface_status(copy.get()) != CAIRO_STATUS_SUCCESS) {
+            continue;
+        }
+        cairo_surface_flush(copy.get());
+        const int from = cairo_image_surface_get_stride(surface);
+        const int to = cairo_image_surface_get_stride(copy.get());
+        const std::uint8_t *source = cairo_image_surface_get_data(surface);
+        std::uint8_t *pixels = cairo_image_surface_get_data(copy.get());
+        for (int y = 0; y < h; ++y) {
+            std::memcpy(pixels + std::ptrdiff_t(y) * to,
+                        source + std::ptrdiff_t(top + y) * from + std::ptrdiff_t(left) * 4,
+                        static_cast<std::size_t>(w) * 4);
+        }
+        for (int pass = 0; pass < 3; ++pass) {
+            boxPass(pixels, w, h, 4, to, radius, line);
+            boxPass(pixels, h, w, to, 4, radius, line);
+        }
+        cairo_surface_mark_dirty(copy.get());
+        // In the window's space (its top left, in pixels), inside the material, where the
+        // window paints.
+        cairo_save(cairo);
+        cairo_rectangle(cairo, material.minX(), material.minY(), material.width(),
+                        material.height());
+        cairo_clip(cairo);
+        // At the window's own alpha, so that a panel fading in blurs as much as it shows.
+        cairo_push_group(cairo);
+        cairo_set_source_surface(cairo, copy.get(), left - windowOrigin.x, top - windowOrigin.y);
+        cairo_mask(cairo, drawn);
+        cairo_pop_group_to_source(cairo);
+        cairo_paint_with_alpha(cairo, alpha);
+        cairo_restore(cairo);
+    }
+}
+
 } // namespace
 
 namespace {
@@ -1078,8 +1245,20 @@ Result<Bitmap> Renderer::renderDisplay(const Screens &screens, WindowServer &win
         cairo_push_group(cairo);
         drawWindow(cairo, window, windowFrame.height(), scale, atTime);
         drawTitleButtons(cairo, window, windowFrame.size, scale);
-        cairo_pop_group_to_source(cairo);
+        cairo_pattern_t *drawn = cairo_pop_group(cairo);
+        std::vector<Rect> materials;
+        if (const auto content = window.contentView()) {
+            materialsOf(*content, windowFrame.height(), scale, materials);
+        }
+        if (!materials.empty()) {
+            blurBeneath(cairo, surface.get(), drawn, materials,
+                        {(windowFrame.minX() - frame.minX()) * scale,
+                         (frame.maxY() - windowFrame.maxY()) * scale},
+                        scale, window.alpha());
+        }
+        cairo_set_source(cairo, drawn);
         cairo_paint_with_alpha(cairo, window.alpha());
+        cairo_pattern_destroy(drawn);
         cairo_restore(cairo);
     }
     if (!menus.empty()) {

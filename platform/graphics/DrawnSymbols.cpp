@@ -309,12 +309,35 @@ const std::vector<std::pair<std::string_view, Drawing>> &drawings() {
                  p.stroke(polyline({{x, 0.64}, {x, 0.2}}), 0.7);
              }
          }},
+        {"trash.full",
+         [](const Pen &p) {
+             // The same can, lidless, with two sheets of paper standing out of it, so that a
+             // full Trash reads apart from an empty one at a glance.
+             p.stroke(polyline({{0.22, 0.66}, {0.28, 0.06}, {0.72, 0.06}, {0.78, 0.66}}));
+             p.stroke(polyline({{0.1, 0.66}, {0.9, 0.66}}));
+             p.stroke(polyline({{0.3, 0.66}, {0.24, 0.9}, {0.5, 0.96}, {0.54, 0.66}}));
+             p.stroke(polyline({{0.58, 0.66}, {0.66, 0.9}, {0.86, 0.82}, {0.82, 0.66}}));
+             for (const double x : {0.4, 0.5, 0.6}) {
+                 p.stroke(polyline({{x, 0.52}, {x, 0.2}}), 0.7);
+             }
+         }},
         {"folder", [](const Pen &p) { p.stroke(folderOutline()); }},
         {"doc",
          [](const Pen &p) {
              p.stroke(polyline({{0.16, 0.04}, {0.84, 0.04}, {0.84, 0.7}, {0.6, 0.96}, {0.16, 0.96}},
                                true));
              p.stroke(polyline({{0.6, 0.96}, {0.6, 0.7}, {0.84, 0.7}}));
+         }},
+        {"link",
+         [](const Pen &p) {
+             // Two rounded links, one through the other, along the rising diagonal.
+             p.canvas.save();
+             p.canvas.concat(Transform::translation(-0.5, -0.5)
+                                 .concatenating(Transform::rotation(pi / 4))
+                                 .concatenating(Transform::translation(0.5, 0.5)));
+             p.stroke(BezierPath::roundedRect(box(0.04, 0.37, 0.54, 0.26), 0.13));
+             p.stroke(BezierPath::roundedRect(box(0.42, 0.37, 0.54, 0.26), 0.13));
+             p.canvas.restore();
          }},
         {"globe",
          [](const Pen &p) {
@@ -737,6 +760,12 @@ const std::vector<std::pair<std::string_view, Drawing>> &drawings() {
          }},
         {"circle.fill",
          [](const Pen &p) { p.fill(BezierPath::ellipse(box(0.1, 0.1, 0.8, 0.8))); }},
+        {"display",
+         [](const Pen &p) {
+             p.stroke(BezierPath::roundedRect(box(0.06, 0.3, 0.88, 0.6), 0.06));
+             p.stroke(polyline({{0.36, 0.1}, {0.64, 0.1}}));
+             p.stroke(polyline({{0.5, 0.3}, {0.5, 0.1}}));
+         }},
         {"display.trianglebadge.exclamationmark",
          [](const Pen &p) {
              p.stroke(BezierPath::roundedRect(box(0.06, 0.3, 0.66, 0.56), 0.06));

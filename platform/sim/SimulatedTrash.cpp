@@ -24,7 +24,8 @@ void SimulatedTrash::failMoves(std::string pathGlob, int code) {
 }
 
 bool SimulatedTrash::isFull() const {
-    const bool full = full_;
+    // What was moved to it for real fills it as well as what the test says.
+    const bool full = full_ || real_.isFull();
     log_.record({"trash", "isFull", {}, full ? "true" : "false"});
     return full;
 }
@@ -52,7 +53,11 @@ Result<void> SimulatedTrash::empty() {
     if (const int code = emptyFailure_; code != 0) {
         return SystemError::fromErrno(code);
     }
-    return real_.empty();
+    Result<void> emptied = real_.empty();
+    if (emptied.ok()) {
+        full_ = false;
+    }
+    return emptied;
 }
 
 } // namespace moorlane::platform::sim

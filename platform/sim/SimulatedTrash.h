@@ -1,6 +1,7 @@
 // A Trash whose fullness the test sets and whose failures it scripts; every call is logged
 // under "trash". Items moved to it, and emptying it, act for real on the home Trash under the
-// test's temporary folder, which also stands for the top folder of every volume.
+// test's temporary folder, which also stands for the top folder of every volume: it is full
+// while the test says so or that Trash holds something, and emptying it empties both.
 //
 //     SimulatedTrash trash(log, temp / "home/.local/share/Trash");
 //     trash.setFull(true);

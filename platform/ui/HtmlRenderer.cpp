@@ -100,9 +100,9 @@ bool asPaths(const platform::RecordingCanvas &canvas) {
 // Builds one page; keeps the names of the numbers it left out.
 class PageWriter {
   public:
-    PageWriter(const platform::Symbols &symbols, std::string &out,
-               std::vector<std::string> &leftOut)
-        : symbols_(symbols), out_(out), leftOut_(leftOut) {}
+    PageWriter(const platform::Symbols &symbols, const HtmlRenderer::FileIcon &fileIcon,
+               std::string &out, std::vector<std::string> &leftOut)
+        : symbols_(symbols), fileIcon_(fileIcon), out_(out), leftOut_(leftOut) {}
 
     void node(const Node &node, Point parent);
 
@@ -121,7 +121,7 @@ class PageWriter {
     void drawing(const platform::Image &image, double side, platform::Appearance scheme,
                  bool tinted);
     // An image node's picture: a bitmap as a PNG, a drawing as SVG, in the square of its frame.
-    void picture(const Node &node, Rect frame);
+    void picture(const Node &node, const platform::Image &image, Rect frame);
     void attributes(const Node &node);
     // ` name="value"`, the value escaped.
     void attribute(const char *name, std::string_view value);
@@ -132,6 +132,9 @@ class PageWriter {
     std::optional<platform::Color> colorIn(const Node &node, const Props &props,
                                            const std::string &prefix);
     void paint(const Node &node, const Props &props, Rect frame);
+    // A paint's fill: the colour it gives, else the named one ("accent", "primary",
+    // "secondary") in the node's scheme, at the paint's opacity.
+    std::optional<platform::Color> fillIn(const Node &node, const Props &props);
     // A shape node as inline SVG in its box (at `frame`): its outline filled over what its
     // innermost frame gives it, its stroke inside the edge with the dashes, caps and joins it
     // names, and its shadow.
@@ -164,7 +167,10 @@ class PageWriter {
     int masks_ = 0;
     // Whether a foreground colour is in force here: symbols then take it as CSS's currentColor.
     bool tinted_ = false;
+    // Whether a selected row lies around this node: its texts and symbols stay white.
+    bool onSelection_ = false;
     const platform::Symbols &symbols_;
+    const HtmlRenderer::FileIcon &fileIcon_;
     std::string &out_;
     std::vector<std::string> &leftOut_;
 };
@@ -310,6 +316,19 @@ void PageWriter::box(const Node &node, Rect frame, Point parent) {
             if (const auto value = numberOf(m, "value")) {
                 length(node, "opacity", *value, "");
             }
+        } else if (m.kind == ModifierKind::foreground && !textOf(m, "shade").empty()) {
+            // A named shade, as the native window inks it; a selection keeps its own white.
+            if (!onSelection_) {
+                const std::string shade = textOf(m, "shade");
+                tinted_ = true;
+                out_ += "color:";
+                rgba(platform::systemColor(
+                    shade == "secondary" ? platform::SystemColor::secondaryLabel
+                    : shade == "accent"  ? platform::SystemColor::controlAccent
+                                         : platform::SystemColor::label,
+                    node.scheme));
+                out_ += ';';
+            }
         } else if (m.kind == ModifierKind::foreground && numberOf(m, "red")) {
             const double parts[] = {
                 numberOf(m, "red").value_or(0) * 255, numberOf(m, "green").value_or(0) * 255,
@@ -365,6 +384,7 @@ void PageWriter::box(const Node &node, Rect frame, Point parent) {
                                                        : "overflow-x:hidden;overflow-y:auto;";
     }
     if (node.kind == Kind::listRow && isSelected(node)) {
+        onSelection_ = true;
         out_ += "background:";
         rgba(platform::systemColor(platform::SystemColor::controlAccent, node.scheme));
         out_ += ";color:#fff;";
@@ -403,6 +423,33 @@ std::optional<platform::Color> PageWriter::colorIn(const Node &node, const Props
     return platform::Color{parts[0], parts[1], parts[2], parts[3]};
 }
 
+std::optional<platform::Color> PageWriter::fillIn(const Node &node, const Props &props) {
+    std::optional<platform::Color> fill = colorIn(node, props, "fill");
+    if (!fill) {
+        const auto named = props.find("fill");
+        const auto *name =
+            named == props.end() ? nullptr : std::get_if<std::string>(&named->second);
+        if (!name) {
+            return std::nullopt;
+        }
+        if (*name == "accent") {
+            fill = platform::systemColor(platform::SystemColor::controlAccent, node.scheme);
+        } else if (*name == "primary" || *name == "secondary") {
+            fill = platform::systemColor(*name == "primary" ? platform::SystemColor::label
+                                                            : platform::SystemColor::secondaryLabel,
+                                         node.scheme);
+        } else {
+            return std::nullopt;
+        }
+    }
+    const auto opacity = props.find("opacity");
+    if (const auto *d = opacity == props.end() ? nullptr : std::get_if<double>(&opacity->second);
+        d && std::isfinite(*d)) {
+        fill->alpha *= std::clamp(*d, 0.0, 1.0);
+    }
+    return fill;
+}
+
 // A shape's corners, fill or gradient, inner stroke and shadow.
 void PageWriter::paint(const Node &node, const Props &props, Rect frame) {
     const auto shape = props.find("shape");
@@ -432,7 +479,7 @@ void PageWriter::paint(const Node &node, const Props &props, Rect frame) {
             out_ += '%';
         }
         out_ += ");";
-    } else if (const auto fill = colorIn(node, props, "fill")) {
+    } else if (const auto fill = fillIn(node, props)) {
         out_ += "background:";
         rgba(*fill);
         out_ += ';';
@@ -639,7 +686,7 @@ void PageWriter::shapeSvg(const Node &node, Rect frame) {
             out_ += "\"/>";
         }
         out_ += "</linearGradient></defs><path d=\"" + whole + "\" fill=\"url(#" + id + ")\"/>";
-    } else if (const auto fill = colorIn(node, props, "fill")) {
+    } else if (const auto fill = fillIn(node, props)) {
         out_ += "<path d=\"" + whole + "\" fill=\"";
         rgba(*fill);
         out_ += "\"/>";
@@ -1002,8 +1049,7 @@ void PageWriter::drawing(const platform::Image &image, double side, platform::Ap
     }
 }
 
-void PageWriter::picture(const Node &node, Rect frame) {
-    const platform::Image &image = *node.picture;
+void PageWriter::picture(const Node &node, const platform::Image &image, Rect frame) {
     const double side = std::min(frame.size.width, frame.size.height);
     // A hidden picture says nothing: what it stands for is told by the element around it.
     const Value *described =
@@ -1068,7 +1114,7 @@ void PageWriter::node(const Node &node, Point parent) {
         bool &tinted;
         bool outer;
         ~TintScope() { tinted = outer; }
-    } const tintScope{tinted_, tinted_};
+    } const tintScope{tinted_, tinted_}, selectionScope{onSelection_, onSelection_};
     out_ += '<';
     out_ += tag;
     attributes(node);
@@ -1154,7 +1200,20 @@ void PageWriter::node(const Node &node, Point parent) {
         break;
     case Kind::image:
         if (node.picture) {
-            picture(node, frame);
+            picture(node, *node.picture, frame);
+        } else if (const Value *file = node.prop("file");
+                   file && std::holds_alternative<std::string>(*file)) {
+            // The file's own icon over the node's whole frame, as the native window draws it;
+            // nothing without one.
+            if (const auto icon = fileIcon_ ? fileIcon_(std::get<std::string>(*file)) : nullptr) {
+                const Rect whole = node.placedFrame;
+                out_ += "<span style=\"position:absolute;";
+                length(node, "left", whole.origin.x - box_.x);
+                length(node, "top", whole.origin.y - box_.y);
+                out_ += "\">";
+                picture(node, *icon, whole);
+                out_ += "</span>";
+            }
         } else {
             symbol(node, frame);
         }
@@ -1440,7 +1499,7 @@ std::string HtmlRenderer::escape(std::string_view text) {
 HtmlRenderer::Result HtmlRenderer::render(const Node &root) const {
     Result result;
     result.html.reserve(4096);
-    PageWriter writer(symbols_, result.html, result.leftOut);
+    PageWriter writer(symbols_, fileIcon_, result.html, result.leftOut);
     writer.node(root, root.placedFrame.origin);
     // Over everything else, in the order they were met; a modal inside one comes after it.
     for (std::size_t i = 0; i < writer.modals.size(); ++i) {

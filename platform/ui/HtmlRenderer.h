@@ -11,12 +11,15 @@
 // value is escaped; a number that is not finite is left out (and named in `leftOut`).
 #pragma once
 
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 namespace moorlane::platform {
+class Image;
 class Symbols;
-}
+} // namespace moorlane::platform
 
 namespace moorlane::ui {
 
@@ -30,8 +33,13 @@ class HtmlRenderer {
         std::vector<std::string> leftOut;
     };
 
+    // A file's own icon by its path (nothing: none), for image nodes that show a file.
+    using FileIcon = std::function<std::shared_ptr<const platform::Image>(const std::string &path)>;
+
     // The symbols must outlive the renderer.
-    explicit HtmlRenderer(const platform::Symbols &symbols) : symbols_(symbols) {}
+    explicit HtmlRenderer(const platform::Symbols &symbols, FileIcon fileIcon = {})
+        : symbols_(symbols), fileIcon_(std::move(fileIcon)) {}
+    void setFileIcon(FileIcon fileIcon) { fileIcon_ = std::move(fileIcon); }
 
     Result render(const Node &root) const;
 
@@ -42,6 +50,7 @@ class HtmlRenderer {
 
   private:
     const platform::Symbols &symbols_;
+    FileIcon fileIcon_;
 };
 
 } // namespace moorlane::ui

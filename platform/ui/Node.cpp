@@ -847,6 +847,13 @@ Node image(std::shared_ptr<const platform::Image> picture) {
     return node;
 }
 
+Node fileIcon(std::string path) {
+    Node node(Kind::image);
+    node.props["symbol"] = std::string();
+    node.props["file"] = std::move(path);
+    return node;
+}
+
 Node label(std::string title, std::string symbolName) {
     Node node(Kind::label);
     node.props["title"] = std::move(title);

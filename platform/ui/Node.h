@@ -758,6 +758,8 @@ Node image(std::string symbolName);
 // A picture at its own size in points (a bitmap, or a drawing such as an application's icon);
 // the prop "picture" holds its accessibility description. Nothing is drawn for none.
 Node image(std::shared_ptr<const platform::Image> picture);
+// The icon the workspace gives the file at that path, stretched over the node's frame.
+Node fileIcon(std::string path);
 Node label(std::string title, std::string symbolName);
 Node button(std::string title, std::function<void()> action);
 Node button(Node content, std::function<void()> action);

@@ -1286,6 +1286,13 @@ void Viewer::announce(const std::string &text) {
     core_->enqueue(viewerhttp::event("announce", {{"text", text}}));
 }
 void Viewer::setLog(std::function<void(const std::string &)> log) { core_->log = std::move(log); }
+void Viewer::setFileIcon(
+    std::function<std::shared_ptr<const platform::Image>(const std::string &)> icon) {
+    core_->renderer.setFileIcon(std::move(icon));
+    // What was drawn without the icons is drawn again with them.
+    core_->laidOut = false;
+    core_->scheduleRender();
+}
 bool Viewer::popUpInPage(std::shared_ptr<platform::Menu> menu) {
     return core_->popUpInPage(std::move(menu));
 }

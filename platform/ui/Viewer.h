@@ -40,6 +40,7 @@
 namespace moorlane::platform {
 class FilePanel;
 class Fonts;
+class Image;
 class LoopbackServer;
 class MainLoop;
 class Menu;
@@ -89,6 +90,10 @@ class Viewer {
     void announce(const std::string &text);
     // Hears what the renderer left out for not being finite ("node-identity property").
     void setLog(std::function<void(const std::string &line)> log);
+    // Gives image nodes that show a file that file's own icon (none by default: they show
+    // nothing).
+    void setFileIcon(
+        std::function<std::shared_ptr<const platform::Image>(const std::string &path)> icon);
     // A menu the application pops up while it runs one of the page's actions (a press, its
     // release, a click): drawn over the page where that action was made, as a context menu is,
     // until an entry is chosen (its handler runs then), a press lands beside it or Escape

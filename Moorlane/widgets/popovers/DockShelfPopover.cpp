@@ -105,13 +105,11 @@ ui::Node row(const DockShelfStore::Resolved &resolved, const std::weak_ptr<DockS
         }
     };
 
-    ui::Node icon = file ? ui::image("") : ui::image("questionmark.folder");
-    if (file) {
-        // The workspace's icon of the file, stretched over the square.
-        icon.props["file"] = file->native();
-    } else {
-        icon = std::move(icon).font(ui::TextStyle::title2).foreground(ui::Shade::secondary);
-    }
+    // The workspace's icon of the file, stretched over the square.
+    ui::Node icon = file ? ui::fileIcon(file->native())
+                         : ui::image("questionmark.folder")
+                               .font(ui::TextStyle::title2)
+                               .foreground(ui::Shade::secondary);
     ui::Node name = ui::text(entry.name)
                         .lineLimit(1)
                         .truncation(ui::Truncation::middle)

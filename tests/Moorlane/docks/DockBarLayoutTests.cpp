@@ -462,8 +462,8 @@ TEST_F(BarLayoutLabel, KeyboardDropAndHoverLabelsWinInThatOrder) {
             const std::size_t k = *c.keyboard == first ? 0 : 1;
             const Rect ring = view.viewRect(view.arrangement().rects[k]).insetBy(-2, -2);
             expectRect(view.keyboardRing().frame(), ring, "ring");
-            expectRect(view.keyboardRingInner().frame(), Rect{{0, 0}, ring.size}.insetBy(2, 2),
-                       "inner ring");
+            expectRect(view.keyboardRingInner().frame(), ring.insetBy(2, 2), "inner ring");
+            EXPECT_EQ(view.keyboardRingInner().hidden, !c.ring);
         }
     }
 }

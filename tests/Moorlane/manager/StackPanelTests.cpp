@@ -91,6 +91,15 @@ class StackPanel : public ManagerFixture {
         stacks->barObserver()->mouseDown(press);
     }
     bool shown() const { return manager->popovers().current() == panel; }
+    // Every folder listing times out until the returned guard goes.
+    static std::shared_ptr<void> listingsTimeOut() {
+        const FolderLister::Reader reads = FolderLister::shared().reader;
+        FolderLister::shared().reader = [](const FolderLister::Request &,
+                                           const std::function<bool()> &) {
+            return FolderListing{.kind = FolderListing::Kind::timedOut};
+        };
+        return {nullptr, [reads](void *) { FolderLister::shared().reader = reads; }};
+    }
     std::vector<std::string> holds() {
         std::vector<std::string> reasons;
         for (const auto &[token, reason] : manager->controller(dock)->extraHolds) {
@@ -165,13 +174,7 @@ TEST_F(StackPanel, AnAutomaticFolderWaitsForItsFirstListing) {
 
     // Toggled while only waiting: closed before it ever shows.
     panel->close(StackDismissReason::chosen);
-    const FolderLister::Reader reads = FolderLister::shared().reader;
-    const std::shared_ptr<void> restore(nullptr,
-                                        [&](void *) { FolderLister::shared().reader = reads; });
-    FolderLister::shared().reader = [](const FolderLister::Request &,
-                                       const std::function<bool()> &) {
-        return FolderListing{.kind = FolderListing::Kind::timedOut};
-    };
+    const std::shared_ptr<void> restore = listingsTimeOut();
     const DockItem other = add({.id = Uuid::random(),
                                 .kind = DockItemKind::folder,
                                 .path = app.temp.folder("Other").native()});
@@ -182,6 +185,36 @@ TEST_F(StackPanel, AnAutomaticFolderWaitsForItsFirstListing) {
     EXPECT_EQ(panel->lastDismissReason(), StackDismissReason::toggled);
     app.time.advance(1);
     EXPECT_FALSE(shown());
+}
+
+// A fan has no panel to show a loading state in: it opens once, on its listing's answer, also
+// when its style is set or its count known; a listing that times out still opens it.
+TEST_F(StackPanel, AFanOpensOnItsListingsAnswerNeverAsALoadingPanel) {
+    touch("a.txt");
+    const DockItem item = addFolder(StackStyle::fan);
+    for (int round = 0; round < 2; ++round) {
+        click(item);
+        EXPECT_FALSE(shown()) << "round " << round;
+        EXPECT_TRUE(panel->isWaiting()) << "round " << round;
+        app.time.runUntilIdle();
+        EXPECT_TRUE(shown()) << "round " << round;
+        EXPECT_EQ(panel->state(), StackContentState::entries());
+        EXPECT_EQ(panel->style(), StackStyle::fan);
+        EXPECT_EQ(panel->presentations(), round + 1);
+        panel->close(StackDismissReason::chosen);
+        app.time.advance(1);
+    }
+
+    const std::shared_ptr<void> restore = listingsTimeOut();
+    const DockItem slow = add({.id = Uuid::random(),
+                               .kind = DockItemKind::folder,
+                               .path = app.temp.folder("Slow").native(),
+                               .stackStyle = StackStyle::fan});
+    click(slow);
+    EXPECT_FALSE(shown());
+    app.time.runUntilIdle();
+    EXPECT_TRUE(shown());
+    EXPECT_EQ(panel->state(), StackContentState::notResponding());
 }
 
 TEST_F(StackPanel, ASecondClickOnTheTileClosesThePanelAndIsSwallowed) {

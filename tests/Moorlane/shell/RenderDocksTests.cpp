@@ -1821,6 +1821,75 @@ TEST_F(RenderDocksHands, EditDockFromTheMenuAndTheFocusShortcutChangeTheBar) {
     EXPECT_EQ(darkPixels(*barOf(out("ended"))), plainDark);
 }
 
+// The keyboard ring is a border around the tile, outset by 2 points: a black line 7 wide with a
+// white one 3 wide inside it from 2 points in, and inside it the tile as it is drawn without
+// the ring, on the Trash (no plate) as on the folder (a plate).
+TEST_F(RenderDocksHands, TheKeyboardRingFramesTheTileAsItIsWithItsWhiteInnerRing) {
+    const auto plain = barOf(out("plain"));
+    ASSERT_TRUE(plain);
+    const struct {
+        const char *name;
+        std::vector<std::string> keys;
+    } cases[] = {{"folder", {"--key", "right"}}, {"trash", {"--key", "right", "--key", "right"}}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> words = {"--render-docks", out(c.name).native(), "--shortcut",
+                                          "focusShortcut"};
+        words.insert(words.end(), c.keys.begin(), c.keys.end());
+        const testing::Outcome outcome = run(words);
+        ASSERT_EQ(outcome.status, 0) << outcome.err;
+        const auto ring = barOf(out(c.name));
+        ASSERT_TRUE(ring);
+        ASSERT_EQ(ring->width, plain->width);
+        ASSERT_EQ(ring->height, plain->height);
+        // The ring is what changed: its box is the tile outset by 2 points.
+        int left = ring->width, right = -1, top = ring->height, bottom = -1;
+        const auto differs = [&](int x, int y) {
+            const std::uint8_t *a = ring->pixel(x, y);
+            const std::uint8_t *b = plain->pixel(x, y);
+            return std::abs(a[0] - b[0]) + std::abs(a[1] - b[1]) + std::abs(a[2] - b[2]) +
+                       std::abs(a[3] - b[3]) >
+                   12;
+        };
+        for (int y = 0; y < ring->height; ++y) {
+            for (int x = 0; x < ring->width; ++x) {
+                if (differs(x, y)) {
+                    left = std::min(left, x);
+                    right = std::max(right, x);
+                    top = std::min(top, y);
+                    bottom = std::max(bottom, y);
+                }
+            }
+        }
+        ASSERT_GT(right - left, 60) << "no ring";
+        // Inside the ring's 7 points (14 pixels) the tile is drawn as it is without it.
+        int inside = 0, changed = 0;
+        for (int y = top + 16; y <= bottom - 16; ++y) {
+            for (int x = left + 16; x <= right - 16; ++x) {
+                ++inside;
+                changed += differs(x, y) ? 1 : 0;
+            }
+        }
+        ASSERT_GT(inside, 1000);
+        EXPECT_LT(changed * 100, inside) << changed << " of " << inside << " pixels inside differ";
+        // Half-way down each side: black at 1 point in, white at 3.5 points, black at 6.
+        const int midX = (left + right) / 2, midY = (top + bottom) / 2;
+        const std::pair<int, int> sides[] = {{left, midY}, {right, midY}, {midX, bottom}};
+        for (const auto &side : sides) {
+            const int x = side.first, y = side.second;
+            const int dx = x == left ? 1 : x == right ? -1 : 0;
+            const int dy = y == bottom ? -1 : 0;
+            const auto at = [&](int pixels) {
+                return ring->pixel(x + dx * pixels, y + dy * pixels);
+            };
+            EXPECT_LT(at(2)[0], 40) << "outer black at " << x << "," << y;
+            EXPECT_GT(at(7)[0], 230) << "inner white at " << x << "," << y;
+            EXPECT_GT(at(7)[2], 230) << "inner white at " << x << "," << y;
+            EXPECT_LT(at(12)[0], 40) << "black inside the white at " << x << "," << y;
+        }
+    }
+}
+
 TEST_F(RenderDocksHands, TheStatusMenuOpensBelowTheStatusItem) {
     const testing::Outcome outcome =
         run({"--render-docks", out("status").native(), "--status-menu"});
@@ -2016,6 +2085,30 @@ double squareDifference(const platform::Bitmap &one, Point a, const platform::Bi
         }
     }
     return sum / (4.0 * side * side * 3);
+}
+
+// A drop on the Trash fills it: the next render draws the full Trash, apart from the empty one;
+// once emptied, it draws the empty one again.
+TEST_F(RenderDocksHands, TheTrashLooksFullWhileItHoldsSomethingAndEmptyOnceEmptied) {
+    const Path a = temp.write("Desk/a.txt", "a");
+    const testing::Outcome dropped =
+        run({"--render-docks", out("drop").native(), "--file", a.native(), "--drag",
+             point({trashTile.x, 300}) + ":" + point(trashTile)});
+    ASSERT_EQ(dropped.status, 0) << dropped.err;
+    ASSERT_TRUE(std::filesystem::exists(home() / ".local/share/Trash/files/a.txt"));
+    const testing::Outcome full = run({"--render-docks", out("full").native()});
+    ASSERT_EQ(full.status, 0) << full.err;
+    std::filesystem::remove_all(home() / ".local/share/Trash/files");
+    std::filesystem::remove_all(home() / ".local/share/Trash/info");
+    const testing::Outcome emptied = run({"--render-docks", out("emptied").native()});
+    ASSERT_EQ(emptied.status, 0) << emptied.err;
+    const auto plain = decoded(file("plain", "display-1.png"));
+    const auto filled = decoded(file("full", "display-1.png"));
+    const auto empty = decoded(file("emptied", "display-1.png"));
+    ASSERT_TRUE(plain && filled && empty);
+    const Point icon{trashTile.x, 36};
+    EXPECT_GT(squareDifference(*filled, icon, *plain, icon, 20), 8) << "the full Trash looks empty";
+    EXPECT_LT(squareDifference(*empty, icon, *plain, icon, 20), 1) << "the emptied Trash looks full";
 }
 
 TEST_F(RenderDocksHands, ATileDraggedAlongTheBarTakesItsNewPlace) {

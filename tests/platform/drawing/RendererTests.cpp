@@ -5,6 +5,7 @@
 
 #include "platform/drawing/CairoCanvas.h"
 #include "platform/graphics/Canvas.h"
+#include "platform/graphics/Font.h"
 #include "platform/graphics/Image.h"
 #include "platform/graphics/UprightCanvas.h"
 #include "platform/input/MenuLayout.h"
@@ -21,7 +22,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <cstring>
 #include <functional>
 #include <filesystem>
@@ -383,6 +386,78 @@ TEST_F(RendererTest, PngFilesAppearWholeOrNotAtAll) {
 namespace moorlane::platform {
 namespace {
 namespace MOORLANE_UNITY_ID {
+
+// The contrast between the lightest and the darkest pixel of a box (pixels, rows from the top),
+// as WCAG counts it from their relative luminances: how well strokes read in it.
+double strokeContrast(const Bitmap &bitmap, int left, int top, int right, int bottom) {
+    const auto linear = [](std::uint8_t c) {
+        const double v = c / 255.0;
+        return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+    };
+    double lightest = 0, darkest = 1;
+    for (int y = top; y < bottom; ++y) {
+        for (int x = left; x < right; ++x) {
+            const std::uint8_t *p = bitmap.pixel(x, y);
+            const double l = 0.2126 * linear(p[0]) + 0.7152 * linear(p[1]) + 0.0722 * linear(p[2]);
+            lightest = std::max(lightest, l);
+            darkest = std::min(darkest, l);
+        }
+    }
+    return (lightest + 0.05) / (darkest + 0.05);
+}
+
+class Caption : public View {
+  public:
+    void draw(Canvas &canvas) override {
+        canvas.drawText("Panel", bounds(),
+                        {.font = Font::system(13, FontWeight::regular), .color = Color::black()});
+    }
+};
+
+// A panel's material hides what lies under it as a blurred material does: another window's
+// title under it cannot be read through it, while the panel's own text reads at 4.5:1 or more.
+TEST(RendererDisplay, AMaterialHidesTheTextUnderItAndItsOwnTextReads) {
+    sim::DesktopWorld world = sim::DesktopWorld::standard();
+    world.displays.resize(1);
+    world.displays[0].frame = {{0, 0}, {400, 300}};
+    world.displays[0].scale = 2;
+    const testing::SimulatedRecord simulated({.world = std::move(world)});
+    const Platform &platform = *simulated.platform;
+    simulated.desktop->launch({.pid = 42, .bundleID = "org.example.atlas", .name = "Atlas"});
+    // Its owner's name is drawn along its top, 4 to 20 points below it: y 236 to 252 on screen.
+    simulated.desktop->openWindow({.pid = 42,
+                                   .bounds = {{20, 48}, {300, 120}},
+                                   .ownerName = "Drag items to reorder them"});
+    const auto screens = platform.screens->screens();
+    ASSERT_EQ(screens.size(), 1U);
+    const auto bare = Renderer::renderDisplay(*platform.screens, *platform.windowServer,
+                                              *platform.windows, screens[0].displayID);
+    ASSERT_TRUE(bare.ok()) << bare.error().text;
+    // The title's band, rows from the top: 48 + 4 to 48 + 20 points.
+    const int bandTop = (48 + 4) * 2, bandBottom = (48 + 20) * 2;
+    const int bandLeft = 60 * 2, bandRight = 280 * 2;
+    ASSERT_GT(strokeContrast(*bare, bandLeft, bandTop, bandRight, bandBottom), 3)
+        << "the title is not drawn";
+
+    auto panel = platform.windows->makeWindow({.level = 21});
+    panel->setFrame({{10, 180}, {340, 100}}, true);
+    auto material = std::make_shared<EffectView>();
+    material->material = EffectView::Material::popover;
+    material->setFrame({{0, 0}, {340, 100}});
+    auto caption = std::make_shared<Caption>();
+    caption->setFrame({{20, 6}, {80, 20}});
+    material->addSubview(caption);
+    panel->setContentView(material);
+    panel->orderFrontRegardless();
+    const auto covered = Renderer::renderDisplay(*platform.screens, *platform.windowServer,
+                                                 *platform.windows, screens[0].displayID);
+    ASSERT_TRUE(covered.ok()) << covered.error().text;
+    EXPECT_LT(strokeContrast(*covered, bandLeft, bandTop, bandRight, bandBottom), 1.1)
+        << "the title reads through the panel";
+    // The caption: 20 to 100 points from the panel's left, 74 to 94 from its top (y 180 + 6).
+    EXPECT_GE(strokeContrast(*covered, 30 * 2, (300 - 206) * 2, 110 * 2, (300 - 188) * 2), 4.5)
+        << "the panel's own text does not read";
+}
 
 TEST(RendererDisplay, EachDisplayRendersAtItsScaleWithTheDockOnlyInItsBand) {
     sim::DesktopWorld world = sim::DesktopWorld::standard();

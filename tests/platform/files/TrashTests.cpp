@@ -329,6 +329,22 @@ TEST(SimulatedTrash, AnswersWhatTheTestSetAndLogsIt) {
     EXPECT_EQ(trash.homeTrash(), Path("/home/.local/share/Trash"));
 }
 
+// What is moved into its home Trash for real fills it, as the test's word does; emptying it
+// empties both, so that a Trash tile follows a drop and an "Empty Trash".
+TEST(SimulatedTrash, IsFullWhileItsHomeTrashHoldsSomethingAndEmptyAfterEmptying) {
+    TemporaryFolder data;
+    sim::CallLog log;
+    sim::SimulatedTrash trash(log, data / "share/Trash");
+    EXPECT_FALSE(trash.isFull());
+    ASSERT_TRUE(trash.moveToTrash(data.write("Desk/a.txt", "a")).ok());
+    EXPECT_TRUE(trash.isFull());
+    ASSERT_TRUE(trash.empty().ok());
+    EXPECT_FALSE(trash.isFull());
+    trash.setFull(true);
+    ASSERT_TRUE(trash.empty().ok());
+    EXPECT_FALSE(trash.isFull());
+}
+
 } // namespace MOORLANE_UNITY_ID
 } // namespace
 } // namespace moorlane::platform

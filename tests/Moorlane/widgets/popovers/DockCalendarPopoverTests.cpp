@@ -7,13 +7,18 @@
 #include "Moorlane/support/LocaleFormatModule.h"
 #include "core/widgets/LocaleFormat.h"
 #include "foundation/Time.h"
+#include "platform/graphics/RecordingCanvas.h"
+#include "platform/graphics/SystemColors.h"
 #include "platform/linux/LinuxPluginLoader.h"
 #include "platform/linux/LinuxProcesses.h"
 #include "platform/ui/Host.h"
+#include "platform/ui/HtmlRenderer.h"
+#include "platform/ui/TreePainter.h"
 #include "tests/Moorlane/SimulatedApplication.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -194,6 +199,35 @@ TEST_F(CalendarPopoverTest, TodayIsCircledOnlyInItsMonthAndTodayComesBack) {
     host().invalidate();
     app.time.runUntilIdle();
     EXPECT_EQ(circled(), std::vector<std::string>{"16"});
+}
+
+// Today's circle is drawn, not only described: the accent at a quarter behind today's number,
+// in the page as in the native window, and on no other day.
+TEST_F(CalendarPopoverTest, TodaysCircleIsDrawnInTheAccentAtAQuarterInThePageAndNatively) {
+    const Size size = host().fittingSize({});
+    host().layout(size);
+    const platform::Color accent =
+        platform::systemColor(platform::SystemColor::controlAccent, platform::Appearance::light);
+    const auto part = [](double c) { return std::to_string(std::lround(c * 255)); };
+    const std::string quarter = "background:rgba(" + part(accent.red) + "," + part(accent.green) +
+                                "," + part(accent.blue) + ",0.25)";
+    const std::string html = ui::HtmlRenderer(*app.record->symbols).render(host().tree()).html;
+    std::size_t found = 0;
+    for (std::size_t at = html.find(quarter); at != std::string::npos;
+         at = html.find(quarter, at + 1)) {
+        ++found;
+    }
+    EXPECT_EQ(found, 1U) << "today's circle in the page";
+    EXPECT_NE(html.find("border-radius:50%;" + quarter), std::string::npos);
+
+    // Natively: one fill in the accent at a quarter, today's circle.
+    platform::RecordingCanvas canvas;
+    ui::TreePainter(app.record->symbols.get()).paint(canvas, host().tree());
+    std::size_t circles = 0;
+    for (const auto &fill : canvas.callsOf<platform::RecordingCanvas::Fill>()) {
+        circles += fill.color == accent.withAlpha(0.25) ? 1 : 0;
+    }
+    EXPECT_EQ(circles, 1U) << "today's circle natively";
 }
 
 TEST_F(CalendarPopoverTest, OpenCalendarOpensTheApplicationOnlyWhereItIsInstalled) {

@@ -5,18 +5,23 @@
 
 #include "Moorlane/widgets/DockShelfStore.h"
 #include "core/widgets/ShelfContents.h"
+#include "platform/desktop/Workspace.h"
+#include "platform/graphics/SystemColors.h"
 #include "platform/input/Pasteboard.h"
 #include "platform/linux/LinuxBookmarks.h"
 #include "platform/linux/LinuxTrash.h"
 #include "platform/sim/FaultyFiles.h"
 #include "platform/ui/Host.h"
+#include "platform/ui/HtmlRenderer.h"
 #include "tests/Moorlane/SimulatedApplication.h"
 #include "tests/Moorlane/widgets/WidgetStoreRigs.h"
 
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <cmath>
 #include <filesystem>
+#include <string>
 
 namespace moorlane {
 namespace {
@@ -169,6 +174,43 @@ TEST_F(ShelfPopoverTest, AFoundEntryOpensRevealsCopiesAndDragsOut) {
     platform::Pasteboard &general = app.record->pasteboards->general();
     EXPECT_EQ(general.urls(true), (std::vector<Url>{url}));
     EXPECT_EQ(host().dragOut(ui::Query::label("report.txt")), url);
+}
+
+// In the page an entry shows the file's own icon over its 28-point square, and its remove
+// button the cross in the secondary shade, as the native window draws them.
+TEST_F(ShelfPopoverTest, AnEntryShowsTheFilesIconAndASecondaryRemoveButtonInThePage) {
+    store->add({file("docs/report.txt")}, shelf);
+    host().layout({320, 400});
+    platform::Workspace &workspace = *app.record->workspace;
+    const ui::HtmlRenderer renderer(*app.record->symbols, [&workspace](const std::string &path) {
+        return workspace.icon(Path(path));
+    });
+    const std::string html = renderer.render(host().tree()).html;
+    EXPECT_EQ(html.find("data-symbol=\"\""), std::string::npos) << "an empty square for the icon";
+    const std::size_t icon = html.find("data-picture=");
+    ASSERT_NE(icon, std::string::npos) << "no icon of the file";
+    EXPECT_NE(html.find("width=\"28\" height=\"28\"", icon), std::string::npos);
+
+    const platform::Color secondary =
+        platform::systemColor(platform::SystemColor::secondaryLabel, platform::Appearance::light);
+    // The alpha as the page writes numbers: its digits up to the last that is not a zero.
+    std::string alpha = std::to_string(secondary.alpha);
+    alpha.erase(alpha.find_last_not_of('0') + 1);
+    if (alpha.ends_with('.')) {
+        alpha.pop_back();
+    }
+    const std::string shade = "color:rgba(" + std::to_string(std::lround(secondary.red * 255)) +
+                              "," + std::to_string(std::lround(secondary.green * 255)) + "," +
+                              std::to_string(std::lround(secondary.blue * 255)) + "," + alpha +
+                              ");";
+    const std::size_t cross = html.find("data-symbol=\"xmark.circle.fill\"");
+    ASSERT_NE(cross, std::string::npos);
+    const std::size_t button = html.rfind("<button", cross);
+    ASSERT_NE(button, std::string::npos);
+    const std::size_t tinted = html.find(shade, button);
+    EXPECT_LT(tinted, cross) << "the remove button is not in the secondary shade";
+    // The cross takes that shade: the picture masks a rectangle in the current colour.
+    EXPECT_NE(html.find("fill=\"currentColor\" mask=", cross), std::string::npos);
 }
 
 TEST_F(ShelfPopoverTest, DroppedFilesJoinInTheOrderTheirLoadsFinish) {
