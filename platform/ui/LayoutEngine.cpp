@@ -621,6 +621,9 @@ Size LayoutEngine::measureBase(const Node &node, const Proposal &p, Axis axis) c
         const std::string title = node.kind == Kind::picker ? titleOf(node) : std::string();
         const double label =
             title.empty() ? 0 : fonts_.measure(title, node.resolvedFont).width + titleGap;
+        if (node.isBareMenu()) {
+            return {widest, lineHeight};
+        }
         return {label + widest + 2 * buttonPaddingX + popUpArrows, lineHeight + 6};
     }
     case Kind::disclosure: {
