@@ -218,6 +218,7 @@ ui::Node editorBody(ui::Context &context, const std::shared_ptr<SettingsModel> &
         ui::scroll(ui::vstack({.align = ui::Alignment::leading, .spacing = 14}, std::move(content))
                        .padding({.top = 20, .leading = 20, .bottom = 14, .trailing = 20}))
             .frame({.maxWidth = ui::infinity, .maxHeight = ui::infinity})
+            .layoutPriority(1)
             .anchor("actionPad.editor.content"));
     sheet.push_back(ui::divider());
     sheet.push_back(ui::hstack({.align = ui::Alignment::center}, ui::spacer(),
