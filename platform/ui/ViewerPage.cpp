@@ -623,7 +623,8 @@ constexpr const char *viewerStyleText =
 #ml-root .ml-alert-check { display: flex; align-items: center; gap: 6px; }
 #ml-root .ml-alert-buttons { flex-direction: row-reverse; justify-content: flex-start; }
 #ml-root .ml-alert-buttons [data-destructive="true"]:not(.ml-panel-default) { color: #d70015; }
-#ml-announce { position: absolute; width: 1px; height: 1px; overflow: hidden; clip: rect(0 0 0 0); }
+#ml-announce { position: absolute; left: 0; top: 0; width: 1px; height: 1px; overflow: hidden;
+  clip: rect(0 0 0 0); }
 )CSS";
 
 std::string viewerPixels(double value) {
