@@ -3027,6 +3027,57 @@ test('every choice bar of every settings page draws its choice and follows a cli
     assert.ok(rows >= 2, `only ${rows} choice bars showed their row`);
 });
 
+// The settings text size at its largest enlarges the whole window once: every text of every
+// page is drawn larger than at the standard size (the brand and the search field, the window's
+// own chrome, keep theirs), each pop-up draws one bezel and one chevron (the scaled look around
+// a bare menu), and every control is whole.
+test('at 200 % every settings page draws each text larger, each pop-up once and nothing cut',
+    async () => {
+        // Each text as drawn in the first screen of the page, by its words, at its largest size.
+        const texts = (page) => page.$$eval('#ml-root .ml-line', (lines) => {
+            const sizes = {};
+            for (const line of lines) {
+                const box = line.getBoundingClientRect();
+                if (box.width === 0 || box.bottom < 0 || box.top > innerHeight ||
+                    line.closest('[data-anchor="settings.sidebar.brand"]')) continue;
+                const words = line.textContent.trim();
+                const size = parseFloat(getComputedStyle(line).fontSize);
+                if (words) sizes[words] = Math.max(sizes[words] ?? 0, size);
+            }
+            return sizes;
+        });
+        const scaled = (scale) => (home) => writeFileSync(
+            join(home.home, '.config', 'Moorlane', 'defaults.json'),
+            JSON.stringify({ settingsTextScale: scale }));
+        for (const pageName of settingsPages.filter((name) => name !== 'appearance')) {
+            const seen = {};
+            for (const scale of [1, 2]) {
+                await looking(pageName, async (page) => {
+                    await page.setViewport(windowSize);
+                    await page.waitForSelector(`[data-anchor="settings.page.${pageName}"]`,
+                        { timeout: 60000 });
+                    await renderSettles(page);
+                    seen[scale] = await texts(page);
+                    if (scale === 2) {
+                        // A pop-up of the page is the kit's scaled look around a bare menu.
+                        const drawnTwice = await page.$$eval('#ml-root select:not([data-bare])',
+                            (all) => all.map((select) => select.getAttribute('aria-label')));
+                        assert.deepEqual(drawnTwice, [], `${pageName}: pop-ups with a bezel`);
+                        const faults = await page.evaluate(
+                            (find) => new Function(`return (${find})();`)(), faultsAsSeen.toString());
+                        assert.deepEqual([...new Set(faults)], [], `${pageName} at 200 %`);
+                        await screenshot(page, { path: join(outDir, `${pageName}-200.png`) });
+                    }
+                }, { prepare: scale === 1 ? undefined : scaled(scale), clicks: true });
+            }
+            const notLarger = Object.entries(seen[2])
+                .filter(([words, size]) => words in seen[1] && !(size > seen[1][words]))
+                .map(([words, size]) => `"${words}" ${seen[1][words]} → ${size}`);
+            assert.ok(Object.keys(seen[2]).some((words) => words in seen[1]), pageName);
+            assert.deepEqual(notLarger, [], `${pageName}: texts not larger at 200 %`);
+        }
+    });
+
 // Another dock chosen while the inspector is scrolled shows its inspector from the top, and
 // another page chosen while a page is scrolled opens at its top; a jump from the search still
 // brings its row whole into view, below the page's title.
