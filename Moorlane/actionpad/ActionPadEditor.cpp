@@ -9,6 +9,7 @@
 #include "Moorlane/support/ItemFactory.h"
 #include "Moorlane/support/StringTables.h"
 #include "QuilletUI/SettingsControls.h"
+#include "foundation/TextHygiene.h"
 #include "platform/Platform.h"
 #include "platform/runtime/MainLoop.h"
 #include "platform/runtime/Queues.h"
@@ -17,6 +18,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <map>
 #include <optional>
 #include <set>
 #include <utility>
@@ -105,16 +107,36 @@ ui::Node appList(EditorStates states, const std::shared_ptr<SettingsModel> &mode
         return ui::vstack({.spacing = 8}, std::move(column));
     }
     const std::set<std::string> present = presentApps(settings, dockID);
+    const std::vector<LauncherEntry> shown = LauncherSearch::results(*apps, states.query.get());
+    // Copies of one application in several folders share a title: those rows name their folder.
+    std::map<std::string, int> sharing;
+    for (const LauncherEntry &entry : shown) {
+        if (std::holds_alternative<LauncherEntry::AppTarget>(entry.target)) {
+            ++sharing[entry.title];
+        }
+    }
     std::vector<ui::Node> rows;
-    for (const LauncherEntry &entry : LauncherSearch::results(*apps, states.query.get())) {
+    for (const LauncherEntry &entry : shown) {
         const auto *app = std::get_if<LauncherEntry::AppTarget>(&entry.target);
         if (app == nullptr) {
             continue;
         }
         const bool isPresent = present.count(standardised(app->bundle)) != 0;
         const Path url = app->bundle;
+        std::string title = entry.title;
+        ui::Node name = ui::text(entry.title);
+        if (sharing[entry.title] > 1) {
+            const std::string folder = TextHygiene::clean(url.parent_path().native());
+            title = entry.title + ", " + folder;
+            name = ui::vstack({.align = ui::Alignment::leading, .spacing = 1}, std::move(name),
+                              ui::text(folder)
+                                  .font(ui::TextStyle::caption)
+                                  .foreground(ui::Shade::secondary)
+                                  .lineLimit(1)
+                                  .truncation(ui::Truncation::middle));
+        }
         ui::Node label = ui::hstack(
-            {.align = ui::Alignment::center, .spacing = 8}, ui::text(entry.title), ui::spacer(),
+            {.align = ui::Alignment::center, .spacing = 8}, std::move(name), ui::spacer(),
             ui::image(isPresent ? "checkmark.circle.fill" : "plus.circle")
                 .foreground(isPresent ? ui::Shade::accent : ui::Shade::secondary)
                 .accessibilityHidden());
@@ -123,8 +145,7 @@ ui::Node appList(EditorStates states, const std::shared_ptr<SettingsModel> &mode
                 .buttonStyle(ui::ButtonStyle::plain)
                 .contentShape("rectangle")
                 .disabled(isPresent)
-                .accessibilityLabel(isPresent ? formatText("Added: %@", {entry.title})
-                                              : entry.title)
+                .accessibilityLabel(isPresent ? formatText("Added: %@", {title}) : title)
                 .accessibilityHint(isPresent ? std::string() : StringTables::lookup("Add App"))
                 .id(url.native()));
     }
@@ -191,9 +212,14 @@ ui::Node editorBody(ui::Context &context, const std::shared_ptr<SettingsModel> &
                 .frame({.height = 220}));
     }
     std::vector<ui::Node> sheet;
-    sheet.push_back(ui::vstack({.align = ui::Alignment::leading, .spacing = 14}, std::move(content))
-                        .padding({.top = 20, .leading = 20, .bottom = 14, .trailing = 20}));
-    sheet.push_back(ui::spacer());
+    // What is above the buttons scrolls within the sheet when it is taller than the room left
+    // (the intro and the preview take much of it), so that the buttons stay inside the sheet.
+    sheet.push_back(
+        ui::scroll(ui::vstack({.align = ui::Alignment::leading, .spacing = 14}, std::move(content))
+                       .padding({.top = 20, .leading = 20, .bottom = 14, .trailing = 20}))
+            .frame({.maxWidth = ui::infinity, .maxHeight = ui::infinity})
+            .layoutPriority(1)
+            .anchor("actionPad.editor.content"));
     sheet.push_back(ui::divider());
     sheet.push_back(ui::hstack({.align = ui::Alignment::center}, ui::spacer(),
                                ui::button(StringTables::lookup("Cancel"),

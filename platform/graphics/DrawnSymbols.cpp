@@ -1055,13 +1055,12 @@ const std::vector<std::pair<std::string_view, Drawing>> &drawings() {
                  p.fill(BezierPath::ellipse(box(x - 0.07, 0.43, 0.14, 0.14)));
              }
          }},
-        // A reset to the default: a ring that turns back to its start at the top left.
+        // A reset to the default: a ring open at the top left that runs round against the
+        // clock to the top, where its head points left, along the way it turns.
         {"arrow.counterclockwise",
          [](const Pen &p) {
-             p.stroke(BezierPath().arc({0.5, 0.47}, 0.33, 2.05, 2.05 + 5.35, false));
-             const Point start{0.5 + 0.33 * std::cos(2.05), 0.47 + 0.33 * std::sin(2.05)};
-             p.stroke(chevron({start.x - 0.02, start.y + 0.19}, start,
-                              {start.x + 0.18, start.y + 0.03}));
+             p.stroke(BezierPath().arc({0.5, 0.47}, 0.33, pi * 5 / 6, pi * 5 / 2, false));
+             p.stroke(chevron({0.6, 0.93}, {0.44, 0.8}, {0.6, 0.67}));
          }},
         {"list.bullet",
          [](const Pen &p) {

@@ -386,10 +386,12 @@ void PageWriter::box(const Node &node, Rect frame, Point parent) {
     if (node.kind == Kind::listRow && isSelected(node)) {
         onSelection_ = true;
         out_ += "background:";
-        rgba(platform::systemColor(platform::SystemColor::controlAccent, node.scheme));
+        // The selection colour the native window fills a selected row with.
+        rgba(platform::systemColor(platform::SystemColor::selectedContentBackground, node.scheme));
         out_ += ";color:#fff;";
     }
-    if (node.kind == Kind::menu) {
+    // A field's text too, which the browser would otherwise set at its own size.
+    if (node.kind == Kind::menu || node.kind == Kind::textField) {
         controlFont(node);
     }
     out_ += '"';
@@ -1181,6 +1183,9 @@ void PageWriter::node(const Node &node, Point parent) {
     case Kind::menu:
         if (!node.accessibility("label")) {
             attribute("aria-label", node.text());
+        }
+        if (node.isBareMenu()) {
+            out_ += " data-bare";
         }
         break;
     default:

@@ -621,11 +621,19 @@ Size LayoutEngine::measureBase(const Node &node, const Proposal &p, Axis axis) c
         const std::string title = node.kind == Kind::picker ? titleOf(node) : std::string();
         const double label =
             title.empty() ? 0 : fonts_.measure(title, node.resolvedFont).width + titleGap;
+        if (node.isBareMenu()) {
+            return {widest, lineHeight};
+        }
         return {label + widest + 2 * buttonPaddingX + popUpArrows, lineHeight + 6};
     }
     case Kind::disclosure: {
-        const Size title = fonts_.measure(titleOf(node), node.resolvedFont);
-        Size size{disclosureIndent + title.width, lineHeight};
+        Size title = fonts_.measure(titleOf(node), node.resolvedFont);
+        // A title wider than the room wraps under itself rather than running past it.
+        if (p.width && disclosureIndent + title.width > *p.width) {
+            title = fonts_.measure(titleOf(node), node.resolvedFont,
+                                   std::max(1.0, *p.width - disclosureIndent));
+        }
+        Size size{disclosureIndent + title.width, std::max(lineHeight, title.height)};
         if (!node.children.empty()) {
             const Size content =
                 measure(node.children.front(),
@@ -1109,14 +1117,28 @@ void LayoutEngine::placeBase(Node &node, Rect frame) const {
         return;
     case Kind::disclosure: {
         const double lineHeight = fonts_.lineHeight(node.resolvedFont);
-        node.placedCells = {{frame.origin, {frame.size.width, lineHeight}}};
+        const double inner = std::max(0.0, frame.size.width - disclosureIndent);
+        const std::string title = titleOf(node);
         node.placedLines.clear();
-        placeTitle(node, {frame.origin.x + disclosureIndent, frame.origin.y});
+        if (fonts_.measure(title, node.resolvedFont).width <= inner) {
+            placeTitle(node, {frame.origin.x + disclosureIndent, frame.origin.y});
+        } else {
+            double y = frame.origin.y;
+            for (const std::string &line : fonts_.lines(title, node.resolvedFont, inner)) {
+                node.placedLines.push_back(
+                    {line,
+                     {{frame.origin.x + disclosureIndent, y},
+                      {fonts_.measure(line, node.resolvedFont).width, lineHeight}}});
+                y += lineHeight;
+            }
+        }
+        const double titleHeight =
+            std::max(lineHeight, lineHeight * static_cast<double>(node.placedLines.size()));
+        node.placedCells = {{frame.origin, {frame.size.width, titleHeight}}};
         if (!node.children.empty()) {
-            const double inner = std::max(0.0, frame.size.width - disclosureIndent);
             const Size s = measure(node.children.front(), {inner, std::nullopt});
             place(node.children.front(), {{frame.origin.x + disclosureIndent,
-                                           frame.origin.y + lineHeight + defaultSpacing},
+                                           frame.origin.y + titleHeight + defaultSpacing},
                                           {std::min(s.width, inner), s.height}});
         }
         return;

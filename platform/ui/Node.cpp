@@ -381,6 +381,16 @@ const Modifier *Node::modifier(ModifierKind k) const {
     return nullptr;
 }
 
+bool Node::isBareMenu() const {
+    if (kind != Kind::menu) {
+        return false;
+    }
+    const Modifier *style = modifier(ModifierKind::buttonStyle);
+    const Value *name = style ? findProp(style->props, "style") : nullptr;
+    const auto *text = name ? std::get_if<std::string>(name) : nullptr;
+    return text && *text == "plain";
+}
+
 std::optional<std::string> Node::accessibility(std::string_view key) const {
     std::optional<std::string> found;
     for (const Modifier &m : modifiers) {

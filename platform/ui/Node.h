@@ -590,6 +590,9 @@ class Node {
     std::string text() const;
     // The first modifier of the kind, or nullptr.
     const Modifier *modifier(ModifierKind kind) const;
+    // A menu styled plain itself: its title alone, without a pop-up's bezel and chevrons (a
+    // look drawn around it holds those).
+    bool isBareMenu() const;
     // The value of an accessibility prop (label, value, hint, ...), or nothing.
     std::optional<std::string> accessibility(std::string_view key) const;
     bool hasTap(int count = 1) const;

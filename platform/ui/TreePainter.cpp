@@ -380,6 +380,10 @@ void NativePainter::popUp(const Node &node, const PaintContext &context) {
     if (!finiteRect(box) || box.isEmpty()) {
         return;
     }
+    if (node.isBareMenu()) {
+        controlText(node, shown, box, ink);
+        return;
+    }
     bezel(node, box, context.alpha * (node.enabled ? 1 : 0.55));
     const double padding = LayoutEngine::buttonPaddingX;
     const double arrows = LayoutEngine::popUpArrows;

@@ -571,6 +571,7 @@ constexpr const char *viewerStyleText =
   background: url("data:image/svg+xml,%3Csvg xmlns='http://www.w3.org/2000/svg' width='10' height='14'%3E%3Cpath d='M2 5.5 5 2.5 8 5.5M2 8.5 5 11.5 8 8.5' fill='none' stroke='%23333' stroke-width='1.4' stroke-linecap='round' stroke-linejoin='round'/%3E%3C/svg%3E") right 9px center / 10px 14px no-repeat, linear-gradient(#ffffff, #f7f7f7);
   box-shadow: inset 0 0 0 0.5px rgba(0,0,0,0.22), 0 0.5px 1.5px rgba(0,0,0,0.16); }
 #ml-root select:disabled { opacity: 0.55; }
+#ml-root select[data-bare] { padding: 0; background: none; box-shadow: none; }
 #ml-root .ml-line { display: block; }
 #ml-root .ml-menu { background: #fff; border: 1px solid rgba(0,0,0,0.15); border-radius: 6px;
   box-shadow: 0 6px 20px rgba(0,0,0,0.25); padding: 4px 0; font-size: 13px; z-index: 10; }
@@ -622,7 +623,8 @@ constexpr const char *viewerStyleText =
 #ml-root .ml-alert-check { display: flex; align-items: center; gap: 6px; }
 #ml-root .ml-alert-buttons { flex-direction: row-reverse; justify-content: flex-start; }
 #ml-root .ml-alert-buttons [data-destructive="true"]:not(.ml-panel-default) { color: #d70015; }
-#ml-announce { position: absolute; width: 1px; height: 1px; overflow: hidden; clip: rect(0 0 0 0); }
+#ml-announce { position: absolute; left: 0; top: 0; width: 1px; height: 1px; overflow: hidden;
+  clip: rect(0 0 0 0); }
 )CSS";
 
 std::string viewerPixels(double value) {

@@ -141,7 +141,9 @@ void drawCheckBox(Canvas &canvas, Rect box, bool on, bool enabled, Appearance ap
                       systemColor(SystemColor::white, appearance));
     } else {
         canvas.fill(outline, systemColor(SystemColor::controlBackground, appearance));
-        canvas.stroke(outline, {.width = 1}, systemColor(SystemColor::separator, appearance));
+        // The secondary label's ink keeps the empty box at 3:1 or more against the white or
+        // grey it sits on; a separator's line all but vanishes there.
+        canvas.stroke(outline, {.width = 1}, systemColor(SystemColor::secondaryLabel, appearance));
     }
 }
 

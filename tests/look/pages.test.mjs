@@ -2932,6 +2932,227 @@ test('every settings page answers a reset, a sidebar entry or a search done with
     }
 });
 
+// Every choice bar of every settings page draws the option in force unlike the others, and a
+// click on another option moves that look to it at once. The bars are found by what the code
+// marks each with, so a new bar is covered by this test as soon as a page shows it.
+test('every choice bar of every settings page draws its choice and follows a click', async () => {
+    const bar = '[data-anchor="choiceBar"]';
+    // Each bar's options where they are drawn: the square at the leading end of each (where its
+    // mark is), whether it is the one in force, and its name; none for a bar shown as a pop-up.
+    const barsNow = (page) => page.$$eval(bar, (bars) => bars.map((one) => ({
+        node: one.dataset.node,
+        options: [...one.querySelectorAll(':scope > * > button')].map((button) => {
+            const r = button.getBoundingClientRect();
+            return { x: r.x, y: r.y, side: Math.min(r.width, r.height),
+                chosen: button.getAttribute('aria-valuetext') === 'selected',
+                name: button.getAttribute('aria-label') };
+        }),
+    })));
+    // The mean colour of each square in a picture of the page as it is drawn now.
+    const shadesOf = async (page, squares) => {
+        const png = await page.screenshot({ encoding: 'base64' });
+        return page.evaluate(async (data, squares) => {
+            const image = new Image();
+            image.src = `data:image/png;base64,${data}`;
+            await image.decode();
+            const canvas = document.createElement('canvas');
+            canvas.width = image.width;
+            canvas.height = image.height;
+            const context = canvas.getContext('2d');
+            context.drawImage(image, 0, 0);
+            return squares.map(({ x, y, side }) => {
+                const pixels = context.getImageData(Math.round(x), Math.round(y),
+                    Math.max(1, Math.round(side)), Math.max(1, Math.round(side))).data;
+                const sum = [0, 0, 0];
+                for (let i = 0; i < pixels.length; i += 4) {
+                    for (let c = 0; c < 3; c += 1) sum[c] += pixels[i + c];
+                }
+                return sum.map((v) => v / (pixels.length / 4));
+            });
+        }, png, squares);
+    };
+    const apart = (a, b) => a.reduce((total, v, i) => total + Math.abs(v - b[i]), 0);
+    // The option in force looks unlike every other, and the others look alike.
+    const checkDrawn = async (page, options, label) => {
+        const chosen = options.findIndex((option) => option.chosen);
+        assert.ok(chosen >= 0, `${label}: no option is in force`);
+        const shades = await shadesOf(page, options);
+        const other = chosen === 0 ? 1 : 0;
+        shades.forEach((shade, i) => {
+            if (i === chosen) return;
+            assert.ok(apart(shade, shades[chosen]) > 40,
+                `${label}: ${options[i].name} is drawn as ${options[chosen].name}, in force`);
+            assert.ok(apart(shade, shades[other]) < 6,
+                `${label}: ${options[i].name} is drawn unlike ${options[other].name}`);
+        });
+        return chosen;
+    };
+    let rows = 0;
+    // The Appearance entry shows the Docks page.
+    for (const pageName of settingsPages.filter((name) => name !== 'appearance')) {
+        await looking(pageName, async (page) => {
+            await page.setViewport(windowSize);
+            await page.waitForSelector(`[data-anchor="settings.page.${pageName}"]`,
+                { timeout: 60000 });
+            await renderSettles(page);
+            const count = (await barsNow(page)).length;
+            for (let index = 0; index < count; index += 1) {
+                const label = `${pageName}, bar ${index}`;
+                // A bar that does not fit shows the pop-up with the choice as its title.
+                const { node, options: shown } = (await barsNow(page))[index];
+                if (shown.length === 0) continue;
+                rows += 1;
+                await wheelIntoView(page, `[data-node="${node}"]`);
+                await renderSettles(page);
+                const { options } = (await barsNow(page))[index];
+                const chosen = await checkDrawn(page, options, label);
+                const picked = options[chosen === 0 ? 1 : 0];
+                await actOnce(page, `${label}: ${picked.name}`, isOp('click'),
+                    () => page.mouse.click(picked.x + picked.side / 2, picked.y + picked.side / 2));
+                for (const deadline = Date.now() + 40000; ;) {
+                    await renderSettles(page);
+                    const now = (await barsNow(page))[index]?.options ?? [];
+                    if (now.find((option) => option.chosen)?.name === picked.name) {
+                        await checkDrawn(page, now, label);
+                        break;
+                    }
+                    assert.ok(Date.now() < deadline, `${label}: ${picked.name} was not chosen`);
+                    await delay(200);
+                }
+            }
+            await screenshot(page, { path: join(outDir, `${pageName}-choice-bars.png`) });
+        }, { clicks: true });
+    }
+    // The Docks page's Edge and Rows at least.
+    assert.ok(rows >= 2, `only ${rows} choice bars showed their row`);
+});
+
+// The settings text size at its largest enlarges the whole window once: every text of every
+// page is drawn larger than at the standard size (the brand and the search field, the window's
+// own chrome, keep theirs), each pop-up draws one bezel and one chevron (the scaled look around
+// a bare menu), and every control is whole.
+test('at 200 % every settings page draws each text larger, each pop-up once and nothing cut',
+    async () => {
+        // Each text as drawn in the first screen of the page, by its words, at its largest size.
+        const texts = (page) => page.$$eval('#ml-root .ml-line', (lines) => {
+            const sizes = {};
+            for (const line of lines) {
+                const box = line.getBoundingClientRect();
+                if (box.width === 0 || box.bottom < 0 || box.top > innerHeight ||
+                    line.closest('[data-anchor="settings.sidebar.brand"]')) continue;
+                const words = line.textContent.trim();
+                const size = parseFloat(getComputedStyle(line).fontSize);
+                if (words) sizes[words] = Math.max(sizes[words] ?? 0, size);
+            }
+            return sizes;
+        });
+        const scaled = (scale) => (home) => writeFileSync(
+            join(home.home, '.config', 'Moorlane', 'defaults.json'),
+            JSON.stringify({ settingsTextScale: scale }));
+        for (const pageName of settingsPages.filter((name) => name !== 'appearance')) {
+            const seen = {};
+            for (const scale of [1, 2]) {
+                await looking(pageName, async (page) => {
+                    await page.setViewport(windowSize);
+                    await page.waitForSelector(`[data-anchor="settings.page.${pageName}"]`,
+                        { timeout: 60000 });
+                    await renderSettles(page);
+                    seen[scale] = await texts(page);
+                    if (scale === 2) {
+                        // A pop-up of the page is the kit's scaled look around a bare menu.
+                        const drawnTwice = await page.$$eval('#ml-root select:not([data-bare])',
+                            (all) => all.map((select) => select.getAttribute('aria-label')));
+                        assert.deepEqual(drawnTwice, [], `${pageName}: pop-ups with a bezel`);
+                        const faults = await page.evaluate(
+                            (find) => new Function(`return (${find})();`)(), faultsAsSeen.toString());
+                        assert.deepEqual([...new Set(faults)], [], `${pageName} at 200 %`);
+                        await screenshot(page, { path: join(outDir, `${pageName}-200.png`) });
+                    }
+                }, { prepare: scale === 1 ? undefined : scaled(scale), clicks: true });
+            }
+            const notLarger = Object.entries(seen[2])
+                .filter(([words, size]) => words in seen[1] && !(size > seen[1][words]))
+                .map(([words, size]) => `"${words}" ${seen[1][words]} → ${size}`);
+            assert.ok(Object.keys(seen[2]).some((words) => words in seen[1]), pageName);
+            assert.deepEqual(notLarger, [], `${pageName}: texts not larger at 200 %`);
+        }
+    });
+
+// Another dock chosen while the inspector is scrolled shows its inspector from the top, and
+// another page chosen while a page is scrolled opens at its top; a jump from the search still
+// brings its row whole into view, below the page's title.
+test('another dock and another page open at their top, and a search jump shows its row whole',
+    async () => {
+        const topOf = async (page, selector) => (await scrollAreaOf(page, selector)).top;
+        const waitFor = async (what, check) => {
+            for (const deadline = Date.now() + 40000; !(await check());) {
+                assert.ok(Date.now() < deadline, what);
+                await delay(200);
+            }
+        };
+        await looking('docks', async (page) => {
+            await page.setViewport(windowSize);
+            const form = '[data-anchor="inspector.viewport"] [data-scroll="vertical"]';
+            const rows = '[data-anchor="docks.list"] [role="option"]';
+            await page.waitForSelector(form, { timeout: 60000 });
+            await page.waitForSelector(rows, { timeout: 60000 });
+            await renderSettles(page);
+            const { box } = await scrollAreaOf(page, form);
+            await page.mouse.move(box.x + box.width / 2,
+                box.y + Math.min(box.height, windowSize.height - box.y) / 2);
+            await page.mouse.wheel({ deltaY: 1000 });
+            await waitFor('the wheel did not scroll the inspector',
+                async () => (await topOf(page, form)) > 0);
+            await renderSettles(page);
+            const chosen = () => page.$eval(`${rows}[aria-selected="true"]`,
+                (row) => row.textContent);
+            const before = await chosen();
+            await mouseClick(page, `${rows}[aria-selected="false"]`,
+                { answers: [isOp('click'), 1] });
+            await waitFor('the other dock was not chosen',
+                async () => (await chosen().catch(() => before)) !== before);
+            await renderSettles(page);
+            assert.equal(await topOf(page, form), 0, 'the other dock\'s inspector is scrolled');
+            // The document is the window's height: a scroll past the inspector's end moves
+            // nothing else.
+            assert.equal(await page.evaluate(() => document.documentElement.scrollHeight),
+                windowSize.height);
+        }, { clicks: true });
+        await looking('behaviour', async (page) => {
+            await page.setViewport(windowSize);
+            const first = '[data-anchor="Showing and hiding"]';
+            await page.waitForSelector(first, { timeout: 60000 });
+            await renderSettles(page);
+            const { box } = await scrollAreaOf(page, first);
+            await page.mouse.move(box.x + box.width / 2,
+                box.y + Math.min(box.height, windowSize.height - box.y) / 2);
+            await page.mouse.wheel({ deltaY: 300 });
+            await waitFor('the wheel did not scroll Behaviour',
+                async () => (await topOf(page, first)) > 0);
+            await renderSettles(page);
+            await mouseClick(page, sidebarEntry('Windows'), { answers: clicked });
+            const windowsFirst = '[data-anchor="settings.page.windows"]';
+            await waitFor('Windows was not shown', () => shownPage('windows')(page));
+            await renderSettles(page);
+            const section = `${windowsFirst} [data-scroll="vertical"]`;
+            await page.waitForSelector(section, { timeout: 40000 });
+            assert.equal(await topOf(page, section), 0, 'Windows opened scrolled');
+            // A jump from the search goes to its row, whole and clear of the page's title.
+            await searchAndJump(page, 'icon size', 'Icon size, Docks');
+            const row = '[data-anchor="Icon size"]';
+            await waitFor('the jump did not reach its row', async () =>
+                await shownPage('docks')(page) && (await page.$(row)) !== null &&
+                (await topOf(page, row)) > 0);
+            await renderSettles(page);
+            const drawn = await drawnBox(page, row);
+            const area = (await scrollAreaOf(page, row)).box;
+            assert.ok(drawn.y >= area.y && drawn.y + drawn.height <= windowSize.height,
+                `the row at ${JSON.stringify(drawn)}, its scroll area at ${JSON.stringify(area)}`);
+            await drawnCentre(page, row);
+            await screenshot(page, { path: join(outDir, 'docks-jumped.png') });
+        }, { clicks: true });
+    });
+
 // A sheet is modal for its window: its backdrop dims the sidebar too, and a click there while
 // the sheet is up changes no page; its Cancel closes it.
 test('the import preview sheet dims the whole window and holds the clicks on the sidebar',

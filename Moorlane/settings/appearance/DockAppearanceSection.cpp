@@ -47,7 +47,11 @@ ui::Node overrideRow(const OwnRows &rows, const std::string &title, const Appear
              .accessibilityLabel(formatText("%@: %@", {title, state})),
          ui::spacer(8),
          ui::button(
-             ui::image("arrow.counterclockwise"),
+             // Plainly out of use while the value is inherited: the platform's borderless
+             // button does not dim on its own.
+             ui::image("arrow.counterclockwise")
+                 .foreground(inherited ? ui::Shade::secondary : ui::Shade::accent)
+                 .opacity(inherited ? 0.4 : 1),
              [weak = std::weak_ptr<SettingsModel>(rows.model), dock = rows.dockID, field, title] {
                  if (const std::shared_ptr<SettingsModel> live = weak.lock()) {
                      live->setAppearanceOverride(std::optional<T>(), dock, field, title);

@@ -135,7 +135,10 @@ ui::Node picker(std::string title, std::vector<PickerEntry> entries,
         ScaledControlLook look = lookHere(ctx.environment(), s);
         look.indicator = true;
         return look
-            .draw(ui::menu(shown, std::move(items)).lineLimit(1).truncation(ui::Truncation::tail),
+            .draw(ui::menu(shown, std::move(items))
+                      .buttonStyle(ui::ButtonStyle::plain)
+                      .lineLimit(1)
+                      .truncation(ui::Truncation::tail),
                   ctx.environment().colorScheme)
             .frame({.minWidth = 0, .maxWidth = 320, .align = ui::Alignment::center})
             .accessibilityLabel(title)
@@ -149,17 +152,30 @@ ui::Node radioRow(std::string label, std::vector<PickerEntry> options,
     std::vector<ui::Node> buttons;
     for (std::size_t i = 0; i < options.size(); ++i) {
         const std::string &title = options[i].title;
-        buttons.push_back(ui::button(title,
+        const bool chosen = selected == i;
+        // The radio mark is what tells the option in force from the others, on every renderer.
+        ui::Node mark = ui::image(chosen ? "largecircle.fill.circle" : "circle")
+                            .foreground(chosen ? ui::Shade::accent : ui::Shade::secondary)
+                            .accessibilityHidden();
+        ui::Node button = ui::button(ui::hstack({.align = ui::Alignment::center, .spacing = 5},
+                                                std::move(mark), ui::text(title).lineLimit(1)),
                                      [pick, i] {
                                          if (pick) {
                                              pick(i);
                                          }
                                      })
-                              .accessibilityValue(selected == i ? "selected" : "")
+                              .buttonStyle(ui::ButtonStyle::plain)
+                              .accessibilityLabel(title)
+                              .accessibilityValue(chosen ? "selected" : "")
                               .help(help[i].value_or(title))
-                              .id(title));
+                              .id(title);
+        if (chosen) {
+            static_cast<void>(
+                std::move(button).accessibilityAddTraits(ui::AccessibilityTrait::selected));
+        }
+        buttons.push_back(std::move(button));
     }
-    return ui::hstack({.align = ui::Alignment::center, .spacing = 0}, std::move(buttons))
+    return ui::hstack({.align = ui::Alignment::center, .spacing = 14}, std::move(buttons))
         .accessibilityLabel(std::move(label))
         .fixedSize();
 }
@@ -173,7 +189,9 @@ ui::Node SettingsMenu::body() const {
         if (isScaledMode(s)) {
             ScaledControlLook look = lookHere(ctx.environment(), s);
             look.indicator = menu.kind != Kind::borderless;
-            return look.draw(std::move(node), ctx.environment().colorScheme);
+            // The look draws the bezel and the chevron: the menu inside shows its title alone.
+            return look.draw(std::move(node).buttonStyle(ui::ButtonStyle::plain),
+                             ctx.environment().colorScheme);
         }
         switch (menu.kind) {
         case Kind::automatic:

@@ -20,6 +20,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace moorlane {
@@ -76,6 +77,8 @@ struct PickerEntry {
 };
 ui::Node picker(std::string title, std::vector<PickerEntry> entries,
                 std::optional<std::size_t> selected, std::function<void(std::size_t)> pick);
+// What every choice bar is found by, in the tree and in the pages.
+inline constexpr std::string_view choiceBarAnchor = "choiceBar";
 ui::Node radioRow(std::string label, std::vector<PickerEntry> options,
                   std::vector<std::optional<std::string>> help, std::optional<std::size_t> selected,
                   std::function<void(std::size_t)> pick);
@@ -158,9 +161,10 @@ template <class Value> struct ChoiceBar {
         };
         // The radio row while it fits, else a pop-up titled by the label (without tooltips).
         return ui::viewThatFits(
-            ui::Axis::horizontal,
-            {settingschoices::radioRow(label, entries, std::move(help), selected, chosen),
-             settingschoices::picker(label, entries, selected, chosen)});
+                   ui::Axis::horizontal,
+                   {settingschoices::radioRow(label, entries, std::move(help), selected, chosen),
+                    settingschoices::picker(label, entries, selected, chosen)})
+            .anchor(std::string(settingschoices::choiceBarAnchor));
     }
     operator ui::Node() const { return body(); }
 };

@@ -255,11 +255,12 @@ ui::Node inspectorColumn(const std::shared_ptr<SettingsModel> &model, double wid
             ui::Node(AppearancePage{model})
                 .environment(settingsAnchorScopeKey(), std::optional<std::string>("defaults")));
     }
-    // A new selection builds a new form, whose scroll position starts at the top.
-    ui::Node form = ui::component("inspector." + (dock ? dock->id.text() : std::string("none")),
-                                  [sections = std::move(sections)](ui::Context &) {
-                                      return ui::Node(SettingsForm{sections});
-                                  });
+    // A new selection builds a new form of its own identity, whose scroll position starts at
+    // the top.
+    const std::string formID = "inspector." + (dock ? dock->id.text() : std::string("none"));
+    ui::Node form = ui::component(formID, [sections = std::move(sections)](ui::Context &) {
+                        return ui::Node(SettingsForm{sections});
+                    }).id(formID);
     return std::move(form)
         .environment(detailWidthKey(), width)
         .frame({.width = std::max(width, 0.0)})

@@ -6,6 +6,7 @@
 #include "Moorlane/settings/presets/PresetTargetsEditor.h"
 #include "Moorlane/settings/presets/PresetTexts.h"
 #include "Moorlane/support/StringTables.h"
+#include "QuilletUI/SettingsMetrics.h"
 #include "QuilletUI/SettingsStyles.h"
 #include "platform/Platform.h"
 #include "platform/graphics/SystemColors.h"
@@ -55,6 +56,9 @@ std::optional<std::string> PresetSlotRow::loadsWithText(const SettingsModel &mod
 }
 
 namespace {
+
+// The text size of a control at the small control size, unscaled.
+constexpr double presetNamePoints = 11;
 
 struct SlotRowParts {
     std::weak_ptr<SettingsModel> model;
@@ -149,7 +153,11 @@ ui::Node PresetSlotRow::body() const {
                                })
                                .frame({.minWidth = 80, .maxWidth = 180})
                                .environment(ui::controlSizeKey(), ui::ControlSize::small)
-                               .accessibilityLabel(formatText("Name of slot %d", {shown})));
+                               .accessibilityLabel(formatText("Name of slot %d", {shown}))
+                               // The small control size's text, as the caption beside it.
+                               .textScale(SettingsTextScale::clamped(
+                                              ctx.environment().get(settingsTextScaleKey())) *
+                                          presetNamePoints / preferredSize(ui::TextStyle::body)));
                    }
                    if (const auto badge =
                            onScreenBadge(*live, number, ctx.environment().colorScheme)) {

@@ -32,19 +32,22 @@ platform::Color sidebarSelectionText(platform::Color selectedText, platform::Col
 }
 
 platform::Color sidebarSelectionText(platform::Appearance scheme) {
-    // The selected text is white in both appearances, on the accent colour's selection.
+    // The selected text is white in both appearances, on the selection colour a selected row
+    // is drawn with.
     return sidebarSelectionText(
         platform::Color::white(),
-        platform::systemColor(platform::SystemColor::controlAccent, scheme));
+        platform::systemColor(platform::SystemColor::selectedContentBackground, scheme));
 }
 
 ui::Node SidebarRowTitle::body() const {
     return ui::component(
         "SidebarRowTitle",
-        [title = title, strong = selected && increasedProminence](ui::Context &ctx) {
+        // A selected row is drawn on the selection whether or not its list has the focus, so
+        // its title reads on the selection in either case, as the dock list's.
+        [title = title, selected = selected](ui::Context &ctx) {
             const platform::Appearance scheme = ctx.environment().colorScheme;
             return settingsFont(ui::text(title), ui::TextStyle::body)
-                .foreground(strong ? sidebarSelectionText(scheme) : primaryColor(scheme));
+                .foreground(selected ? sidebarSelectionText(scheme) : primaryColor(scheme));
         });
 }
 

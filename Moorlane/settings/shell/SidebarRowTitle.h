@@ -1,4 +1,4 @@
-// The title of a sidebar row, and the colour a highlighted row's text takes: the selected text
+// The title of a sidebar row, and the colour a selected row's text takes: the selected text
 // colour, or black where that reads too weakly on the selection (contrast below 4.5).
 //
 //     ui::Node title = SidebarRowTitle{"Docks", selected, /*increasedProminence=*/focused};
@@ -22,7 +22,8 @@ platform::Color sidebarSelectionText(platform::Appearance scheme);
 struct SidebarRowTitle {
     std::string title;
     bool selected = false;
-    // The row is highlighted strongly (a selected row of a focused list).
+    // The row is highlighted strongly (a selected row of a focused list); its title is drawn
+    // the same on either highlight, which both renderers fill alike.
     bool increasedProminence = false;
 
     ui::Node body() const;

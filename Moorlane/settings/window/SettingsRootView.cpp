@@ -3,6 +3,8 @@
 #include "Moorlane/kit/ToastView.h"
 #include "Moorlane/manager/SettingsModel.h"
 #include "Moorlane/settings/controls/ModelObservation.h"
+#include "Moorlane/settings/controls/SettingsChoices.h"
+#include "Moorlane/settings/model/SettingsPage.h"
 #include "Moorlane/settings/pages/PreviewRevealsControls.h"
 #include "Moorlane/settings/window/SettingsPageStandIns.h"
 #include "Moorlane/settings/window/SettingsSidebar.h"
@@ -141,7 +143,9 @@ ui::Node SettingsRootView::body() const {
                         .align = ui::Alignment::top})
                 .environment(detailWidthKey(), offered.width)
                 .environment(previewRevealsControlsKey(), reveals)
-                .environment(settingsJumpKey(), jump);
+                .environment(settingsJumpKey(), jump)
+                // Its own identity per page: another page's scroll areas start at their top.
+                .id("page." + std::string(rawValue(page)));
         });
         const std::string toastID = model->toast() ? model->toast()->id.text() : std::string();
         ui::Node detail =
@@ -163,6 +167,7 @@ ui::Node SettingsRootView::body() const {
                 .anchor("settings.detail");
 
         const std::function<void()> requestReview = view.requestReview;
+        const double clamped = SettingsTextScale::clamped(scale);
         ui::Node columns =
             ui::hstack({.align = ui::Alignment::top, .spacing = 0},
                        ui::Node(SettingsSidebar{model})
@@ -190,6 +195,11 @@ ui::Node SettingsRootView::body() const {
                                         workspace->requestReview();
                                     }
                                 });
+        if (isScaledMode(clamped)) {
+            // Every text of the window grows with the option, those of the platform's styles
+            // too; the kit's own fonts set their scaled size themselves.
+            return std::move(columns).textScale(clamped);
+        }
         return columns;
     });
 }

@@ -64,6 +64,7 @@ ui::Node brandHeader() {
                                  std::move(name), ui::spacer(0))
                           .padding({.top = 16, .leading = 12, .bottom = 10, .trailing = 12})
                           .environment(settingsTextScaleKey(), 1.0)
+                          .textScale(1)
                           .anchor("settings.sidebar.brand"),
                       "settings.sidebar.brand");
 }
@@ -188,7 +189,9 @@ ui::Node SettingsSidebar::body() const {
             ui::Node(SettingsSearchField{query, [submit] { submit(); }, moveDown,
                                          fieldFocusRequest.get() + modelRequests, fieldFocused})
                 .padding({.leading = 10, .bottom = 8, .trailing = 10})
-                .environment(settingsTextScaleKey(), 1.0);
+                .environment(settingsTextScaleKey(), 1.0)
+                // Pinned against the window's scale too, as the window's own chrome.
+                .textScale(1);
 
         ui::Node listArea = ui::empty();
         if (showsHits(search.get())) {

@@ -7,6 +7,7 @@
 #include "Moorlane/settings/window/SettingsPanelWindow.h"
 #include "Moorlane/settings/window/SettingsRootView.h"
 #include "Moorlane/systemdock/SystemDock.h"
+#include "QuilletUI/SettingsMetrics.h"
 #include "QuilletUI/SettingsStyles.h"
 #include "platform/Platform.h"
 #include "platform/desktop/Screens.h"
@@ -126,7 +127,9 @@ ui::Node SettingsWindow::rootView(const std::shared_ptr<SettingsModel> &model) {
             .padding({.leading = sidebar + 20})
             .frame({.height = titleBarHeight,
                     .maxWidth = ui::infinity,
-                    .align = ui::Alignment::leading});
+                    .align = ui::Alignment::leading})
+            // The page's title grows with the settings text size, as the page under it.
+            .environment(settingsTextScaleKey(), model->state().textScale());
     });
     return ui::vstack({.spacing = 0}, std::move(bar).layoutPriority(1),
                       ui::Node(SettingsRootView{model}));

@@ -47,12 +47,15 @@ class ActionPadEditorTest : public ManagerFixture {
         app.time.runUntilIdle();
     }
     SettingsModel &model() { return *manager->settingsModel(); }
-    ui::Host &open() {
+    ui::Host &open(std::vector<std::string> roots = {}) {
         model().openActionPadEditor(dock);
         EXPECT_TRUE(model().actionPadEditor());
+        if (roots.empty()) {
+            roots = {apps.native()};
+        }
         host = std::make_unique<ui::Host>(
             ActionPadEditor::view(manager->settingsModel(), *model().actionPadEditor(),
-                                  [this] { return std::vector<std::string>{apps.native()}; }),
+                                  [roots] { return roots; }),
             app.time.mainLoop(), *app.record->fonts);
         host->tree();
         return *host;
@@ -138,6 +141,33 @@ TEST_F(ActionPadEditorTest, TheAppListLoadsThenMarksWhatThePadHolds) {
     settle();
     EXPECT_EQ(spoken, std::vector<std::string>{"Added: Zeta"});
     EXPECT_EQ(rowLabels(), (std::vector<std::string>{"Added: Atlas", "Notes", "Added: Zeta"}));
+}
+
+TEST_F(ActionPadEditorTest, CopiesInTwoFoldersSayWhereTheyAreAndTheButtonsStayInTheSheet) {
+    const Path more = app.temp.path() / "More";
+    std::filesystem::create_directories(more / "Zeta.app" / "Contents");
+    open({apps.native(), more.native()});
+    settle();
+    EXPECT_EQ(rowLabels(), (std::vector<std::string>{"Added: Atlas", "Notes",
+                                                     "Zeta, " + apps.native(),
+                                                     "Zeta, " + more.native()}));
+    EXPECT_TRUE(host->find(ui::Query::text(more.native()))) << "the folder is drawn";
+    EXPECT_FALSE(host->find(ui::Query::text(apps.native() + "/Atlas.app"))) << "only copies";
+
+    // The intro and the preview take much of the sheet: what is above the buttons scrolls, and
+    // the buttons stay inside it.
+    ASSERT_TRUE(intro());
+    host->layout(ActionPadEditor::size);
+    for (const char *button : {"actionPad.editor.cancel", "actionPad.editor.ok"}) {
+        const ui::Node *found = host->find(ui::Query::probe(button));
+        ASSERT_TRUE(found) << button;
+        EXPECT_LE(found->placedFrame.maxY(), ActionPadEditor::size.height) << button;
+        EXPECT_GT(found->placedFrame.minY(), 0) << button;
+    }
+    const ui::Node *content = host->find(ui::Query::anchor("actionPad.editor.content"));
+    ASSERT_TRUE(content);
+    EXPECT_EQ(content->kind, ui::Kind::scroll);
+    EXPECT_LT(content->placedFrame.maxY(), ActionPadEditor::size.height);
 }
 
 TEST_F(ActionPadEditorTest, ReturnKeepsEscapeTakesBackAndAGonePadLeavesTheFrame) {

@@ -235,9 +235,12 @@ TEST_F(TreePainterTest, PopUpsFieldsAndSlidersAreDrawnAsTheirControls) {
                     textField("Search", Binding<std::string>::constant("typed words"))
                         .frame({.width = 160})
                         .anchor("typed"),
-                    slider(Binding<double>::constant(0.75)).frame({.width = 160}).anchor("slider"))
+                    slider(Binding<double>::constant(0.75)).frame({.width = 160}).anchor("slider"),
+                    menu("Bare", {MenuItem{.title = "Open"}})
+                        .buttonStyle(ButtonStyle::plain)
+                        .anchor("bare"))
                  .padding(10),
-             {280, 220});
+             {280, 250});
     const auto dark = [](const std::uint8_t *p) {
         return p[3] > 200 && p[0] < 110 && p[1] < 110 && p[2] < 110;
     };
@@ -290,6 +293,43 @@ TEST_F(TreePainterTest, PopUpsFieldsAndSlidersAreDrawnAsTheirControls) {
     EXPECT_LT(accent.minX, box.minX() + 6);
     // Up to the knob, drawn over it at its value.
     EXPECT_NEAR(accent.maxX, box.minX() + 0.75 * (box.width() - 16), 3) << "not at its value";
+
+    // A plain menu is its title alone: a look drawn around it holds the bezel and chevron.
+    const Node *bare = find(Query::anchor("bare"));
+    ASSERT_NE(bare, nullptr);
+    const Rect title = bare->placedContent;
+    EXPECT_GT(scan(b, title, dark).count, 20) << "no title on the plain menu";
+    EXPECT_EQ(scan(b, {{title.minX() + 1, title.minY()}, {title.width() - 2, 1}},
+                   [](const std::uint8_t *p) { return p[0] < 225; })
+                  .count,
+              0)
+        << "a bezel on the plain menu";
+}
+
+// An empty check box is outlined at 3:1 or more against the plate it sits on, so it reads as a
+// box to tick.
+TEST_F(TreePainterTest, AnEmptyCheckBoxIsOutlinedPlainly) {
+    const platform::Bitmap b =
+        draw(toggle("Off", Binding<bool>::constant(false)).anchor("box").padding(10), {120, 40});
+    const Node *box = find(Query::anchor("box"));
+    ASSERT_NE(box, nullptr);
+    const auto luminance = [](const std::uint8_t *p) {
+        const auto channel = [](double c) {
+            c /= 255;
+            return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * channel(p[0]) + 0.7152 * channel(p[1]) + 0.0722 * channel(p[2]);
+    };
+    // The darkest pixel of the box's edge, against the plate beside the box.
+    const Rect content = box->placedContent;
+    double darkest = 1;
+    const double s = b.scale;
+    for (int x = int(content.minX() * s); x < int((content.minX() + 14) * s); ++x) {
+        const int y = int((content.midY() - 7) * s) + 1;
+        darkest = std::min(darkest, luminance(b.pixel(x, y)));
+    }
+    const double plate = luminance(b.pixel(int((content.minX() - 4) * s), int(content.midY() * s)));
+    EXPECT_GE((plate + 0.05) / (darkest + 0.05), 3);
 }
 
 // A shape fills what its innermost frame gives it: neither its padding nor the outer frames

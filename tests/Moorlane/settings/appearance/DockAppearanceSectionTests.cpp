@@ -56,6 +56,15 @@ class DockAppearanceSectionTest : public ManagerFixture {
         settle();
         return taken;
     }
+    // How opaque the reset button's symbol is drawn: plainly dimmed while it is out of use.
+    double resetOpacity(const std::string &title) {
+        const ui::Node *button = section->find(ui::Query::label("Reset " + title + " to Default"));
+        const ui::Node *symbol =
+            button && !button->children.empty() ? &button->children.front() : nullptr;
+        const ui::Modifier *opacity =
+            symbol ? symbol->modifier(ui::ModifierKind::opacity) : nullptr;
+        return opacity ? std::get<double>(opacity->props.at("value")) : 1.0;
+    }
     bool reset(const std::string &title) {
         const bool pressed = section->click(ui::Query::label("Reset " + title + " to Default"));
         settle();
@@ -115,12 +124,14 @@ TEST_F(DockAppearanceSectionTest, ADockWithoutOwnValuesFollowsEveryDefault) {
 TEST_F(DockAppearanceSectionTest, MovingASliderMakesItOwnAndResetFollowsTheDefaultAgain) {
     edit([](DockSettings &s) { s.iconSize = 48; });
     ASSERT_TRUE(shows("As Default (48 pt)"));
+    EXPECT_LT(resetOpacity("Icon size"), 0.5) << "an inherited value's reset looks usable";
     const std::size_t steps = model().undoStepCount();
     ASSERT_TRUE(takes("Icon size", ui::Value(59.6)));
     ASSERT_TRUE(takes("Icon size", ui::Value(60.0)));
     EXPECT_EQ(record().iconSize, 60);
     EXPECT_EQ(model().undoStepCount(), steps + 1);
     EXPECT_TRUE(shows("Own value: 60 pt"));
+    EXPECT_EQ(resetOpacity("Icon size"), 1);
     EXPECT_EQ(spoken(), std::vector<std::string>{"Icon size: Own value"});
     // The global option no longer reaches it.
     edit([](DockSettings &s) { s.iconSize = 50; });

@@ -114,6 +114,8 @@ TEST_F(PresetsPageTest, TheCaptionsFollowWhatIsOnScreenAndOnlyStoredSlotsHaveRow
     // Rows stand in slot order, slot 2 above slot 3.
     EXPECT_LT(labelled("Name of slot 2")->placedFrame.minY(),
               labelled("Name of slot 3")->placedFrame.minY());
+    // The name field's text is at the small control size, as the caption beside it.
+    EXPECT_DOUBLE_EQ(labelled("Name of slot 2")->resolvedFont.size, 11);
 }
 
 TEST_F(PresetsPageTest, WhatAPresetStoresNamesTheAutomationPageOnlyWhereItIsOffered) {

@@ -453,6 +453,45 @@ TEST(SidebarRowTitleColour, TheStrongTitleReadsOnTheSelectionOrTurnsBlack) {
     }
 }
 
+// A selected row's title is white on the selection whether or not the list has the focus, in
+// either appearance, as the dock list's rows; an unselected one is in the label colour.
+TEST(SidebarRowTitleColour, ASelectedTitleIsWhiteOnTheSelectionFocusedOrNot) {
+    SimulatedApplication app;
+    for (const platform::Appearance scheme :
+         {platform::Appearance::light, platform::Appearance::dark}) {
+        for (const bool selected : {false, true}) {
+            for (const bool focused : {false, true}) {
+                ui::Host host(
+                    ui::Node(SidebarRowTitle{"Docks", selected, focused}).colorScheme(scheme),
+                    app.time.mainLoop(), *app.record->fonts);
+                // The colour the title is given, on the node that carries it.
+                const ui::Modifier *ink = nullptr;
+                const std::function<void(const ui::Node &)> walk = [&](const ui::Node &node) {
+                    if (const ui::Modifier *own = node.modifier(ui::ModifierKind::foreground)) {
+                        ink = ink ? ink : own;
+                    }
+                    for (const ui::Node &child : node.children) {
+                        walk(child);
+                    }
+                };
+                walk(host.tree());
+                ASSERT_NE(ink, nullptr);
+                const double red = std::get<double>(ink->props.at("red"));
+                const double blue = std::get<double>(ink->props.at("blue"));
+                SCOPED_TRACE(::testing::Message()
+                             << "dark " << (scheme == platform::Appearance::dark) << " selected "
+                             << selected << " focused " << focused);
+                if (selected) {
+                    EXPECT_EQ(red, 1);
+                    EXPECT_EQ(blue, 1);
+                } else {
+                    EXPECT_EQ(red, scheme == platform::Appearance::dark ? 1 : 0);
+                }
+            }
+        }
+    }
+}
+
 } // namespace MOORLANE_UNITY_ID
 } // namespace
 } // namespace moorlane::testing
