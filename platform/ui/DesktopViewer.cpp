@@ -963,34 +963,31 @@ struct DesktopViewer::Core : std::enable_shared_from_this<Core> {
 
     // ---- The server's threads ----
 
-    void serve(int socket) {
+    void serve(platform::LoopbackServer::Admitted admitted) {
+        const int socket = admitted.socket;
         const timeval limit{10, 0};
-        ::setsockopt(socket, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
         ::setsockopt(socket, SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof limit);
         Request request;
-        // A head not whole within its time from the accept is dropped, as the settings views
-        // drop it, so that slow clients cannot hold every connection.
-        const int status = viewerhttp::readHead(socket, request, headDeadline());
-        if (status < 0) {
+        // Admitted: its head is whole and carries the token.
+        if (viewerhttp::parseHead(admitted.received, request) != 0) {
             return;
         }
-        const bool allowed = status == 0 && viewerhttp::allowed(request, port.load(), token);
-        if (allowed && request.method == "GET" && request.path == "/events") {
+        if (request.method == "GET" && request.path == "/events") {
             stream(socket);
             return;
         }
-        Reply reply = status != 0 ? viewerhttp::error(status)
-                      : !allowed  ? viewerhttp::error(403)
-                                  : answer(socket, request);
-        viewerhttp::send(socket, reply);
-        viewerhttp::drain(socket, 4 * maxBodyBytes, headDeadline());
+        viewerhttp::send(socket, answer(socket, request, requestDeadline(admitted.accepted)));
+        viewerhttp::drain(socket, 4 * maxBodyBytes,
+                          requestDeadline(std::chrono::steady_clock::now()));
     }
 
-    static viewerhttp::Deadline headDeadline() {
-        return std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    // A request, head and body, is whole within this time of its accept, as the settings
+    // views ask, so that slow clients cannot hold the connections.
+    static viewerhttp::Deadline requestDeadline(std::chrono::steady_clock::time_point from) {
+        return from + std::chrono::seconds(10);
     }
 
-    Reply answer(int socket, Request &request) {
+    Reply answer(int socket, Request &request, viewerhttp::Deadline deadline) {
         if (request.method == "GET" && request.path == "/") {
             return {200, "text/html; charset=utf-8", desktopDocument(token)};
         }
@@ -1002,7 +999,8 @@ struct DesktopViewer::Core : std::enable_shared_from_this<Core> {
         }
         if (request.method == "POST" && request.path == "/input") {
             std::string body;
-            if (const int refused = viewerhttp::readBody(socket, request, maxBodyBytes, body)) {
+            if (const int refused =
+                    viewerhttp::readBody(socket, request, maxBodyBytes, body, deadline)) {
                 return viewerhttp::error(refused);
             }
             std::optional<PageInput> input = readInput(body);
@@ -1091,8 +1089,9 @@ std::unique_ptr<DesktopViewer> DesktopViewer::start(Services services, platform:
     }
     auto core = std::make_shared<Core>(std::move(services), loop);
     core->token = std::move(*token);
-    auto server = platform::LoopbackServer::start([core](int socket) { core->serve(socket); },
-                                                  {.maxOpen = maxConnections});
+    auto server = platform::LoopbackServer::start(
+        [core](platform::LoopbackServer::Admitted admitted) { core->serve(std::move(admitted)); },
+        viewerhttp::admission(core->port, core->token, 10), {.maxOpen = maxConnections});
     if (!server) {
         return nullptr;
     }
