@@ -46,6 +46,7 @@
 #include "platform/desktop/Dialogs.h"
 #include "platform/desktop/NoDesktopSession.h"
 #include "platform/desktop/WindowServer.h"
+#include "platform/graphics/PictureChanges.h"
 #include "platform/input/KeyboardLayout.h"
 #include "platform/input/MenuLayout.h"
 #include "platform/input/Pasteboard.h"
@@ -496,7 +497,14 @@ std::unique_ptr<DesktopLook> startDesktopLook(moorlane::platform::Platform &live
                     (*seen)[displayID] = std::move(scene);
                     return true;
                 },
-            .encodePng = [&pictures](const Bitmap &bitmap) { return pictures.encodePng(bitmap); },
+            // Made for speed: a changed part of a display goes out while the pointer moves.
+            .encodePng = [](const Bitmap &bitmap) -> Result<Bytes> {
+                Bytes png = PictureChanges::encodePng(bitmap, {0, 0, bitmap.width, bitmap.height});
+                if (png.empty()) {
+                    return SystemError{ENOMEM, "cannot encode the picture as PNG"};
+                }
+                return png;
+            },
             .moving = [&live] { return live.displayLinks && live.displayLinks->ticking(); },
             .move = [&input](Point at) { input.moveTo(at); },
             .press =

@@ -1,20 +1,27 @@
-// The simulated desktop live in a browser: each display a picture of everything on it, sent again
-// whenever it changes, and the browser's pointer, buttons, wheel and keys handed to the desktop's
-// input as a person's would be. It is served on the loopback server under the settings viewer's
-// rules (Viewer): every request carries the run's token (query `t` or header
+// The simulated desktop live in a browser: each display a picture of everything on it, the parts
+// of it that changed sent whenever it changes, and the browser's pointer, buttons, wheel and keys
+// handed to the desktop's input as a person's would be. It is served on the loopback server under
+// the settings viewer's rules (Viewer): every request carries the run's token (query `t` or header
 // `X-Moorlane-Token`) and names the exact Host, and a post the exact Origin; anything else is
-// refused with 403. Routes: `GET /`, `/desktop.js`, `/events` (server-sent "displays", "frame"
-// and "menus" events, one stream at a time) and `POST /input`. The pictures are all a person
-// sees; the open menus are also laid over them as the page's own menu elements (role "menu",
-// its rows "menuitem", "menuitemcheckbox" or "separator", with their titles and states, each
-// where its row is drawn), so that assistive software reads what the picture shows.
+// refused with 403. Routes: `GET /`, `/desktop.js`, `/app.css`, `/events` (server-sent
+// "displays", "frame", "menus" and "dialogs" events, one stream at a time),
+// `/display.png?display=N` (the display drawn whole now) and `POST /input`. The pictures are all a
+// person sees; the open menus are also laid over them as the page's own menu elements (role "menu",
+// its rows "menuitem", "menuitemcheckbox" or "separator", with their titles and states, each where
+// its row is drawn), so that assistive software reads what the picture shows.
 //
 //     auto viewer = DesktopViewer::start(services, loop);
 //     out("look: " + viewer->url());
 //
+// A "frame" event carries a display's picture size in pixels and the parts of it that changed
+// since the frame before (squares of PictureChanges, joined), each a PNG at its place: the page
+// draws them onto its canvas of the display, in the order they come. A new page, or a picture of
+// another size, gets the whole picture as its first frame; a page that falls behind by more than
+// a few events is sent everything again, since each frame builds on the ones before it.
+//
 // Pace: while something moves (a person acted within the last second and a half, or a picture
 // changed within the last half second) the displays are drawn at the display link's rate and a
-// picture goes out only when its pixels changed. While an animation's display link ticks and
+// frame goes out only when pixels changed. While an animation's display link ticks and
 // nothing changes (a bar following a resting pointer) they are looked at four times a second,
 // and once no link ticks only a check every few seconds looks for what changed by itself (a
 // clock tile's minute), unless the desktop tells of a change (desktopChanged: a window shown,
@@ -22,11 +29,11 @@
 // it is drawn from changed
 // (`sceneChanged`), which costs a small part of drawing it. Without a page open nothing is drawn
 // at all. Inputs run on the main loop in every run-loop mode, so that a menu that tracks hears
-// them. Server threads only read, check and queue. A changed picture is encoded as PNG on the
-// viewer's own thread, which takes the newest picture of each display and skips those a newer
-// one replaced: the main loop only draws and compares, so that its timers and the answers posted
-// to it are not held for as long as an encoding takes. `encodePng` must therefore be callable on
-// another thread than the main one.
+// them. Server threads only read, check and queue. The changed parts are encoded (`encodePng`,
+// one call for each) on the viewer's own thread, which takes the newest picture of each display
+// and its parts with those of the pictures it replaced: the main loop only draws and compares,
+// so that its timers and the answers posted to it are not held for as long as an encoding
+// takes. `encodePng` must therefore be callable on another thread than the main one.
 //
 // The alerts and the open and save panels the application shows while the page is open
 // (showAlert, runPanel) are drawn in the page over the main display, in the settings views'

@@ -1363,7 +1363,7 @@ TEST(DesktopViewerPictures, EncodingAPictureHoldsNeitherTheMainLoopNorTheLaterPi
             }
             const auto frame = nlohmann::json::parse(data);
             generations.push_back(frame.at("generation").get<std::uint64_t>());
-            const auto png = Base64::decode(frame.at("png").get<std::string>());
+            const auto png = Base64::decode(frame.at("tiles").at(0).at("png").get<std::string>());
             reds.push_back(png && png->size() == 1 ? (*png)[0] : -1);
         }
         loop.post([&loop] { loop.quit(0); });
@@ -1421,8 +1421,8 @@ TEST(DesktopViewerPictures, AChangeTheDesktopTellsOfIsDrawnBeforeTheIdleCheck) {
             if (data.empty()) {
                 return -1;
             }
-            const auto png =
-                Base64::decode(nlohmann::json::parse(data).at("png").get<std::string>());
+            const auto png = Base64::decode(
+                nlohmann::json::parse(data).at("tiles").at(0).at("png").get<std::string>());
             return png && png->size() == 1 ? int((*png)[0]) : -1;
         };
         reds.push_back(nextRed());
