@@ -42,6 +42,46 @@ void appendChunk(Bytes &out, const char *type, const std::uint8_t *data, std::si
 
 } // namespace
 
+namespace {
+
+// The squares marked changed (a row of `columns` after another) as boxes: runs along each row,
+// a run directly under one of the same columns extending it.
+std::vector<PixelBox> joined(const std::vector<char> &changed, int columns, int rows, int width,
+                             int height) {
+    constexpr int tile = PictureChanges::tile;
+    std::vector<PixelBox> runs;
+    for (int row = 0; row < rows; ++row) {
+        const int y = row * tile;
+        const int tall = std::min(tile, height - y);
+        int start = -1;
+        for (int column = 0; column <= columns; ++column) {
+            const bool on =
+                column < columns && changed[static_cast<std::size_t>(row) * columns + column];
+            if (on && start < 0) {
+                start = column;
+            } else if (!on && start >= 0) {
+                const int x = start * tile;
+                runs.push_back({x, y, std::min(column * tile, width) - x, tall});
+                start = -1;
+            }
+        }
+    }
+    std::vector<PixelBox> boxes;
+    for (const PixelBox &run : runs) {
+        const auto above = std::find_if(boxes.begin(), boxes.end(), [&run](const PixelBox &box) {
+            return box.x == run.x && box.width == run.width && box.y + box.height == run.y;
+        });
+        if (above != boxes.end()) {
+            above->height += run.height;
+        } else {
+            boxes.push_back(run);
+        }
+    }
+    return boxes;
+}
+
+} // namespace
+
 std::vector<PixelBox> PictureChanges::between(const Bitmap &before, const Bitmap &now,
                                               const std::vector<PixelBox> &within) {
     if (before.width != now.width || before.height != now.height || !before.isWellFormed() ||
@@ -63,39 +103,53 @@ std::vector<PixelBox> PictureChanges::between(const Bitmap &before, const Bitmap
             }
         }
     }
-    // Runs of changed squares along each row of squares.
-    std::vector<PixelBox> runs;
+    std::vector<char> changed(asked.size(), 0);
     for (int row = 0; row < rows; ++row) {
-        const int y = row * tile;
-        const int height = std::min(tile, now.height - y);
-        int start = -1;
-        for (int column = 0; column <= columns; ++column) {
-            const bool changed = column < columns &&
-                                 asked[static_cast<std::size_t>(row) * columns + column] &&
-                                 tileDiffers(before, now, column * tile, y,
-                                             std::min(tile, now.width - column * tile), height);
-            if (changed && start < 0) {
-                start = column;
-            } else if (!changed && start >= 0) {
-                const int x = start * tile;
-                runs.push_back({x, y, std::min(column * tile, now.width) - x, height});
-                start = -1;
+        for (int column = 0; column < columns; ++column) {
+            const std::size_t at = static_cast<std::size_t>(row) * columns + column;
+            changed[at] = asked[at] && tileDiffers(before, now, column * tile, row * tile,
+                                                   std::min(tile, now.width - column * tile),
+                                                   std::min(tile, now.height - row * tile));
+        }
+    }
+    return joined(changed, columns, rows, now.width, now.height);
+}
+
+std::vector<PixelBox> PictureChanges::paste(Bitmap &into, const Bitmap &part, PixelBox at) {
+    const int columns = (into.width + tile - 1) / tile;
+    const int rows = (into.height + tile - 1) / tile;
+    std::vector<char> changed(static_cast<std::size_t>(columns) * rows, 0);
+    const int right = std::min(at.x + std::min(at.width, part.width), into.width);
+    const int bottom = std::min(at.y + std::min(at.height, part.height), into.height);
+    if (at.x < 0 || at.y < 0 || right <= at.x || bottom <= at.y || !part.isWellFormed()) {
+        return {};
+    }
+    const std::size_t stride = static_cast<std::size_t>(into.width) * 4;
+    const std::size_t partStride = static_cast<std::size_t>(part.width) * 4;
+    for (int row = at.y / tile; row * tile < bottom; ++row) {
+        const int top = std::max(row * tile, at.y);
+        const int end = std::min((row + 1) * tile, bottom);
+        for (int column = at.x / tile; column * tile < right; ++column) {
+            const int left = std::max(column * tile, at.x);
+            const std::size_t length =
+                static_cast<std::size_t>(std::min((column + 1) * tile, right) - left) * 4;
+            bool differs = false;
+            for (int y = top; y < end; ++y) {
+                std::uint8_t *mine = into.rgbaPremultiplied.data() + y * stride + left * 4;
+                const std::uint8_t *theirs =
+                    part.rgbaPremultiplied.data() + (y - at.y) * partStride + (left - at.x) * 4;
+                if (differs || std::memcmp(mine, theirs, length) != 0) {
+                    differs = true;
+                    std::memcpy(mine, theirs, length);
+                }
+            }
+            if (differs) {
+                // Rows above the first that differed were equal: copied or not, the same.
+                changed[static_cast<std::size_t>(row) * columns + column] = 1;
             }
         }
     }
-    // A run directly under one of the same columns extends it.
-    std::vector<PixelBox> boxes;
-    for (const PixelBox &run : runs) {
-        const auto above = std::find_if(boxes.begin(), boxes.end(), [&run](const PixelBox &box) {
-            return box.x == run.x && box.width == run.width && box.y + box.height == run.y;
-        });
-        if (above != boxes.end()) {
-            above->height += run.height;
-        } else {
-            boxes.push_back(run);
-        }
-    }
-    return boxes;
+    return joined(changed, columns, rows, into.width, into.height);
 }
 
 Bitmap PictureChanges::crop(const Bitmap &picture, PixelBox box) {

@@ -31,6 +31,9 @@ struct PictureChanges {
     // differ. Only the pixels within `within` are compared (all when empty).
     static std::vector<PixelBox> between(const Bitmap &before, const Bitmap &now,
                                          const std::vector<PixelBox> &within = {});
+    // Copies `part`, the pixels of `at` in `into`, into it where they differ, square by square
+    // of the whole picture: the boxes that changed, as `between` gives them.
+    static std::vector<PixelBox> paste(Bitmap &into, const Bitmap &part, PixelBox at);
     // That part of the picture as a PNG (8-bit RGBA), compressed at zlib's fastest level.
     static Bytes encodePng(const Bitmap &picture, PixelBox box);
     // The same part as a bitmap of its own.

@@ -248,6 +248,12 @@ std::optional<PageInput> readInput(std::string_view body) {
 
 } // namespace
 
+// A changed part of a display's picture: where it lies, and its pixels.
+struct Part {
+    platform::PixelBox box;
+    platform::Bitmap pixels;
+};
+
 struct DesktopViewer::Core : std::enable_shared_from_this<Core> {
     Core(Services s, platform::MainLoop &l) : services(std::move(s)), loop(l) {}
 
@@ -258,7 +264,9 @@ struct DesktopViewer::Core : std::enable_shared_from_this<Core> {
     std::atomic<std::uint64_t> drawnCount{0};
 
     // Main thread only.
-    std::map<std::uint32_t, std::shared_ptr<const platform::Bitmap>> last;
+    // The picture of each display as the page has it (or will, once what is handed to the
+    // encoder is sent).
+    std::map<std::uint32_t, platform::Bitmap> last;
     std::string displaysEvent;
     std::string menusEvent;
     platform::WorkItem next;
@@ -295,11 +303,12 @@ struct DesktopViewer::Core : std::enable_shared_from_this<Core> {
     // on the main loop it held every timer and every answer posted back for as long.
     struct Encoding {
         std::uint64_t epoch = 0;
-        std::shared_ptr<const platform::Bitmap> picture;
         // Counts the pictures handed over, so that a later one is known as later.
         std::uint64_t sequence = 0;
-        // The parts of it the page has not had yet.
-        std::vector<platform::PixelBox> boxes;
+        // The picture's size in pixels, and the parts of it the page has not had yet.
+        int width = 0;
+        int height = 0;
+        std::vector<Part> parts;
     };
     std::mutex encodingMutex;
     std::condition_variable encodingWake;
@@ -367,29 +376,17 @@ struct DesktopViewer::Core : std::enable_shared_from_this<Core> {
         }
         bool changed = false;
         for (const Display &display : displays) {
-            // Asked every time, so that it compares with what the last picture was drawn from.
-            const bool scene = !services.sceneChanged || services.sceneChanged(display.id);
-            if (!scene && last.contains(display.id)) {
-                continue;
-            }
-            Result<platform::Bitmap> picture = services.render(display.id);
-            drawnCount.fetch_add(1);
-            if (!picture.ok()) {
-                continue;
-            }
-            const auto found = last.find(display.id);
-            // A new page, or a picture of another size, is sent whole; else what changed.
-            std::vector<platform::PixelBox> boxes =
-                found == last.end()
-                    ? std::vector<platform::PixelBox>{{0, 0, picture->width, picture->height}}
-                    : platform::PictureChanges::between(*found->second, *picture);
+            std::vector<platform::PixelBox> boxes = look(display);
             if (boxes.empty()) {
                 continue;
             }
             changed = true;
-            auto shown = std::make_shared<const platform::Bitmap>(std::move(*picture));
-            last[display.id] = shown;
-            encode(display.id, std::move(shown), std::move(boxes));
+            const platform::Bitmap &shown = last.at(display.id);
+            std::vector<Part> parts;
+            for (const platform::PixelBox &box : boxes) {
+                parts.push_back({box, platform::PictureChanges::crop(shown, box)});
+            }
+            encode(display.id, shown.width, shown.height, std::move(parts));
         }
         sendDialogs(displays);
         if (services.menus) {
@@ -408,6 +405,58 @@ struct DesktopViewer::Core : std::enable_shared_from_this<Core> {
         // Off the frame pace a person's input wakes the drawing at once.
         drawing = moving;
         schedule(moving ? framePace : ticking ? restingCheck : idleCheck);
+    }
+
+    // Draws what of the display may have changed and keeps it in `last`: the boxes of pixels
+    // that did, for the page.
+    std::vector<platform::PixelBox> look(const Display &display) {
+        // Asked every time, so that it compares with what the last picture was drawn from.
+        std::optional<std::vector<Rect>> areas;
+        bool scene = true;
+        if (services.changedAreas) {
+            areas = services.changedAreas(display.id);
+            scene = !areas || !areas->empty();
+        } else if (services.sceneChanged) {
+            scene = services.sceneChanged(display.id);
+        }
+        const auto found = last.find(display.id);
+        if (!scene && found != last.end()) {
+            return {};
+        }
+        if (areas && services.renderPart && found != last.end()) {
+            // Only the parts drawn from what changed, each drawn apart, whole squares of it.
+            std::vector<platform::PixelBox> changed;
+            for (const platform::PixelBox &box : DesktopViewer::pixelsUnder(
+                     display, *areas, found->second.width, found->second.height)) {
+                Result<platform::Bitmap> part = services.renderPart(display.id, box);
+                drawnCount.fetch_add(1);
+                if (!part.ok() || part->width != box.width || part->height != box.height) {
+                    // Drawn whole instead.
+                    changed.clear();
+                    areas.reset();
+                    break;
+                }
+                for (const platform::PixelBox &differs :
+                     platform::PictureChanges::paste(found->second, *part, box)) {
+                    changed.push_back(differs);
+                }
+            }
+            if (areas) {
+                return changed;
+            }
+        }
+        Result<platform::Bitmap> picture = services.render(display.id);
+        drawnCount.fetch_add(1);
+        if (!picture.ok()) {
+            return {};
+        }
+        // A new page, or a picture of another size, is sent whole; else what changed.
+        std::vector<platform::PixelBox> boxes =
+            found == last.end()
+                ? std::vector<platform::PixelBox>{{0, 0, picture->width, picture->height}}
+                : platform::PictureChanges::between(found->second, *picture);
+        last[display.id] = std::move(*picture);
+        return boxes;
     }
 
     void schedule(double seconds) {
@@ -597,11 +646,10 @@ struct DesktopViewer::Core : std::enable_shared_from_this<Core> {
         return true;
     }
 
-    // Hands the picture's changed parts to the encoder. One of the display still waiting there
-    // is replaced, its parts joining these: the page has not had them yet, and the newer picture
-    // holds them as they are now.
-    void encode(std::uint32_t display, std::shared_ptr<const platform::Bitmap> picture,
-                std::vector<platform::PixelBox> boxes) {
+    // Hands the changed parts of a picture of that size to the encoder. Those of the display
+    // still waiting there go first, but for the ones a new part covers: the page has not had
+    // them yet.
+    void encode(std::uint32_t display, int width, int height, std::vector<Part> parts) {
         std::uint64_t current = 0;
         {
             const std::lock_guard lock(mutex);
@@ -610,12 +658,18 @@ struct DesktopViewer::Core : std::enable_shared_from_this<Core> {
         {
             const std::lock_guard lock(encodingMutex);
             Encoding &waiting = toEncode[display];
-            if (waiting.picture && waiting.epoch == current &&
-                waiting.picture->width == picture->width &&
-                waiting.picture->height == picture->height) {
-                boxes.insert(boxes.begin(), waiting.boxes.begin(), waiting.boxes.end());
+            if (waiting.epoch == current && waiting.width == width && waiting.height == height) {
+                std::erase_if(waiting.parts, [&parts](const Part &older) {
+                    return std::any_of(parts.begin(), parts.end(), [&older](const Part &newer) {
+                        return newer.box.x <= older.box.x && newer.box.y <= older.box.y &&
+                               newer.box.x + newer.box.width >= older.box.x + older.box.width &&
+                               newer.box.y + newer.box.height >= older.box.y + older.box.height;
+                    });
+                });
+                parts.insert(parts.begin(), std::make_move_iterator(waiting.parts.begin()),
+                             std::make_move_iterator(waiting.parts.end()));
             }
-            waiting = {current, std::move(picture), ++handedOver, std::move(boxes)};
+            waiting = {current, ++handedOver, width, height, std::move(parts)};
         }
         encodingWake.notify_one();
     }
@@ -756,17 +810,16 @@ struct DesktopViewer::Core : std::enable_shared_from_this<Core> {
         }
         nlohmann::json tiles = nlohmann::json::array();
         bool encoded = true;
-        for (const platform::PixelBox &box : encoding.boxes) {
-            const Result<Bytes> png =
-                services.encodePng(platform::PictureChanges::crop(*encoding.picture, box));
+        for (const Part &part : encoding.parts) {
+            const Result<Bytes> png = services.encodePng(part.pixels);
             if (!png.ok()) {
                 encoded = false;
                 break;
             }
-            tiles.push_back({{"x", box.x},
-                             {"y", box.y},
-                             {"width", box.width},
-                             {"height", box.height},
+            tiles.push_back({{"x", part.box.x},
+                             {"y", part.box.y},
+                             {"width", part.box.width},
+                             {"height", part.box.height},
                              {"png", Base64::encode(*png)}});
         }
         if (!encoded) {
@@ -784,8 +837,8 @@ struct DesktopViewer::Core : std::enable_shared_from_this<Core> {
         }
         std::string event = viewerhttp::event("frame", {{"display", display},
                                                         {"generation", ++generation},
-                                                        {"width", encoding.picture->width},
-                                                        {"height", encoding.picture->height},
+                                                        {"width", encoding.width},
+                                                        {"height", encoding.height},
                                                         {"tiles", std::move(tiles)}});
         const std::lock_guard lock(mutex);
         if (encoding.epoch == epoch) {
@@ -935,6 +988,37 @@ struct DesktopViewer::Core : std::enable_shared_from_this<Core> {
         loop.post([] {}, platform::RunLoopModes::common);
     }
 };
+
+// The display's pixels under the areas (screen points, y up), widened to whole squares and
+// cut to the picture.
+std::vector<platform::PixelBox> DesktopViewer::pixelsUnder(const Display &display,
+                                                           const std::vector<Rect> &areas,
+                                                           int width, int height) {
+    constexpr int tile = platform::PictureChanges::tile;
+    const Rect frame = display.frame.standardized();
+    std::vector<platform::PixelBox> boxes;
+    for (const Rect &area : areas) {
+        const Rect a = area.standardized();
+        const double left = std::floor((a.minX() - frame.minX()) * display.scale / tile);
+        const double top = std::floor((frame.maxY() - a.maxY()) * display.scale / tile);
+        const double right = std::ceil((a.maxX() - frame.minX()) * display.scale / tile);
+        const double bottom = std::ceil((frame.maxY() - a.minY()) * display.scale / tile);
+        if (!std::isfinite(left) || !std::isfinite(top) || !std::isfinite(right) ||
+            !std::isfinite(bottom)) {
+            return {{0, 0, width, height}};
+        }
+        const int x = static_cast<int>(std::clamp(left * tile, 0.0, double(width)));
+        const int y = static_cast<int>(std::clamp(top * tile, 0.0, double(height)));
+        const int maxX = static_cast<int>(std::clamp(right * tile, 0.0, double(width)));
+        const int maxY = static_cast<int>(std::clamp(bottom * tile, 0.0, double(height)));
+        const platform::PixelBox box{x, y, maxX - x, maxY - y};
+        // A window that changed in place names its frame twice.
+        if (maxX > x && maxY > y && std::find(boxes.begin(), boxes.end(), box) == boxes.end()) {
+            boxes.push_back(box);
+        }
+    }
+    return boxes;
+}
 
 std::optional<std::uint16_t> DesktopViewer::keyCode(std::string_view name) {
     for (const auto &[known, code] : keyNames) {

@@ -47,6 +47,7 @@
 #include "foundation/Geometry.h"
 #include "foundation/Result.h"
 #include "platform/graphics/Bitmap.h"
+#include "platform/graphics/PictureChanges.h"
 #include "platform/input/KeyCodes.h"
 
 #include <cstddef>
@@ -98,6 +99,13 @@ class DesktopViewer {
         // Whether what the display is drawn from changed since the last call for it (true the
         // first time); without it every display is drawn on every pass.
         std::function<bool(std::uint32_t displayID)> sceneChanged;
+        // What may have changed on the display since the last call for it, in screen points:
+        // nothing for nothing, none for the whole display (and the first time). Given with
+        // `renderPart`, it takes `sceneChanged`'s place, and only those parts are drawn.
+        std::function<std::optional<std::vector<Rect>>(std::uint32_t displayID)> changedAreas;
+        // Those pixels of the display, as `render` draws them there.
+        std::function<Result<platform::Bitmap>(std::uint32_t displayID, platform::PixelBox part)>
+            renderPart;
         std::function<Result<Bytes>(const platform::Bitmap &)> encodePng;
         // An animation runs.
         std::function<bool()> moving;
@@ -140,6 +148,12 @@ class DesktopViewer {
     // after a changed picture, so that neither the change nor a fade it starts waits for the
     // idle check. Nothing without a page. Main thread.
     void desktopChanged();
+
+    // The display's pixels (a picture of width × height) under the areas, in screen points, y
+    // up: widened to whole squares of PictureChanges and cut to the picture. What a pass draws
+    // again when `changedAreas` names them.
+    static std::vector<platform::PixelBox>
+    pixelsUnder(const Display &display, const std::vector<Rect> &areas, int width, int height);
 
     // The key code of a browser's key name ("KeyA", "ArrowLeft"), nothing for one not known.
     static std::optional<std::uint16_t> keyCode(std::string_view name);
