@@ -94,6 +94,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <span>
 #include <string>
 #include <variant>
@@ -384,7 +385,9 @@ struct DesktopLook {
 // the pictures of the few small windows, not the display's.
 struct DesktopScene {
     std::string screens;
-    std::optional<moorlane::RawValue> others;
+    // The other applications' windows (the list less the application's own, whose pictures
+    // are below: a bar that grows while it magnifies changes its entry).
+    std::vector<moorlane::RawValue> others;
     struct Own {
         std::uint32_t number = 0;
         moorlane::Rect frame{};
@@ -457,7 +460,21 @@ DesktopScene sceneOf(moorlane::platform::Platform &live,
         scene.screens +=
             std::to_string(screen.displayID) + "@" + std::to_string(screen.backingScale) + "\n";
     }
-    scene.others = live.windowServer->windowList(WindowServer::onScreenOnly);
+    std::set<std::uint32_t> ownNumbers;
+    for (const auto &window : live.windows->orderedWindows()) {
+        ownNumbers.insert(window->number());
+    }
+    if (const auto list = live.windowServer->windowList(WindowServer::onScreenOnly)) {
+        if (const auto *entries = list->array()) {
+            for (const RawValue &entry : *entries) {
+                const RawValue *number = entry.find(windowKeys::number);
+                const auto value = number ? number->number() : std::nullopt;
+                if (!value || !ownNumbers.contains(static_cast<std::uint32_t>(*value))) {
+                    scene.others.push_back(entry);
+                }
+            }
+        }
+    }
     for (const auto &window : live.windows->orderedWindows()) {
         const Rect at = window->frame().standardized();
         if (!(window->alpha() > 0) || !at.intersects(frame)) {
