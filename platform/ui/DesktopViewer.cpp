@@ -352,6 +352,7 @@ struct DesktopViewer::Core : std::enable_shared_from_this<Core> {
             drawing = false;
             return;
         }
+        const double started = now();
         const std::vector<Display> displays = services.displays();
         nlohmann::json list = nlohmann::json::array();
         for (const Display &display : displays) {
@@ -404,7 +405,11 @@ struct DesktopViewer::Core : std::enable_shared_from_this<Core> {
         const bool moving = at - lastInput < afterInput || at - lastChange < settleAfter;
         // Off the frame pace a person's input wakes the drawing at once.
         drawing = moving;
-        schedule(moving ? framePace : ticking ? restingCheck : idleCheck);
+        // At the frame pace from this pass's start, not its end: the pass's own time is not
+        // added to every frame.
+        schedule(moving    ? std::max(0.0, framePace - (at - started))
+                 : ticking ? restingCheck
+                           : idleCheck);
     }
 
     // Draws what of the display may have changed and keeps it in `last`: the boxes of pixels

@@ -227,10 +227,11 @@
   inOrder('frame', async (frame) => {
     const picture = pictures.get(frame.display);
     if (!picture) return;
+    // Decoded off the page's thread, each as it is, without a colour conversion.
     const parts = await Promise.all(frame.tiles.map(async (tile) => {
-      const image = new Image();
-      image.src = 'data:image/png;base64,' + tile.png;
-      await image.decode();
+      const bytes = Uint8Array.from(atob(tile.png), (c) => c.charCodeAt(0));
+      const image = await createImageBitmap(new Blob([bytes], { type: 'image/png' }),
+        { colorSpaceConversion: 'none', premultiplyAlpha: 'premultiply' });
       return { tile, image };
     }));
     if (picture.width !== frame.width || picture.height !== frame.height) {
@@ -242,6 +243,7 @@
     for (const { tile, image } of parts) {
       context.clearRect(tile.x, tile.y, tile.width, tile.height);
       context.drawImage(image, tile.x, tile.y);
+      image.close();
     }
     picture.dataset.generation = String(frame.generation);
     desktop.dataset.generation = String(frame.generation);

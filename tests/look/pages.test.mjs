@@ -2364,6 +2364,7 @@ test('the live desktop follows a sweep across the bar, its pictures composed as 
                 await page.mouse.move(660 + step * 4.7, 962);
                 await delay(2000 / 60);
             }
+            await screenshot(page, { path: join(outDir, 'desktop-sweep.png') });
             await delay(500);
             const { received, firstAfter } = await page.evaluate(() => {
                 const from = window.firstMove;
@@ -2381,6 +2382,7 @@ test('the live desktop follows a sweep across the bar, its pictures composed as 
             await page.mouse.click(trash.x, trash.y, { button: 'right' });
             await page.waitForSelector('#menus [role="menu"]', { timeout: 40000 });
             await composedAsDrawn(page, 'the right click on the Trash');
+            await screenshot(page, { path: join(outDir, 'desktop-sweep-menu.png') });
             await page.keyboard.press('Escape');
             await composedAsDrawn(page, 'Escape');
         }, {}, (page) => page.evaluateOnNewDocument(() => {
