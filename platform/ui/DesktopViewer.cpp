@@ -1016,10 +1016,30 @@ std::vector<platform::PixelBox> DesktopViewer::pixelsUnder(const Display &displa
         const int y = static_cast<int>(std::clamp(top * tile, 0.0, double(height)));
         const int maxX = static_cast<int>(std::clamp(right * tile, 0.0, double(width)));
         const int maxY = static_cast<int>(std::clamp(bottom * tile, 0.0, double(height)));
-        const platform::PixelBox box{x, y, maxX - x, maxY - y};
-        // A window that changed in place names its frame twice.
-        if (maxX > x && maxY > y && std::find(boxes.begin(), boxes.end(), box) == boxes.end()) {
-            boxes.push_back(box);
+        if (maxX > x && maxY > y) {
+            boxes.push_back({x, y, maxX - x, maxY - y});
+        }
+    }
+    // Boxes that overlap are drawn as one: a window's frame before and now mostly cover each
+    // other, and each part drawn costs the shadows over it.
+    for (bool joined = true; joined;) {
+        joined = false;
+        for (std::size_t i = 0; i < boxes.size() && !joined; ++i) {
+            for (std::size_t j = i + 1; j < boxes.size() && !joined; ++j) {
+                platform::PixelBox &a = boxes[i];
+                const platform::PixelBox &b = boxes[j];
+                if (a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height &&
+                    b.y < a.y + a.height) {
+                    const int right = std::max(a.x + a.width, b.x + b.width);
+                    const int bottom = std::max(a.y + a.height, b.y + b.height);
+                    a.x = std::min(a.x, b.x);
+                    a.y = std::min(a.y, b.y);
+                    a.width = right - a.x;
+                    a.height = bottom - a.y;
+                    boxes.erase(boxes.begin() + static_cast<std::ptrdiff_t>(j));
+                    joined = true;
+                }
+            }
         }
     }
     return boxes;

@@ -1387,6 +1387,38 @@ TEST(DesktopViewerPictures, EncodingAPictureHoldsNeitherTheMainLoopNorTheLaterPi
     viewer.reset();
 }
 
+// What a pass draws again for the areas that changed: the display's pixels under them (y down
+// from the top, at the display's scale), widened to whole squares, cut to the picture, and
+// joined where they overlap.
+TEST(DesktopViewerPictures, DrawsAgainTheSquaresOfPixelsUnderWhatChanged) {
+    const DesktopViewer::Display main{1, {{0, 0}, {1600, 1000}}, 2};
+    const DesktopViewer::Display side{2, {{1600, 0}, {1920, 1080}}, 1};
+    const struct {
+        const char *what;
+        DesktopViewer::Display display;
+        std::vector<Rect> areas;
+        std::vector<platform::PixelBox> boxes;
+    } cases[] = {
+        {"a corner", main, {{{0, 0}, {10, 10}}}, {{0, 1952, 32, 48}}},
+        {"off the display", main, {{{2000, 0}, {10, 10}}}, {}},
+        {"two that overlap",
+         main,
+         {{{100, 100}, {50, 50}}, {{120, 100}, {50, 50}}},
+         {{192, 1696, 160, 128}}},
+        {"apart",
+         main,
+         {{{0, 0}, {10, 10}}, {{800, 500}, {1, 1}}},
+         {{0, 1952, 32, 48}, {1600, 992, 32, 32}}},
+        {"the top of a display beside", side, {{{1600, 1070}, {5, 10}}}, {{0, 0, 32, 32}}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        const int width = static_cast<int>(c.display.frame.width() * c.display.scale);
+        const int height = static_cast<int>(c.display.frame.height() * c.display.scale);
+        EXPECT_EQ(DesktopViewer::pixelsUnder(c.display, c.areas, width, height), c.boxes);
+    }
+}
+
 // The live desktop follows what changes by itself once the desktop tells of it, long before the
 // idle check: told while the picture still looks the same (a panel shown at alpha 0, its fade to
 // come), it keeps looking at the frame pace, and the picture that changes a moment later without
