@@ -46,6 +46,7 @@
 #include "platform/desktop/Dialogs.h"
 #include "platform/desktop/NoDesktopSession.h"
 #include "platform/desktop/WindowServer.h"
+#include "platform/graphics/PictureChanges.h"
 #include "platform/input/KeyboardLayout.h"
 #include "platform/input/MenuLayout.h"
 #include "platform/input/Pasteboard.h"
@@ -93,6 +94,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <span>
 #include <string>
 #include <variant>
@@ -320,7 +322,7 @@ int renderDocks(const std::vector<std::string> &allArguments) {
                 // The menu bar with the status items, as the live desktop shows it.
                 return pictures.renderDisplay(
                     *live.screens, *live.windowServer, *live.windows, displayID, open,
-                    menus ? menuBarItems(*menus) : std::vector<MenuBarItem>{});
+                    menus ? menuBarItems(*menus) : std::vector<MenuBarItem>{}, std::nullopt);
             },
         .renderWindow = [&pictures](const Window &window) { return pictures.renderWindow(window); },
         .makeFolder = [&real](const Path &folder) { return real->makeFolder(folder, 0755, true); },
@@ -383,7 +385,9 @@ struct DesktopLook {
 // the pictures of the few small windows, not the display's.
 struct DesktopScene {
     std::string screens;
-    std::optional<moorlane::RawValue> others;
+    // The other applications' windows (the list less the application's own, whose pictures
+    // are below: a bar that grows while it magnifies changes its entry).
+    std::vector<moorlane::RawValue> others;
     struct Own {
         std::uint32_t number = 0;
         moorlane::Rect frame{};
@@ -393,9 +397,47 @@ struct DesktopScene {
     };
     std::vector<Own> own;
     std::string menus;
+    std::vector<moorlane::Rect> menuFrames;
     std::vector<moorlane::platform::MenuBarItem> statusItems;
     bool operator==(const DesktopScene &) const = default;
 };
+
+// What of the display may look otherwise in `now` than in `before`, in screen points: the
+// frames, before and now, of the windows that moved, faded or whose picture changed, and the
+// menus' frames (with room for their shadows); none (the whole display) when the displays, the
+// other applications' windows, the status items or the windows (which, in which order) changed.
+std::optional<std::vector<moorlane::Rect>> changedAreas(const DesktopScene &before,
+                                                        const DesktopScene &now) {
+    using moorlane::Rect;
+    if (before.screens != now.screens || before.others != now.others ||
+        before.statusItems != now.statusItems || before.own.size() != now.own.size()) {
+        return std::nullopt;
+    }
+    std::vector<Rect> areas;
+    for (std::size_t i = 0; i < now.own.size(); ++i) {
+        const DesktopScene::Own &was = before.own[i];
+        const DesktopScene::Own &is = now.own[i];
+        if (was.number != is.number) {
+            return std::nullopt;
+        }
+        if (was == is) {
+            continue;
+        }
+        // A window's frame before and now: what it covered and covers.
+        areas.push_back(was.frame);
+        areas.push_back(is.frame);
+    }
+    if (before.menus != now.menus || before.menuFrames != now.menuFrames) {
+        // A menu's shadow reaches beyond its frame.
+        constexpr double shadow = 32;
+        for (const auto *frames : {&before.menuFrames, &now.menuFrames}) {
+            for (const Rect &frame : *frames) {
+                areas.push_back(frame.insetBy(-shadow, -shadow));
+            }
+        }
+    }
+    return areas;
+}
 
 DesktopScene sceneOf(moorlane::platform::Platform &live,
                      const moorlane::platform::ModulePictures &pictures, std::uint32_t displayID,
@@ -418,7 +460,21 @@ DesktopScene sceneOf(moorlane::platform::Platform &live,
         scene.screens +=
             std::to_string(screen.displayID) + "@" + std::to_string(screen.backingScale) + "\n";
     }
-    scene.others = live.windowServer->windowList(WindowServer::onScreenOnly);
+    std::set<std::uint32_t> ownNumbers;
+    for (const auto &window : live.windows->orderedWindows()) {
+        ownNumbers.insert(window->number());
+    }
+    if (const auto list = live.windowServer->windowList(WindowServer::onScreenOnly)) {
+        if (const auto *entries = list->array()) {
+            for (const RawValue &entry : *entries) {
+                const RawValue *number = entry.find(windowKeys::number);
+                const auto value = number ? number->number() : std::nullopt;
+                if (!value || !ownNumbers.contains(static_cast<std::uint32_t>(*value))) {
+                    scene.others.push_back(entry);
+                }
+            }
+        }
+    }
     for (const auto &window : live.windows->orderedWindows()) {
         const Rect at = window->frame().standardized();
         if (!(window->alpha() > 0) || !at.intersects(frame)) {
@@ -430,6 +486,7 @@ DesktopScene sceneOf(moorlane::platform::Platform &live,
              picture.ok() ? std::optional<Bitmap>(std::move(*picture)) : std::nullopt});
     }
     for (const MenuLayout &menu : menus) {
+        scene.menuFrames.push_back(menu.frame.standardized());
         scene.menus += std::to_string(menu.frame.minX()) + "," + std::to_string(menu.frame.minY()) +
                        "," + std::to_string(menu.highlighted.value_or(SIZE_MAX)) + ":";
         for (const MenuLayout::Row &row : menu.rows) {
@@ -479,24 +536,38 @@ std::unique_ptr<DesktopLook> startDesktopLook(moorlane::platform::Platform &live
                 [&live, &pictures, menus, frames](std::uint32_t displayID) {
                     const std::vector<MenuLayout> open = menus->openMenus(*live.fonts, frames());
                     return pictures.renderDisplay(*live.screens, *live.windowServer, *live.windows,
-                                                  displayID, open, menuBarItems(*menus));
+                                                  displayID, open, menuBarItems(*menus),
+                                                  std::nullopt);
                 },
             .menus = [&live, menus, frames] { return menus->openMenus(*live.fonts, frames()); },
-            .sceneChanged =
-                [&live, &pictures, menus, frames,
-                 seen = std::make_shared<std::map<std::uint32_t, DesktopScene>>()](
-                    std::uint32_t displayID) {
-                    DesktopScene scene =
-                        sceneOf(live, pictures, displayID, menus->openMenus(*live.fonts, frames()),
-                                menuBarItems(*menus));
-                    const auto found = seen->find(displayID);
-                    if (found != seen->end() && found->second == scene) {
-                        return false;
-                    }
-                    (*seen)[displayID] = std::move(scene);
-                    return true;
+            .changedAreas = [&live, &pictures, menus, frames,
+                             seen = std::make_shared<std::map<std::uint32_t, DesktopScene>>()](
+                                std::uint32_t displayID) -> std::optional<std::vector<Rect>> {
+                DesktopScene scene =
+                    sceneOf(live, pictures, displayID, menus->openMenus(*live.fonts, frames()),
+                            menuBarItems(*menus));
+                const auto found = seen->find(displayID);
+                std::optional<std::vector<Rect>> areas;
+                if (found != seen->end()) {
+                    areas = changedAreas(found->second, scene);
+                }
+                (*seen)[displayID] = std::move(scene);
+                return areas;
+            },
+            .renderPart =
+                [&live, &pictures, menus, frames](std::uint32_t displayID, PixelBox part) {
+                    const std::vector<MenuLayout> open = menus->openMenus(*live.fonts, frames());
+                    return pictures.renderDisplay(*live.screens, *live.windowServer, *live.windows,
+                                                  displayID, open, menuBarItems(*menus), part);
                 },
-            .encodePng = [&pictures](const Bitmap &bitmap) { return pictures.encodePng(bitmap); },
+            // Made for speed: a changed part of a display goes out while the pointer moves.
+            .encodePng = [](const Bitmap &bitmap) -> Result<Bytes> {
+                Bytes png = PictureChanges::encodePng(bitmap, {0, 0, bitmap.width, bitmap.height});
+                if (png.empty()) {
+                    return SystemError{ENOMEM, "cannot encode the picture as PNG"};
+                }
+                return png;
+            },
             .moving = [&live] { return live.displayLinks && live.displayLinks->ticking(); },
             .move = [&input](Point at) { input.moveTo(at); },
             .press =

@@ -430,3 +430,20 @@ function(moorlane_check_layers)
         VERBATIM)
     add_custom_target(moorlane_layers ALL DEPENDS ${stamp})
 endfunction()
+
+# Builds a file's bytes into a module as `std::string_view NAMESPACE::FUNCTION()`
+# (cmake/EmbedFile.cmake): the pages' scripts and style sheets live in files of their own beside
+# their viewers.
+#
+#     moorlane_embed(moorlane_platform platform/ui/DesktopViewer.js moorlane::ui::pagefiles
+#                    desktopScript)
+function(moorlane_embed target file namespace function)
+    set(input ${PROJECT_SOURCE_DIR}/${file})
+    set(output ${CMAKE_BINARY_DIR}/embedded/${function}.cpp)
+    add_custom_command(OUTPUT ${output}
+        COMMAND ${CMAKE_COMMAND} -DINPUT=${input} -DOUTPUT=${output} -DNAMESPACE=${namespace}
+            -DFUNCTION=${function} -P ${PROJECT_SOURCE_DIR}/cmake/EmbedFile.cmake
+        DEPENDS ${input} ${PROJECT_SOURCE_DIR}/cmake/EmbedFile.cmake
+        COMMENT "Embedding ${file}")
+    target_sources(${target} PRIVATE ${output})
+endfunction()

@@ -1107,7 +1107,8 @@ Result<Bitmap> Renderer::renderDisplay(const Screens &screens, WindowServer &win
                                        const WindowSystem &windows, std::uint32_t displayID,
                                        std::optional<double> atTime,
                                        std::span<const MenuLayout> menus,
-                                       std::span<const MenuBarItem> statusItems) {
+                                       std::span<const MenuBarItem> statusItems,
+                                       std::optional<PixelBox> part) {
     const std::vector<ScreenRecord> all = screens.screens();
     const ScreenRecord *screen = nullptr;
     for (const ScreenRecord &record : all) {
@@ -1127,12 +1128,24 @@ Result<Bitmap> Renderer::renderDisplay(const Screens &screens, WindowServer &win
                                        formatted(frame.height()) + " points at scale " +
                                        formatted(scale) + ": over the bounds of a render"};
     }
-    SurfacePtr surface(
-        cairo_image_surface_create(CAIRO_FORMAT_ARGB32, pixels->first, pixels->second));
+    PixelBox drawn{0, 0, pixels->first, pixels->second};
+    if (part) {
+        const int left = std::clamp(part->x, 0, pixels->first);
+        const int top = std::clamp(part->y, 0, pixels->second);
+        drawn = {left, top, std::clamp(part->x + part->width, left, pixels->first) - left,
+                 std::clamp(part->y + part->height, top, pixels->second) - top};
+        if (drawn.width == 0 || drawn.height == 0) {
+            return SystemError{EINVAL, "the part of display " + std::to_string(displayID) +
+                                           " to render lies outside it"};
+        }
+    }
+    SurfacePtr surface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, drawn.width, drawn.height));
     if (cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS) {
         return SystemError{ENOMEM,
                            "cannot make a surface for display " + std::to_string(displayID)};
     }
+    // Everything is drawn in the whole display's pixels; the surface holds the part.
+    cairo_surface_set_device_offset(surface.get(), -drawn.x, -drawn.y);
     const double firstHeight = all.front().frame.height();
     ContextPtr owned(cairo_create(surface.get()));
     cairo_t *cairo = owned.get();

@@ -22,6 +22,7 @@
 #include "foundation/Path.h"
 #include "foundation/Result.h"
 #include "platform/graphics/Bitmap.h"
+#include "platform/graphics/PictureChanges.h"
 
 #include <cstdint>
 #include <memory>
@@ -62,12 +63,15 @@ struct Renderer {
     // rectangles labelled with their owner's name, then the application's windows by level and
     // order, each at its alpha, the status items given on the menu bar (their images centred in
     // their buttons), and over them the open menus given (MenuDrawing). A failure
-    // names a display that is not there or too big.
+    // names a display that is not there or too big. With `part`, only those of its pixels
+    // (clipped to the display): the same pixels there as the whole display has, for the cost of
+    // drawing that part.
     static Result<Bitmap> renderDisplay(const Screens &screens, WindowServer &windowServer,
                                         const WindowSystem &windows, std::uint32_t displayID,
                                         std::optional<double> atTime = {},
                                         std::span<const MenuLayout> menus = {},
-                                        std::span<const MenuBarItem> statusItems = {});
+                                        std::span<const MenuBarItem> statusItems = {},
+                                        std::optional<PixelBox> part = {});
     // The bitmap as the bytes of a PNG file.
     static Result<Bytes> encodePng(const Bitmap &bitmap);
     // Encodes the bitmap as PNG and publishes it whole through Files::replace: a file appears

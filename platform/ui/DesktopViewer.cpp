@@ -4,6 +4,7 @@
 #include "foundation/JSONParser.h"
 #include "platform/desktop/AlertWindow.h"
 #include "platform/desktop/FilePanel.h"
+#include "platform/graphics/PictureChanges.h"
 #include "platform/input/MenuLayout.h"
 #include "platform/input/Menus.h"
 #include "platform/net/LoopbackServer.h"
@@ -11,6 +12,7 @@
 #include "platform/runtime/RunLoopModes.h"
 #include "platform/runtime/WorkItem.h"
 #include "platform/ui/DialogOverlay.h"
+#include "platform/ui/PageFiles.h"
 #include "platform/ui/ViewerHttp.h"
 #include "platform/ui/ViewerPage.h"
 
@@ -27,6 +29,7 @@
 #include <cmath>
 #include <condition_variable>
 #include <deque>
+#include <future>
 #include <map>
 #include <mutex>
 #include <thread>
@@ -38,232 +41,6 @@ namespace {
 using viewerhttp::Reply;
 using viewerhttp::Request;
 
-// The page: one picture per display, placed as the displays lie (a point is a CSS pixel), and
-// every pointer, wheel and key event sent in order, one request at a time, pointer moves
-// coalesced while one is on its way.
-constexpr const char *desktopScript = R"JS('use strict';
-(() => {
-  const token = new URLSearchParams(location.search).get('t') || '';
-  const desktop = document.getElementById('desktop');
-  let bounds = { minX: 0, maxY: 0 };
-  const pictures = new Map();
-
-  const queue = [];
-  let sending = false;
-  function send(input) {
-    const last = queue[queue.length - 1];
-    if (input.op === 'move' && last && last.op === 'move') queue[queue.length - 1] = input;
-    else queue.push(input);
-    pump();
-  }
-  async function pump() {
-    if (sending) return;
-    sending = true;
-    while (queue.length > 0) {
-      const input = queue.shift();
-      try {
-        await fetch('/input', { method: 'POST', headers: { 'Content-Type': 'application/json',
-          'X-Moorlane-Token': token }, body: JSON.stringify(input) });
-      } catch (error) { /* the application went: nothing to tell */ }
-    }
-    sending = false;
-  }
-  const modifiersOf = (event) => [
-    event.shiftKey && 'shift', event.ctrlKey && 'control', event.altKey && 'option',
-    event.metaKey && 'command'].filter(Boolean);
-  const at = (event) => {
-    const box = desktop.getBoundingClientRect();
-    return { x: bounds.minX + (event.clientX - box.left), y: bounds.maxY - (event.clientY - box.top) };
-  };
-
-  desktop.addEventListener('pointermove', (event) => send({ op: 'move', ...at(event) }));
-  desktop.addEventListener('pointerdown', (event) => {
-    event.preventDefault();
-    desktop.setPointerCapture(event.pointerId);
-    send({ op: 'down', button: event.button === 2 ? 1 : 0, modifiers: modifiersOf(event), ...at(event) });
-  });
-  desktop.addEventListener('pointerup', (event) => {
-    send({ op: 'up', button: event.button === 2 ? 1 : 0, modifiers: modifiersOf(event), ...at(event) });
-  });
-  desktop.addEventListener('contextmenu', (event) => event.preventDefault());
-  desktop.addEventListener('wheel', (event) => {
-    event.preventDefault();
-    send({ op: 'move', ...at(event) });
-    // Lines or pages come from a notched wheel, pixels from a trackpad or a smooth wheel.
-    send({ op: 'wheel', dx: -event.deltaX, dy: -event.deltaY, lines: event.deltaMode !== 0 });
-  }, { passive: false });
-  // The alerts and panels the application shows, over the main display: a person's clicks,
-  // texts and Return or Escape there are acts on the dialog they were made on, the topmost one
-  // taking the keys.
-  const layer = document.getElementById('ml-root');
-  const dialogOf = (element) => element.closest('[data-alert], [data-panel]');
-  const topDialog = () => [...layer.querySelectorAll('[data-alert], [data-panel]')].at(-1) ?? null;
-  const isPanel = (dialog) => dialog.dataset.panel !== undefined;
-  const dialogAct = (dialog, value) => send(isPanel(dialog)
-    ? { op: 'panel', value: { panel: Number(dialog.dataset.panel),
-        listing: Number(dialog.dataset.panelListing), ...value } }
-    : { op: 'alert', value: { alert: Number(dialog.dataset.alert), ...value } });
-  layer.addEventListener('click', (event) => {
-    const dialog = dialogOf(event.target);
-    if (dialog === null) return;
-    const button = event.target.closest('[data-alert-button]');
-    const act = event.target.closest('[data-panel-act]');
-    const entry = event.target.closest('[data-panel-entry]');
-    if (button !== null) {
-      dialogAct(dialog, { act: 'press', button: Number(button.dataset.alertButton) });
-    } else if (act !== null && !act.disabled) {
-      dialogAct(dialog, { act: act.dataset.panelAct });
-    } else if (entry !== null) {
-      dialogAct(dialog, { act: event.detail >= 2 ? 'open' : 'select',
-        entry: Number(entry.dataset.panelEntry),
-        extend: event.shiftKey || event.metaKey || event.ctrlKey });
-    }
-  });
-  layer.addEventListener('input', (event) => {
-    const dialog = dialogOf(event.target);
-    if (dialog === null) return;
-    if (event.target.matches('[data-panel-name]')) {
-      dialogAct(dialog, { act: 'name', name: event.target.value });
-    } else if (event.target.matches('[data-alert-field]')) {
-      dialogAct(dialog, { act: 'field', field: Number(event.target.dataset.alertField),
-        text: event.target.value });
-    }
-  });
-  layer.addEventListener('change', (event) => {
-    const dialog = dialogOf(event.target);
-    if (dialog !== null && event.target.matches('[data-alert-check]')) {
-      dialogAct(dialog, { act: 'check', which: event.target.dataset.alertCheck,
-        on: event.target.checked });
-    }
-  });
-  // A dialog's field keeps its text, caret and focus across the dialogs drawn again; a new
-  // dialog's first field takes the keyboard (a save panel's name before its extension chosen).
-  const dialogKey = (dialog) => (isPanel(dialog) ? 'p' : 'a') + (dialog.dataset.panel ?? dialog.dataset.alert);
-  const seen = new Set();
-  const drawDialogs = (data) => {
-    const active = document.activeElement;
-    const field = active instanceof HTMLInputElement && active.type === 'text' &&
-      layer.contains(active) ? active : null;
-    const kept = field && { dialog: dialogKey(dialogOf(field)), value: field.value,
-      selector: field.matches('[data-panel-name]') ? '[data-panel-name]'
-        : '[data-alert-field="' + field.dataset.alertField + '"]',
-      caret: [field.selectionStart, field.selectionEnd] };
-    layer.style.left = (data.x - bounds.minX) + 'px';
-    layer.style.top = (bounds.maxY - data.y - data.height) + 'px';
-    layer.style.width = data.width + 'px';
-    layer.style.height = data.height + 'px';
-    layer.innerHTML = data.html;
-    for (const dialog of layer.querySelectorAll('[data-alert], [data-panel]')) {
-      const key = dialogKey(dialog);
-      const again = kept && kept.dialog === key ? dialog.querySelector(kept.selector) : null;
-      if (again) {
-        again.value = kept.value;
-        again.focus({ preventScroll: true });
-        again.setSelectionRange(kept.caret[0], kept.caret[1]);
-      } else if (!seen.has(key)) {
-        const first = dialog.querySelector('[data-alert-first], [data-panel-name]');
-        if (first) {
-          const dot = first.matches('[data-panel-name]') ? first.value.lastIndexOf('.') : -1;
-          first.focus({ preventScroll: true });
-          first.setSelectionRange(0, dot > 0 ? dot : first.value.length);
-        }
-      }
-      seen.add(key);
-    }
-  };
-
-  document.addEventListener('keydown', (event) => {
-    const dialog = topDialog();
-    if (dialog !== null) {
-      // Return is the default button, Escape the one that takes it; other keys stay in the
-      // dialog's fields.
-      if (['Enter', 'NumpadEnter', 'Escape'].includes(event.code)) {
-        event.preventDefault();
-        const escape = event.code === 'Escape';
-        dialogAct(dialog, isPanel(dialog) ? { act: escape ? 'cancel' : 'confirm' }
-          : { act: escape ? 'escape' : 'return' });
-      }
-      return;
-    }
-    event.preventDefault();
-    send({ op: 'key', code: event.code, modifiers: modifiersOf(event),
-           characters: event.key.length === 1 ? event.key : '' });
-  });
-
-  const events = new EventSource('/events?t=' + encodeURIComponent(token));
-  events.addEventListener('displays', (message) => {
-    const displays = JSON.parse(message.data).displays;
-    bounds = {
-      minX: Math.min(...displays.map((d) => d.x)), maxX: Math.max(...displays.map((d) => d.x + d.width)),
-      minY: Math.min(...displays.map((d) => d.y)), maxY: Math.max(...displays.map((d) => d.y + d.height)),
-    };
-    desktop.style.width = (bounds.maxX - bounds.minX) + 'px';
-    desktop.style.height = (bounds.maxY - bounds.minY) + 'px';
-    desktop.replaceChildren();
-    pictures.clear();
-    for (const d of displays) {
-      const picture = document.createElement('img');
-      picture.alt = 'Display ' + d.id;
-      picture.dataset.display = String(d.id);
-      picture.draggable = false;
-      picture.style.left = (d.x - bounds.minX) + 'px';
-      picture.style.top = (bounds.maxY - d.y - d.height) + 'px';
-      picture.style.width = d.width + 'px';
-      picture.style.height = d.height + 'px';
-      desktop.appendChild(picture);
-      pictures.set(d.id, picture);
-    }
-  });
-  // The open menus as the page's own elements over their pictures, for assistive software.
-  const menus = document.createElement('div');
-  menus.id = 'menus';
-  const place = (element, frame, within) => {
-    element.style.left = (frame.x - within.x) + 'px';
-    element.style.top = (within.y + within.height - frame.y - frame.height) + 'px';
-    element.style.width = frame.width + 'px';
-    element.style.height = frame.height + 'px';
-  };
-  events.addEventListener('menus', (message) => {
-    menus.replaceChildren();
-    const whole = { x: bounds.minX, y: bounds.minY, height: bounds.maxY - bounds.minY };
-    for (const open of JSON.parse(message.data).menus) {
-      const menu = document.createElement('div');
-      menu.setAttribute('role', 'menu');
-      if (open.title) menu.setAttribute('aria-label', open.title);
-      place(menu, open, whole);
-      for (const shown of open.rows) {
-        const row = document.createElement('div');
-        if (shown.separator) {
-          row.setAttribute('role', 'separator');
-        } else {
-          row.setAttribute('role', shown.state === 'off' ? 'menuitem' : 'menuitemcheckbox');
-          if (shown.state !== 'off') {
-            row.setAttribute('aria-checked', shown.state === 'on' ? 'true' : 'mixed');
-          }
-          if (!shown.enabled) row.setAttribute('aria-disabled', 'true');
-          if (shown.submenu) row.setAttribute('aria-haspopup', 'menu');
-          row.textContent = shown.title;
-        }
-        place(row, shown, open);
-        menu.appendChild(row);
-      }
-      menus.appendChild(menu);
-    }
-    desktop.appendChild(menus);
-  });
-  events.addEventListener('dialogs', (message) => drawDialogs(JSON.parse(message.data)));
-  events.addEventListener('frame', (message) => {
-    const frame = JSON.parse(message.data);
-    const picture = pictures.get(frame.display);
-    if (picture) {
-      picture.src = 'data:image/png;base64,' + frame.png;
-      picture.dataset.generation = String(frame.generation);
-      desktop.dataset.generation = String(frame.generation);
-    }
-  });
-})();
-)JS";
-
 // The dialogs' layer takes the viewer's style, and the pointer only where a dialog lies.
 std::string desktopDocument(std::string_view token) {
     return "<!DOCTYPE html>\n<html lang=\"en\"><head><meta charset=\"utf-8\">"
@@ -272,7 +49,7 @@ std::string desktopDocument(std::string_view token) {
            "\"><style>html, body { margin: 0; background: #222; }"
            " #stage { position: relative; }"
            " #desktop { position: relative; touch-action: none; user-select: none; }"
-           " #desktop img { position: absolute; display: block; }"
+           " #desktop canvas { position: absolute; display: block; }"
            " #menus, #menus div { position: absolute; pointer-events: none; color: transparent;"
            " overflow: hidden; white-space: nowrap; }"
            " #ml-root.ml-dialogs { position: absolute; left: 0; top: 0; width: 0; height: 0;"
@@ -286,17 +63,17 @@ std::string desktopDocument(std::string_view token) {
            "<div id=\"ml-root\" class=\"ml-dialogs\"></div></div></body></html>\n";
 }
 
-// What a later event must share with an earlier one to make it moot: its name, and a picture's
-// display (the first member of its data, as the data's members are written sorted).
+// What a later event must share with an earlier one to make it moot: its name. Nothing for a
+// picture's parts, which no later one makes moot (it may change other pixels).
 std::string_view supersededBy(std::string_view text) {
-    std::size_t end = text.find('\n');
+    const std::size_t end = text.find('\n');
     if (end == std::string_view::npos) {
         return text;
     }
     if (text.substr(0, end + 1) == "event: frame\n") {
-        end = text.find(',', end);
+        return {};
     }
-    return text.substr(0, end == std::string_view::npos ? text.size() : end + 1);
+    return text.substr(0, end + 1);
 }
 
 // The open menus for the page: each menu's frame and title, and its rows, in screen points.
@@ -471,6 +248,12 @@ std::optional<PageInput> readInput(std::string_view body) {
 
 } // namespace
 
+// A changed part of a display's picture: where it lies, and its pixels.
+struct Part {
+    platform::PixelBox box;
+    platform::Bitmap pixels;
+};
+
 struct DesktopViewer::Core : std::enable_shared_from_this<Core> {
     Core(Services s, platform::MainLoop &l) : services(std::move(s)), loop(l) {}
 
@@ -481,7 +264,9 @@ struct DesktopViewer::Core : std::enable_shared_from_this<Core> {
     std::atomic<std::uint64_t> drawnCount{0};
 
     // Main thread only.
-    std::map<std::uint32_t, std::shared_ptr<const platform::Bitmap>> last;
+    // The picture of each display as the page has it (or will, once what is handed to the
+    // encoder is sent).
+    std::map<std::uint32_t, platform::Bitmap> last;
     std::string displaysEvent;
     std::string menusEvent;
     platform::WorkItem next;
@@ -518,9 +303,12 @@ struct DesktopViewer::Core : std::enable_shared_from_this<Core> {
     // on the main loop it held every timer and every answer posted back for as long.
     struct Encoding {
         std::uint64_t epoch = 0;
-        std::shared_ptr<const platform::Bitmap> picture;
         // Counts the pictures handed over, so that a later one is known as later.
         std::uint64_t sequence = 0;
+        // The picture's size in pixels, and the parts of it the page has not had yet.
+        int width = 0;
+        int height = 0;
+        std::vector<Part> parts;
     };
     std::mutex encodingMutex;
     std::condition_variable encodingWake;
@@ -564,6 +352,7 @@ struct DesktopViewer::Core : std::enable_shared_from_this<Core> {
             drawing = false;
             return;
         }
+        const double started = now();
         const std::vector<Display> displays = services.displays();
         nlohmann::json list = nlohmann::json::array();
         for (const Display &display : displays) {
@@ -588,24 +377,17 @@ struct DesktopViewer::Core : std::enable_shared_from_this<Core> {
         }
         bool changed = false;
         for (const Display &display : displays) {
-            // Asked every time, so that it compares with what the last picture was drawn from.
-            const bool scene = !services.sceneChanged || services.sceneChanged(display.id);
-            if (!scene && last.contains(display.id)) {
-                continue;
-            }
-            Result<platform::Bitmap> picture = services.render(display.id);
-            drawnCount.fetch_add(1);
-            if (!picture.ok()) {
-                continue;
-            }
-            const auto found = last.find(display.id);
-            if (found != last.end() && *found->second == *picture) {
+            std::vector<platform::PixelBox> boxes = look(display);
+            if (boxes.empty()) {
                 continue;
             }
             changed = true;
-            auto shown = std::make_shared<const platform::Bitmap>(std::move(*picture));
-            last[display.id] = shown;
-            encode(display.id, std::move(shown));
+            const platform::Bitmap &shown = last.at(display.id);
+            std::vector<Part> parts;
+            for (const platform::PixelBox &box : boxes) {
+                parts.push_back({box, platform::PictureChanges::crop(shown, box)});
+            }
+            encode(display.id, shown.width, shown.height, std::move(parts));
         }
         sendDialogs(displays);
         if (services.menus) {
@@ -623,7 +405,63 @@ struct DesktopViewer::Core : std::enable_shared_from_this<Core> {
         const bool moving = at - lastInput < afterInput || at - lastChange < settleAfter;
         // Off the frame pace a person's input wakes the drawing at once.
         drawing = moving;
-        schedule(moving ? framePace : ticking ? restingCheck : idleCheck);
+        // At the frame pace from this pass's start, not its end: the pass's own time is not
+        // added to every frame.
+        schedule(moving    ? std::max(0.0, framePace - (at - started))
+                 : ticking ? restingCheck
+                           : idleCheck);
+    }
+
+    // Draws what of the display may have changed and keeps it in `last`: the boxes of pixels
+    // that did, for the page.
+    std::vector<platform::PixelBox> look(const Display &display) {
+        // Asked every time, so that it compares with what the last picture was drawn from.
+        std::optional<std::vector<Rect>> areas;
+        bool scene = true;
+        if (services.changedAreas) {
+            areas = services.changedAreas(display.id);
+            scene = !areas || !areas->empty();
+        } else if (services.sceneChanged) {
+            scene = services.sceneChanged(display.id);
+        }
+        const auto found = last.find(display.id);
+        if (!scene && found != last.end()) {
+            return {};
+        }
+        if (areas && services.renderPart && found != last.end()) {
+            // Only the parts drawn from what changed, each drawn apart, whole squares of it.
+            std::vector<platform::PixelBox> changed;
+            for (const platform::PixelBox &box : DesktopViewer::pixelsUnder(
+                     display, *areas, found->second.width, found->second.height)) {
+                Result<platform::Bitmap> part = services.renderPart(display.id, box);
+                drawnCount.fetch_add(1);
+                if (!part.ok() || part->width != box.width || part->height != box.height) {
+                    // Drawn whole instead.
+                    changed.clear();
+                    areas.reset();
+                    break;
+                }
+                for (const platform::PixelBox &differs :
+                     platform::PictureChanges::paste(found->second, *part, box)) {
+                    changed.push_back(differs);
+                }
+            }
+            if (areas) {
+                return changed;
+            }
+        }
+        Result<platform::Bitmap> picture = services.render(display.id);
+        drawnCount.fetch_add(1);
+        if (!picture.ok()) {
+            return {};
+        }
+        // A new page, or a picture of another size, is sent whole; else what changed.
+        std::vector<platform::PixelBox> boxes =
+            found == last.end()
+                ? std::vector<platform::PixelBox>{{0, 0, picture->width, picture->height}}
+                : platform::PictureChanges::between(found->second, *picture);
+        last[display.id] = std::move(*picture);
+        return boxes;
     }
 
     void schedule(double seconds) {
@@ -813,8 +651,10 @@ struct DesktopViewer::Core : std::enable_shared_from_this<Core> {
         return true;
     }
 
-    // Hands the picture to the encoder, in place of one of the display still waiting there.
-    void encode(std::uint32_t display, std::shared_ptr<const platform::Bitmap> picture) {
+    // Hands the changed parts of a picture of that size to the encoder. Those of the display
+    // still waiting there go first, but for the ones a new part covers: the page has not had
+    // them yet.
+    void encode(std::uint32_t display, int width, int height, std::vector<Part> parts) {
         std::uint64_t current = 0;
         {
             const std::lock_guard lock(mutex);
@@ -822,7 +662,19 @@ struct DesktopViewer::Core : std::enable_shared_from_this<Core> {
         }
         {
             const std::lock_guard lock(encodingMutex);
-            toEncode[display] = {current, std::move(picture), ++handedOver};
+            Encoding &waiting = toEncode[display];
+            if (waiting.epoch == current && waiting.width == width && waiting.height == height) {
+                std::erase_if(waiting.parts, [&parts](const Part &older) {
+                    return std::any_of(parts.begin(), parts.end(), [&older](const Part &newer) {
+                        return newer.box.x <= older.box.x && newer.box.y <= older.box.y &&
+                               newer.box.x + newer.box.width >= older.box.x + older.box.width &&
+                               newer.box.y + newer.box.height >= older.box.y + older.box.height;
+                    });
+                });
+                parts.insert(parts.begin(), std::make_move_iterator(waiting.parts.begin()),
+                             std::make_move_iterator(waiting.parts.end()));
+            }
+            waiting = {current, ++handedOver, width, height, std::move(parts)};
         }
         encodingWake.notify_one();
     }
@@ -832,28 +684,54 @@ struct DesktopViewer::Core : std::enable_shared_from_this<Core> {
         enqueueLocked(std::move(text));
     }
 
+    // Everything is sent again, as to a new page, from the next pass: the displays, whole
+    // pictures, the menus and the dialogs.
+    void postResendAll() {
+        loop.post(
+            [weak = weak_from_this()] {
+                if (const auto self = weak.lock()) {
+                    self->displaysEvent.clear();
+                    self->menusEvent.clear();
+                    self->dialogsEvent.clear();
+                    {
+                        const std::lock_guard lock(self->encodingMutex);
+                        self->heldDialogs.reset();
+                    }
+                    self->last.clear();
+                    self->drawing = false;
+                    self->wake();
+                }
+            },
+            platform::RunLoopModes::common);
+    }
+
     void enqueueLocked(std::string text) {
         if (!streamOpen || streamWake < 0) {
             return;
         }
         pending.push_back(std::move(text));
         // A page that reads slowly gets the newest state, not a backlog of old ones: past a few
-        // waiting events, the oldest one that a later one of its kind makes moot goes (a
-        // display's picture before its next, the menus or dialogs before their next state).
-        // Nothing else is dropped: each kind is sent only when it changed, so a dropped menus
-        // or dialogs event would leave the page without them until the next change.
+        // waiting events, the oldest one that a later one of its kind makes moot goes (the menus
+        // or dialogs before their next state). Nothing else is dropped: each kind is sent only
+        // when it changed, so a dropped menus or dialogs event would leave the page without them
+        // until the next change, and a picture's parts build on those before them.
         while (pending.size() > 16) {
             auto moot = pending.begin();
             for (; moot != pending.end(); ++moot) {
                 const std::string_view kind = supersededBy(*moot);
-                if (std::any_of(std::next(moot), pending.end(), [kind](const std::string &later) {
+                if (!kind.empty() &&
+                    std::any_of(std::next(moot), pending.end(), [kind](const std::string &later) {
                         return supersededBy(later) == kind;
                     })) {
                     break;
                 }
             }
             if (moot == pending.end()) {
-                break;
+                // Pictures alone wait: they are dropped and everything is sent again.
+                pending.clear();
+                ++epoch;
+                postResendAll();
+                return;
             }
             pending.erase(moot);
         }
@@ -935,26 +813,38 @@ struct DesktopViewer::Core : std::enable_shared_from_this<Core> {
         if (!current(encoding.epoch)) {
             return;
         }
-        const Result<Bytes> png = services.encodePng(*encoding.picture);
-        if (!png.ok()) {
-            // The page never got it: the next pass draws the display again.
+        nlohmann::json tiles = nlohmann::json::array();
+        bool encoded = true;
+        for (const Part &part : encoding.parts) {
+            const Result<Bytes> png = services.encodePng(part.pixels);
+            if (!png.ok()) {
+                encoded = false;
+                break;
+            }
+            tiles.push_back({{"x", part.box.x},
+                             {"y", part.box.y},
+                             {"width", part.box.width},
+                             {"height", part.box.height},
+                             {"png", Base64::encode(*png)}});
+        }
+        if (!encoded) {
+            // The page never got these parts, which later pictures' changes build on: the next
+            // pass sends the display whole.
             loop.post(
-                [weak = weak_from_this(), display, picture = encoding.picture] {
-                    const auto self = weak.lock();
-                    if (!self) {
-                        return;
-                    }
-                    const auto found = self->last.find(display);
-                    if (found != self->last.end() && found->second == picture) {
-                        self->last.erase(found);
+                [weak = weak_from_this(), display] {
+                    if (const auto self = weak.lock()) {
+                        self->last.erase(display);
+                        self->wake();
                     }
                 },
                 platform::RunLoopModes::common);
             return;
         }
-        std::string event = viewerhttp::event(
-            "frame",
-            {{"display", display}, {"generation", ++generation}, {"png", Base64::encode(*png)}});
+        std::string event = viewerhttp::event("frame", {{"display", display},
+                                                        {"generation", ++generation},
+                                                        {"width", encoding.width},
+                                                        {"height", encoding.height},
+                                                        {"tiles", std::move(tiles)}});
         const std::lock_guard lock(mutex);
         if (encoding.epoch == epoch) {
             enqueueLocked(std::move(event));
@@ -963,46 +853,47 @@ struct DesktopViewer::Core : std::enable_shared_from_this<Core> {
 
     // ---- The server's threads ----
 
-    void serve(int socket) {
+    void serve(platform::LoopbackServer::Admitted admitted) {
+        const int socket = admitted.socket;
         const timeval limit{10, 0};
-        ::setsockopt(socket, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
         ::setsockopt(socket, SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof limit);
         Request request;
-        // A head not whole within its time from the accept is dropped, as the settings views
-        // drop it, so that slow clients cannot hold every connection.
-        const int status = viewerhttp::readHead(socket, request, headDeadline());
-        if (status < 0) {
+        // Admitted: its head is whole and carries the token.
+        if (viewerhttp::parseHead(admitted.received, request) != 0) {
             return;
         }
-        const bool allowed = status == 0 && viewerhttp::allowed(request, port.load(), token);
-        if (allowed && request.method == "GET" && request.path == "/events") {
+        if (request.method == "GET" && request.path == "/events") {
             stream(socket);
             return;
         }
-        Reply reply = status != 0 ? viewerhttp::error(status)
-                      : !allowed  ? viewerhttp::error(403)
-                                  : answer(socket, request);
-        viewerhttp::send(socket, reply);
-        viewerhttp::drain(socket, 4 * maxBodyBytes, headDeadline());
+        viewerhttp::send(socket, answer(socket, request, requestDeadline(admitted.accepted)));
+        viewerhttp::drain(socket, 4 * maxBodyBytes,
+                          requestDeadline(std::chrono::steady_clock::now()));
     }
 
-    static viewerhttp::Deadline headDeadline() {
-        return std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    // A request, head and body, is whole within this time of its accept, as the settings
+    // views ask, so that slow clients cannot hold the connections.
+    static viewerhttp::Deadline requestDeadline(std::chrono::steady_clock::time_point from) {
+        return from + std::chrono::seconds(10);
     }
 
-    Reply answer(int socket, Request &request) {
+    Reply answer(int socket, Request &request, viewerhttp::Deadline deadline) {
         if (request.method == "GET" && request.path == "/") {
             return {200, "text/html; charset=utf-8", desktopDocument(token)};
         }
         if (request.method == "GET" && request.path == "/desktop.js") {
-            return {200, "text/javascript; charset=utf-8", desktopScript};
+            return {200, "text/javascript; charset=utf-8", std::string(pagefiles::desktopScript())};
         }
         if (request.method == "GET" && request.path == "/app.css") {
             return {200, "text/css; charset=utf-8", viewerStyle()};
         }
+        if (request.method == "GET" && request.path == "/display.png") {
+            return wholePicture(request);
+        }
         if (request.method == "POST" && request.path == "/input") {
             std::string body;
-            if (const int refused = viewerhttp::readBody(socket, request, maxBodyBytes, body)) {
+            if (const int refused =
+                    viewerhttp::readBody(socket, request, maxBodyBytes, body, deadline)) {
                 return viewerhttp::error(refused);
             }
             std::optional<PageInput> input = readInput(body);
@@ -1020,6 +911,49 @@ struct DesktopViewer::Core : std::enable_shared_from_this<Core> {
             return {200, "application/json", "{}"};
         }
         return viewerhttp::error(404);
+    }
+
+    // The display drawn whole now, as a PNG: what the page's picture, made of the parts sent,
+    // must show once nothing moves.
+    Reply wholePicture(const Request &request) {
+        const std::optional<std::string_view> asked =
+            viewerhttp::parameter(request.query, "display");
+        std::uint32_t display = 0;
+        if (!asked || asked->empty() || asked->size() > 9 ||
+            asked->find_first_not_of("0123456789") != std::string_view::npos) {
+            return viewerhttp::error(400);
+        }
+        display = static_cast<std::uint32_t>(std::stoul(std::string(*asked)));
+        auto drawn = std::make_shared<std::promise<Result<Bytes>>>();
+        std::future<Result<Bytes>> result = drawn->get_future();
+        loop.post(
+            [weak = weak_from_this(), drawn, display] {
+                const auto self = weak.lock();
+                if (!self) {
+                    drawn->set_value(SystemError{ECANCELED, "the viewer ended"});
+                    return;
+                }
+                Result<platform::Bitmap> picture = self->services.render(display);
+                if (!picture.ok()) {
+                    drawn->set_value(picture.error());
+                    return;
+                }
+                drawn->set_value(self->services.encodePng(*picture));
+            },
+            platform::RunLoopModes::common);
+        // Not past the viewer's end, which waits for this thread.
+        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (result.wait_for(std::chrono::milliseconds(100)) != std::future_status::ready) {
+            const std::lock_guard lock(mutex);
+            if (stopping || std::chrono::steady_clock::now() > giveUp) {
+                return viewerhttp::error(503);
+            }
+        }
+        Result<Bytes> png = result.get();
+        if (!png.ok()) {
+            return viewerhttp::error(png.error().code == ENOENT ? 404 : 503);
+        }
+        return {200, "image/png", std::string(textOf(*png))};
     }
 
     void stream(int socket) {
@@ -1044,22 +978,7 @@ struct DesktopViewer::Core : std::enable_shared_from_this<Core> {
             socket, "HTTP/1.1 200 OK\r\nContent-Type: text/event-stream\r\n" +
                         viewerhttp::commonHeaders() + "Connection: close\r\n\r\n");
         // A new page is sent everything again.
-        loop.post(
-            [weak = weak_from_this()] {
-                if (const auto self = weak.lock()) {
-                    self->displaysEvent.clear();
-                    self->menusEvent.clear();
-                    self->dialogsEvent.clear();
-                    {
-                        const std::lock_guard lock(self->encodingMutex);
-                        self->heldDialogs.reset();
-                    }
-                    self->last.clear();
-                    self->drawing = false;
-                    self->wake();
-                }
-            },
-            platform::RunLoopModes::common);
+        postResendAll();
         if (open) {
             viewerhttp::pumpStream(socket, wakeEvent, mutex, pending, stopping);
         }
@@ -1074,6 +993,57 @@ struct DesktopViewer::Core : std::enable_shared_from_this<Core> {
         loop.post([] {}, platform::RunLoopModes::common);
     }
 };
+
+// The display's pixels under the areas (screen points, y up), widened to whole squares and
+// cut to the picture.
+std::vector<platform::PixelBox> DesktopViewer::pixelsUnder(const Display &display,
+                                                           const std::vector<Rect> &areas,
+                                                           int width, int height) {
+    constexpr int tile = platform::PictureChanges::tile;
+    const Rect frame = display.frame.standardized();
+    std::vector<platform::PixelBox> boxes;
+    for (const Rect &area : areas) {
+        const Rect a = area.standardized();
+        const double left = std::floor((a.minX() - frame.minX()) * display.scale / tile);
+        const double top = std::floor((frame.maxY() - a.maxY()) * display.scale / tile);
+        const double right = std::ceil((a.maxX() - frame.minX()) * display.scale / tile);
+        const double bottom = std::ceil((frame.maxY() - a.minY()) * display.scale / tile);
+        if (!std::isfinite(left) || !std::isfinite(top) || !std::isfinite(right) ||
+            !std::isfinite(bottom)) {
+            return {{0, 0, width, height}};
+        }
+        const int x = static_cast<int>(std::clamp(left * tile, 0.0, double(width)));
+        const int y = static_cast<int>(std::clamp(top * tile, 0.0, double(height)));
+        const int maxX = static_cast<int>(std::clamp(right * tile, 0.0, double(width)));
+        const int maxY = static_cast<int>(std::clamp(bottom * tile, 0.0, double(height)));
+        if (maxX > x && maxY > y) {
+            boxes.push_back({x, y, maxX - x, maxY - y});
+        }
+    }
+    // Boxes that overlap are drawn as one: a window's frame before and now mostly cover each
+    // other, and each part drawn costs the shadows over it.
+    for (bool joined = true; joined;) {
+        joined = false;
+        for (std::size_t i = 0; i < boxes.size() && !joined; ++i) {
+            for (std::size_t j = i + 1; j < boxes.size() && !joined; ++j) {
+                platform::PixelBox &a = boxes[i];
+                const platform::PixelBox &b = boxes[j];
+                if (a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height &&
+                    b.y < a.y + a.height) {
+                    const int right = std::max(a.x + a.width, b.x + b.width);
+                    const int bottom = std::max(a.y + a.height, b.y + b.height);
+                    a.x = std::min(a.x, b.x);
+                    a.y = std::min(a.y, b.y);
+                    a.width = right - a.x;
+                    a.height = bottom - a.y;
+                    boxes.erase(boxes.begin() + static_cast<std::ptrdiff_t>(j));
+                    joined = true;
+                }
+            }
+        }
+    }
+    return boxes;
+}
 
 std::optional<std::uint16_t> DesktopViewer::keyCode(std::string_view name) {
     for (const auto &[known, code] : keyNames) {
@@ -1091,8 +1061,9 @@ std::unique_ptr<DesktopViewer> DesktopViewer::start(Services services, platform:
     }
     auto core = std::make_shared<Core>(std::move(services), loop);
     core->token = std::move(*token);
-    auto server = platform::LoopbackServer::start([core](int socket) { core->serve(socket); },
-                                                  {.maxOpen = maxConnections});
+    auto server = platform::LoopbackServer::start(
+        [core](platform::LoopbackServer::Admitted admitted) { core->serve(std::move(admitted)); },
+        viewerhttp::admission(core->port, core->token, 10), {.maxOpen = maxConnections});
     if (!server) {
         return nullptr;
     }

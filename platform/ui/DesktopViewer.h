@@ -1,20 +1,27 @@
-// The simulated desktop live in a browser: each display a picture of everything on it, sent again
-// whenever it changes, and the browser's pointer, buttons, wheel and keys handed to the desktop's
-// input as a person's would be. It is served on the loopback server under the settings viewer's
-// rules (Viewer): every request carries the run's token (query `t` or header
+// The simulated desktop live in a browser: each display a picture of everything on it, the parts
+// of it that changed sent whenever it changes, and the browser's pointer, buttons, wheel and keys
+// handed to the desktop's input as a person's would be. It is served on the loopback server under
+// the settings viewer's rules (Viewer): every request carries the run's token (query `t` or header
 // `X-Moorlane-Token`) and names the exact Host, and a post the exact Origin; anything else is
-// refused with 403. Routes: `GET /`, `/desktop.js`, `/events` (server-sent "displays", "frame"
-// and "menus" events, one stream at a time) and `POST /input`. The pictures are all a person
-// sees; the open menus are also laid over them as the page's own menu elements (role "menu",
-// its rows "menuitem", "menuitemcheckbox" or "separator", with their titles and states, each
-// where its row is drawn), so that assistive software reads what the picture shows.
+// refused with 403. Routes: `GET /`, `/desktop.js`, `/app.css`, `/events` (server-sent
+// "displays", "frame", "menus" and "dialogs" events, one stream at a time),
+// `/display.png?display=N` (the display drawn whole now) and `POST /input`. The pictures are all a
+// person sees; the open menus are also laid over them as the page's own menu elements (role "menu",
+// its rows "menuitem", "menuitemcheckbox" or "separator", with their titles and states, each where
+// its row is drawn), so that assistive software reads what the picture shows.
 //
 //     auto viewer = DesktopViewer::start(services, loop);
 //     out("look: " + viewer->url());
 //
+// A "frame" event carries a display's picture size in pixels and the parts of it that changed
+// since the frame before (squares of PictureChanges, joined), each a PNG at its place: the page
+// draws them onto its canvas of the display, in the order they come. A new page, or a picture of
+// another size, gets the whole picture as its first frame; a page that falls behind by more than
+// a few events is sent everything again, since each frame builds on the ones before it.
+//
 // Pace: while something moves (a person acted within the last second and a half, or a picture
 // changed within the last half second) the displays are drawn at the display link's rate and a
-// picture goes out only when its pixels changed. While an animation's display link ticks and
+// frame goes out only when pixels changed. While an animation's display link ticks and
 // nothing changes (a bar following a resting pointer) they are looked at four times a second,
 // and once no link ticks only a check every few seconds looks for what changed by itself (a
 // clock tile's minute), unless the desktop tells of a change (desktopChanged: a window shown,
@@ -22,11 +29,11 @@
 // it is drawn from changed
 // (`sceneChanged`), which costs a small part of drawing it. Without a page open nothing is drawn
 // at all. Inputs run on the main loop in every run-loop mode, so that a menu that tracks hears
-// them. Server threads only read, check and queue. A changed picture is encoded as PNG on the
-// viewer's own thread, which takes the newest picture of each display and skips those a newer
-// one replaced: the main loop only draws and compares, so that its timers and the answers posted
-// to it are not held for as long as an encoding takes. `encodePng` must therefore be callable on
-// another thread than the main one.
+// them. Server threads only read, check and queue. The changed parts are encoded (`encodePng`,
+// one call for each) on the viewer's own thread, which takes the newest picture of each display
+// and its parts with those of the pictures it replaced: the main loop only draws and compares,
+// so that its timers and the answers posted to it are not held for as long as an encoding
+// takes. `encodePng` must therefore be callable on another thread than the main one.
 //
 // The alerts and the open and save panels the application shows while the page is open
 // (showAlert, runPanel) are drawn in the page over the main display, in the settings views'
@@ -40,6 +47,7 @@
 #include "foundation/Geometry.h"
 #include "foundation/Result.h"
 #include "platform/graphics/Bitmap.h"
+#include "platform/graphics/PictureChanges.h"
 #include "platform/input/KeyCodes.h"
 
 #include <cstddef>
@@ -91,6 +99,13 @@ class DesktopViewer {
         // Whether what the display is drawn from changed since the last call for it (true the
         // first time); without it every display is drawn on every pass.
         std::function<bool(std::uint32_t displayID)> sceneChanged;
+        // What may have changed on the display since the last call for it, in screen points:
+        // nothing for nothing, none for the whole display (and the first time). Given with
+        // `renderPart`, it takes `sceneChanged`'s place, and only those parts are drawn.
+        std::function<std::optional<std::vector<Rect>>(std::uint32_t displayID)> changedAreas;
+        // Those pixels of the display, as `render` draws them there.
+        std::function<Result<platform::Bitmap>(std::uint32_t displayID, platform::PixelBox part)>
+            renderPart;
         std::function<Result<Bytes>(const platform::Bitmap &)> encodePng;
         // An animation runs.
         std::function<bool()> moving;
@@ -133,6 +148,12 @@ class DesktopViewer {
     // after a changed picture, so that neither the change nor a fade it starts waits for the
     // idle check. Nothing without a page. Main thread.
     void desktopChanged();
+
+    // The display's pixels (a picture of width × height) under the areas, in screen points, y
+    // up: widened to whole squares of PictureChanges and cut to the picture. What a pass draws
+    // again when `changedAreas` names them.
+    static std::vector<platform::PixelBox>
+    pixelsUnder(const Display &display, const std::vector<Rect> &areas, int width, int height);
 
     // The key code of a browser's key name ("KeyA", "ArrowLeft"), nothing for one not known.
     static std::optional<std::uint16_t> keyCode(std::string_view name);

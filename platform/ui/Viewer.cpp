@@ -59,6 +59,8 @@ const char *reason(int status) {
         return "Forbidden";
     case 404:
         return "Not Found";
+    case 408:
+        return "Request Timeout";
     case 409:
         return "Conflict";
     case 411:
@@ -142,33 +144,16 @@ bool readableBefore(int socket, Deadline deadline) {
     }
 }
 
-// Reads and parses the request line and headers; 0 when they are whole and well formed, else
-// the status to answer (-1: the peer went, or the deadline passed, before a whole head came).
-int readHead(int socket, Request &request, Deadline deadline) {
-    std::string buffer;
-    std::size_t end = std::string::npos;
-    char chunk[4096];
-    while ((end = buffer.find("\r\n\r\n")) == std::string::npos) {
-        if (buffer.size() > Viewer::maxHeaderBytes) {
-            return 431;
-        }
-        if (!readableBefore(socket, deadline)) {
-            return -1;
-        }
-        const ssize_t got = ::recv(socket, chunk, sizeof chunk, 0);
-        if (got < 0 && errno == EINTR) {
-            continue;
-        }
-        if (got <= 0) {
-            return -1;
-        }
-        buffer.append(chunk, static_cast<std::size_t>(got));
+int parseHead(std::string_view buffer, Request &request) {
+    const std::size_t end = buffer.find("\r\n\r\n");
+    if (end == std::string_view::npos) {
+        return buffer.size() > Viewer::maxHeaderBytes ? 431 : -1;
     }
     if (end > Viewer::maxHeaderBytes) {
         return 431;
     }
-    request.rest = buffer.substr(end + 4);
-    const std::string_view head(buffer.data(), end);
+    request.rest = std::string(buffer.substr(end + 4));
+    const std::string_view head = buffer.substr(0, end);
     std::size_t lineEnd = head.find("\r\n");
     const std::string_view line = head.substr(0, lineEnd);
     const std::size_t firstSpace = line.find(' ');
@@ -200,6 +185,36 @@ int readHead(int socket, Request &request, Deadline deadline) {
         }
     }
     return 0;
+}
+
+platform::LoopbackServer::Admission admission(const std::atomic<std::uint16_t> &port,
+                                              std::string token, double seconds) {
+    using Verdict = platform::LoopbackServer::Verdict;
+    const auto refused = [](int status) {
+        const Reply reply = error(status);
+        return Verdict{Verdict::Kind::answer,
+                       "HTTP/1.1 " + std::to_string(reply.status) + " " + reason(reply.status) +
+                           "\r\nContent-Type: " + reply.type +
+                           "\r\nContent-Length: " + std::to_string(reply.body.size()) + "\r\n" +
+                           commonHeaders() + "Connection: close\r\n\r\n" + reply.body};
+    };
+    return {
+        .decide =
+            [&port, token = std::move(token), refused](std::string_view received) {
+                Request request;
+                const int status = parseHead(received, request);
+                if (status < 0) {
+                    return Verdict{};
+                }
+                if (status > 0) {
+                    return refused(status);
+                }
+                return allowed(request, port.load(), token) ? Verdict{Verdict::Kind::admit, {}}
+                                                            : refused(403);
+            },
+        .waitSeconds = seconds,
+        .maxBytes = Viewer::maxHeaderBytes + 4 * 1024,
+    };
 }
 
 const std::string *header(const Request &request, std::string_view name) {
@@ -246,7 +261,8 @@ bool allowed(const Request &request, std::uint16_t port, std::string_view token)
     return constantTimeEqual(given, token);
 }
 
-int readBody(int socket, Request &request, std::size_t maxBytes, std::string &body) {
+int readBody(int socket, Request &request, std::size_t maxBytes, std::string &body,
+             Deadline deadline) {
     if (header(request, "transfer-encoding")) {
         return 411;
     }
@@ -262,6 +278,9 @@ int readBody(int socket, Request &request, std::size_t maxBytes, std::string &bo
     body = std::move(request.rest);
     char chunk[4096];
     while (body.size() < length) {
+        if (!readableBefore(socket, deadline)) {
+            return 408;
+        }
         const ssize_t got = ::recv(socket, chunk, sizeof chunk, 0);
         if (got < 0 && errno == EINTR) {
             continue;
@@ -1092,37 +1111,35 @@ struct Viewer::Core : std::enable_shared_from_this<Core> {
 
     // ---- The server's threads ----
 
-    void serve(int socket) {
-        // Each read and write of the body waits at most this long; the head as a whole, and what
-        // comes after a reply, are bounded on their own.
+    void serve(platform::LoopbackServer::Admitted admitted) {
+        const int socket = admitted.socket;
+        // Each write waits at most this long; the request as a whole, and what comes after a
+        // reply, are bounded on their own.
         const timeval limit{10, 0};
-        ::setsockopt(socket, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
         ::setsockopt(socket, SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof limit);
         Request request;
-        const int status = viewerhttp::readHead(socket, request, deadline());
-        if (status < 0) {
+        // Admitted: its head is whole and carries the token.
+        if (viewerhttp::parseHead(admitted.received, request) != 0) {
             return;
         }
-        if (status == 0 && request.method == "GET" && request.path == "/events" &&
-            allowed(request)) {
+        if (request.method == "GET" && request.path == "/events" && allowed(request)) {
             stream(socket);
             return;
         }
-        viewerhttp::send(socket, status != 0 ? viewerhttp::error(status) : answer(socket, request));
-        viewerhttp::drain(socket, 4 * maxBodyBytes, deadline());
+        viewerhttp::send(socket, answer(socket, request, deadline(admitted.accepted)));
+        viewerhttp::drain(socket, 4 * maxBodyBytes, deadline(std::chrono::steady_clock::now()));
     }
 
-    viewerhttp::Deadline deadline() const {
-        return std::chrono::steady_clock::now() +
-               std::chrono::duration_cast<std::chrono::steady_clock::duration>(
-                   std::chrono::duration<double>(limits.headSeconds));
+    viewerhttp::Deadline deadline(std::chrono::steady_clock::time_point from) const {
+        return from + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                          std::chrono::duration<double>(limits.headSeconds));
     }
 
     bool allowed(const Request &request) const {
         return viewerhttp::allowed(request, port.load(), token);
     }
 
-    Reply answer(int socket, Request &request) {
+    Reply answer(int socket, Request &request, viewerhttp::Deadline deadline) {
         if (!allowed(request)) {
             return viewerhttp::error(403);
         }
@@ -1136,14 +1153,15 @@ struct Viewer::Core : std::enable_shared_from_this<Core> {
             return {200, "text/css; charset=utf-8", viewerStyle()};
         }
         if (request.method == "POST" && request.path == "/act") {
-            return post(socket, request);
+            return post(socket, request, deadline);
         }
         return viewerhttp::error(404);
     }
 
-    Reply post(int socket, Request &request) {
+    Reply post(int socket, Request &request, viewerhttp::Deadline deadline) {
         std::string body;
-        if (const int refused = viewerhttp::readBody(socket, request, maxBodyBytes, body)) {
+        if (const int refused =
+                viewerhttp::readBody(socket, request, maxBodyBytes, body, deadline)) {
             return viewerhttp::error(refused);
         }
         std::optional<Action> action = viewerhttp::readAction(body);
@@ -1247,8 +1265,10 @@ std::unique_ptr<Viewer> Viewer::start(Node root, Size size, platform::MainLoop &
                       return root;
                   }),
         loop, fonts, environment);
-    auto server = platform::LoopbackServer::start([core](int socket) { core->serve(socket); },
-                                                  {.maxOpen = maxConnections});
+    auto server = platform::LoopbackServer::start(
+        [core](platform::LoopbackServer::Admitted admitted) { core->serve(std::move(admitted)); },
+        viewerhttp::admission(core->port, core->token, limits.headSeconds),
+        {.maxOpen = maxConnections});
     if (!server) {
         return nullptr;
     }

@@ -10,7 +10,10 @@
 // constant time), name the exact `Host` 127.0.0.1:<port> and, when it posts, the exact `Origin`
 // http://127.0.0.1:<port>; anything else is refused with 403 before it is read further. Only
 // five routes answer (`GET /`, `/app.js`, `/app.css`, `/events`, `POST /act`); no file is ever
-// served. One client: one event stream at a time, at most `maxConnections` open connections.
+// served. One client: one event stream at a time, at most `maxConnections` connections with the
+// token at once. A connection gets a thread only once its whole head carries the token; until
+// then the accepting thread reads it, the oldest of many giving way to a newcomer, so that no
+// client without the token (another local user's) can hold the page's requests out.
 //
 // An action names the render generation it was made on and a node of that render: an older
 // generation or an absent node gets 409 and the current render again, and runs nothing, since
@@ -52,9 +55,9 @@ namespace moorlane::ui {
 class Host;
 class Node;
 
-// Seconds a connection has from its accept to send its whole request head, and again after a
-// reply for what it still sends before the close: a client that trickles is dropped then, so that
-// a few slow ones cannot hold every connection.
+// Seconds a connection has from its accept to send its whole request, head and body, and again
+// after a reply for what it still sends before the close: a client that trickles is dropped
+// then, so that slow ones cannot hold the connections.
 struct ViewerLimits {
     double headSeconds = 10;
 };

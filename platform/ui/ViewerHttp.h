@@ -3,11 +3,14 @@
 // live desktop (DesktopViewer) both answer through it, so both refuse the same way.
 //
 //     viewerhttp::Request request;
-//     if (viewerhttp::readHead(socket, request) == 0) viewerhttp::send(socket, reply);
+//     if (viewerhttp::parseHead(admitted.received, request) == 0) viewerhttp::send(socket, reply);
 #pragma once
+
+#include "platform/net/LoopbackServer.h"
 
 #include <nlohmann/json_fwd.hpp>
 
+#include <atomic>
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
@@ -49,17 +52,25 @@ Reply error(int status);
 using Deadline = std::chrono::steady_clock::time_point;
 // Waits until the socket has something to read (or its end); false once the deadline passed.
 bool readableBefore(int socket, Deadline deadline);
-// 0 when the head is whole and well formed, else the status to answer (-1: the peer went, or
-// the deadline passed, before a whole head came).
-int readHead(int socket, Request &request, Deadline deadline);
+// 0 when the received head is whole and well formed, -1 while it is not whole yet, else the
+// status to answer.
+int parseHead(std::string_view received, Request &request);
+// What the viewers' server admits to a thread of its own: a whole head that carries the run's
+// token (allowed). A malformed or refused head is answered and closed without one, and one not
+// whole within `seconds` of its accept is closed; so a client without the token, however many
+// connections it opens and holds, never holds out the page's own requests.
+platform::LoopbackServer::Admission admission(const std::atomic<std::uint16_t> &port,
+                                              std::string token, double seconds);
 const std::string *header(const Request &request, std::string_view name);
 std::optional<std::string_view> parameter(std::string_view query, std::string_view name);
 std::string event(std::string_view name, const nlohmann::json &data);
 // Whether the request names the server at this port as its host, comes from its page when it
 // posts, and carries the run's token.
 bool allowed(const Request &request, std::uint16_t port, std::string_view token);
-// The body the head announces, at most `maxBytes`, into `body`: 0, or the status to refuse with.
-int readBody(int socket, Request &request, std::size_t maxBytes, std::string &body);
+// The body the head announces, at most `maxBytes`, into `body`, whole before the deadline: 0, or
+// the status to refuse with.
+int readBody(int socket, Request &request, std::size_t maxBytes, std::string &body,
+             Deadline deadline);
 // 128 random bits from the kernel as hex; nothing when it gives none.
 std::optional<std::string> randomToken();
 // The rest of what the client sends, read and dropped before the close (up to `limit`, until the

@@ -85,8 +85,8 @@ std::optional<std::string> DrawingModule::load(PluginLoader &loader, const Path 
             [plugin, render = points->renderDisplay](
                 const Screens &screens, WindowServer &windowServer, const WindowSystem &windows,
                 std::uint32_t displayID, std::span<const MenuLayout> menus,
-                std::span<const MenuBarItem> statusItems) {
-                return render(screens, windowServer, windows, displayID, menus, statusItems);
+                std::span<const MenuBarItem> statusItems, std::optional<PixelBox> part) {
+                return render(screens, windowServer, windows, displayID, menus, statusItems, part);
             },
         .writePng = [plugin,
                      write = points->writePng](const Bitmap &bitmap, const Path &file,

@@ -17,6 +17,7 @@
 #include "foundation/Result.h"
 #include "platform/graphics/Appearance.h"
 #include "platform/graphics/Bitmap.h"
+#include "platform/graphics/PictureChanges.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -43,7 +44,7 @@ struct Platform;
 // from the same sources by the same compiler, so the C++ types passed through it are the same;
 // nothing thrown crosses it.
 struct DrawingEntryPoints {
-    static constexpr int currentVersion = 4;
+    static constexpr int currentVersion = 5;
     int version = currentVersion;
     // The Pango fonts (the caller owns them), or nullptr with the reason written to `why`.
     Fonts *(*makeFonts)(char *why, std::size_t whySize) = nullptr;
@@ -51,13 +52,14 @@ struct DrawingEntryPoints {
                                        Appearance appearance) = nullptr;
     double (*alphaAt)(const Window &window, Point inWindow) = nullptr;
     // Renderer::render, renderDisplay (with the status items on the menu bar and the open menus
-    // over the windows), writePng and
+    // over the windows, whole or a part of its pixels), writePng and
     // encodePng, and MenuDrawing::render, for pictures of the windows and menus.
     Result<Bitmap> (*renderWindow)(const Window &window) = nullptr;
     Result<Bitmap> (*renderDisplay)(const Screens &screens, WindowServer &windowServer,
                                     const WindowSystem &windows, std::uint32_t displayID,
                                     std::span<const MenuLayout> menus,
-                                    std::span<const MenuBarItem> statusItems) = nullptr;
+                                    std::span<const MenuBarItem> statusItems,
+                                    std::optional<PixelBox> part) = nullptr;
     Result<void> (*writePng)(const Bitmap &bitmap, const Path &file, Files &files) = nullptr;
     Result<Bitmap> (*renderMenu)(const MenuLayout &menu, double scale) = nullptr;
     Result<Bytes> (*encodePng)(const Bitmap &bitmap) = nullptr;
@@ -68,7 +70,8 @@ struct ModulePictures {
     std::function<Result<Bitmap>(const Window &)> renderWindow;
     std::function<Result<Bitmap>(const Screens &, WindowServer &, const WindowSystem &,
                                  std::uint32_t displayID, std::span<const MenuLayout> menus,
-                                 std::span<const MenuBarItem> statusItems)>
+                                 std::span<const MenuBarItem> statusItems,
+                                 std::optional<PixelBox> part)>
         renderDisplay;
     std::function<Result<void>(const Bitmap &, const Path &, Files &)> writePng;
     // A menu alone, with its shadow, at the scale.

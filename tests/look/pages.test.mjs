@@ -69,7 +69,7 @@ async function lookingAtDesktop(home, check, environment = {}, beforeOpen = asyn
             await page.setViewport({ width: 1600, height: 1000 });
             await beforeOpen(page);
             await page.goto(await look.url, { timeout: 120000 });
-            await page.waitForSelector('img[data-generation]', { timeout: 120000 });
+            await page.waitForSelector('canvas[data-generation]', { timeout: 120000 });
             await check(page, look);
         } finally {
             await page.close();
@@ -2178,11 +2178,12 @@ test('the live desktop\'s first picture shows the docks without a pointer move',
         // The first picture the page is sent, kept before any later one replaces it.
         new MutationObserver((records) => {
             for (const record of records) {
-                if (window.firstPicture === undefined && record.target.src) {
-                    window.firstPicture = record.target.src;
+                if (window.firstPicture === undefined && record.target.dataset.display) {
+                    window.firstPicture = record.target.toDataURL();
                 }
             }
-        }).observe(document, { subtree: true, attributes: true, attributeFilter: ['src'] });
+        }).observe(document, { subtree: true, attributes: true,
+            attributeFilter: ['data-generation'] });
     }));
 });
 
@@ -2210,13 +2211,13 @@ test('the live desktop magnifies on hover, opens a stack on a click and a menu o
         // read before), `bare` tells whether the picture shows none of that material at the
         // middle of any of them.
         const menuAsDrawn = (formerRows) => {
-            const picture = document.querySelector('#desktop img');
+            const picture = document.querySelector('#desktop canvas');
             const canvas = document.createElement('canvas');
-            canvas.width = picture.naturalWidth;
-            canvas.height = picture.naturalHeight;
+            canvas.width = picture.width;
+            canvas.height = picture.height;
             const context = canvas.getContext('2d');
             context.drawImage(picture, 0, 0);
-            const scale = picture.naturalWidth / picture.getBoundingClientRect().width;
+            const scale = picture.width / picture.getBoundingClientRect().width;
             const origin = picture.getBoundingClientRect();
             const pixels = (box) => context.getImageData(Math.round((box.x - origin.x) * scale),
                 Math.round((box.y - origin.y) * scale), Math.max(1, Math.round(box.width * scale)),
@@ -2306,6 +2307,126 @@ test('the live desktop magnifies on hover, opens a stack on a click and a menu o
         } finally {
             rmSync(pile, { recursive: true, force: true });
         }
+    });
+
+// How many pixels of the display's picture in the page differ from the display drawn whole now
+// (read from the viewer), or why they cannot be compared.
+function composedApart(page, display) {
+    return page.evaluate(async (display) => {
+        const shown = document.querySelector(`canvas[data-display="${display}"]`);
+        const token = new URLSearchParams(location.search).get('t');
+        const reply = await fetch(`/display.png?display=${display}`,
+            { headers: { 'X-Moorlane-Token': token } });
+        if (!reply.ok) return `the whole picture: ${reply.status}`;
+        const whole = await createImageBitmap(await reply.blob(),
+            { colorSpaceConversion: 'none' });
+        if (whole.width !== shown.width || whole.height !== shown.height) {
+            return `${shown.width} × ${shown.height} shown, ${whole.width} × ${whole.height} drawn`;
+        }
+        const canvas = document.createElement('canvas');
+        canvas.width = whole.width;
+        canvas.height = whole.height;
+        const context = canvas.getContext('2d');
+        context.drawImage(whole, 0, 0);
+        const drawn = context.getImageData(0, 0, whole.width, whole.height).data;
+        const composed = shown.getContext('2d').getImageData(0, 0, whole.width, whole.height).data;
+        let apart = 0;
+        for (let i = 0; i < drawn.length; i += 4) {
+            if (drawn[i] !== composed[i] || drawn[i + 1] !== composed[i + 1]
+                || drawn[i + 2] !== composed[i + 2] || drawn[i + 3] !== composed[i + 3]) ++apart;
+        }
+        return apart;
+    }, display);
+}
+
+// Waits until both displays' pictures in the page are, pixel for pixel, the displays drawn whole.
+async function composedAsDrawn(page, what) {
+    for (const display of [1, 2]) {
+        let apart;
+        for (const deadline = Date.now() + 40000; ; await delay(250)) {
+            apart = await composedApart(page, display);
+            if (apart === 0) break;
+            assert.ok(Date.now() < deadline,
+                `after ${what}, display ${display}'s picture in the page is not the display ` +
+                `drawn whole: ${apart} ${typeof apart === 'number' ? 'pixels apart' : ''}`);
+        }
+    }
+}
+
+// The pointer sweeps along the bar of the live desktop's first display (3,200 × 2,000 pixels,
+// a second one beside it of 1,920 × 1,080) in 60 steps over two seconds, as a hand does; the test
+// reports the pictures the page received meanwhile and how long after the first move the first
+// changed one came. What the page composed from the parts it was sent is then, once the desktop
+// rests, each display as drawn whole: after the sweep, a click that opens a popover, a right click
+// that opens a menu, and Escape.
+test('the live desktop follows a sweep across the bar, its pictures composed as drawn',
+    async () => {
+        const home = makeHome({
+            change: (settings, desktop) => {
+                desktop.displays.push({
+                    frame: { height: 1080, width: 1920, x: 1600, y: 0 }, id: 2, main: false,
+                    name: 'Side', scale: 1, uuid: '22222222-2222-4222-8222-222222222222',
+                });
+            },
+        });
+        await lookingAtDesktop(home, async (page) => {
+            const trash = { x: 912, y: 962 };
+            const weather = { x: 744, y: 962 };
+            // The bar drawn and nothing arriving for a second: the sweep starts from rest.
+            for (const deadline = Date.now() + 60000; ; await delay(200)) {
+                const shown = await desktopPicture(page);
+                if (await squaresApart(page, shown, trash, shown, weather) > 20) break;
+                assert.ok(Date.now() < deadline, 'the bar is not drawn');
+            }
+            await page.mouse.move(300, 700);
+            for (const deadline = Date.now() + 30000; ; await delay(250)) {
+                const last = await page.evaluate(() => window.pictureTimes.at(-1)?.at ?? 0);
+                if (await page.evaluate(() => performance.now()) - last > 1000) break;
+                assert.ok(Date.now() < deadline, 'the pictures do not come to rest');
+            }
+            await page.evaluate(() => { window.sweeping = true; });
+            for (let step = 0; step < 60; ++step) {
+                await page.mouse.move(660 + step * 4.7, 962);
+                await delay(2000 / 60);
+            }
+            await screenshot(page, { path: join(outDir, 'desktop-sweep.png') });
+            await delay(500);
+            const { received, firstAfter } = await page.evaluate(() => {
+                const from = window.firstMove;
+                const during = window.pictureTimes.filter((p) => p.at >= from && p.at <= from + 2000);
+                return { received: during.length, firstAfter: during.length > 0
+                    ? Math.round(during[0].at - from) : null };
+            });
+            console.log(`# the sweep: ${received} pictures in 2 s (${received / 2} a second), ` +
+                `the first ${firstAfter} ms after the first move`);
+            assert.ok(received > 0, 'no picture reached the page during the sweep');
+            await composedAsDrawn(page, 'the sweep');
+            await page.mouse.click(weather.x, weather.y);
+            await composedAsDrawn(page, 'the click on the weather tile');
+            await page.mouse.click(200, 200);
+            await page.mouse.click(trash.x, trash.y, { button: 'right' });
+            await page.waitForSelector('#menus [role="menu"]', { timeout: 40000 });
+            await composedAsDrawn(page, 'the right click on the Trash');
+            await screenshot(page, { path: join(outDir, 'desktop-sweep-menu.png') });
+            await page.keyboard.press('Escape');
+            await composedAsDrawn(page, 'Escape');
+        }, {}, (page) => page.evaluateOnNewDocument(() => {
+            // Each picture the page shows, when it showed it; the sweep's first move.
+            window.pictureTimes = [];
+            new MutationObserver((records) => {
+                for (const record of records) {
+                    if (record.target.dataset.display) {
+                        window.pictureTimes.push({ at: performance.now() });
+                    }
+                }
+            }).observe(document, { subtree: true, attributes: true,
+                attributeFilter: ['data-generation'] });
+            document.addEventListener('pointermove', () => {
+                if (window.sweeping && window.firstMove === undefined) {
+                    window.firstMove = performance.now();
+                }
+            }, true);
+        }));
     });
 
 // ---- Menus, shortcuts and sheets as a person reaches them, each tried once as a person would ----
@@ -3187,7 +3308,7 @@ test('the import preview sheet dims the whole window and holds the clicks on the
 
 // The picture of the live desktop's one display (1,600 points wide) the page shows now.
 function desktopPicture(page) {
-    return page.$eval('#desktop img', (e) => e.src);
+    return page.$eval('#desktop canvas', (e) => e.toDataURL());
 }
 
 // Waits for a picture of the live desktop whose square about `at` differs from that of
@@ -3373,7 +3494,7 @@ test('the live desktop shows the alert of Edit Dock on the macOS Dock\'s list an
                 const layer = document.getElementById('ml-root');
                 const watch = new MutationObserver(() => {
                     if (layer.querySelector(editAlert)) {
-                        window.pictureUnderAlert = document.querySelector('#desktop img').src;
+                        window.pictureUnderAlert = document.querySelector('#desktop canvas').toDataURL();
                         watch.disconnect();
                     }
                 });
@@ -3452,7 +3573,7 @@ test('the live desktop welcomes a first start, stores the answer and asks no mor
             });
             await lookingAtDesktop(kept, async (page) => {
                 // The docks drawn and a while after: no question.
-                await page.waitForSelector('img[data-generation]', { timeout: 60000 });
+                await page.waitForSelector('canvas[data-generation]', { timeout: 60000 });
                 await delay(3000);
                 assert.equal(await page.$('[role="alertdialog"]'), null);
             });
@@ -3648,8 +3769,8 @@ test('the window switcher opened by its shortcut brings the chosen window to the
             // The display's picture, in points from its top left: whether a window's edge (its
             // grey outline, darker than the window's fill) crosses the point.
             const edgeAt = (x, y) => page.evaluate((x, y) => {
-                const picture = document.querySelector('img[data-display="1"]');
-                const k = picture.naturalWidth / picture.width;
+                const picture = document.querySelector('canvas[data-display="1"]');
+                const k = picture.width / picture.getBoundingClientRect().width;
                 const canvas = document.createElement('canvas');
                 canvas.width = Math.round(8 * k);
                 canvas.height = 1;
@@ -3682,10 +3803,10 @@ test('the window switcher opened by its shortcut brings the chosen window to the
             // The first pixel from the top, above the dock, of Board's yellow plate (its row in
             // the switcher) or of the blue of a selected row; in points.
             const firstPixel = (kind) => page.evaluate((kind) => {
-                const picture = document.querySelector('img[data-display="1"]');
-                const k = picture.naturalWidth / picture.width;
+                const picture = document.querySelector('canvas[data-display="1"]');
+                const k = picture.width / picture.getBoundingClientRect().width;
                 const canvas = document.createElement('canvas');
-                canvas.width = picture.naturalWidth;
+                canvas.width = picture.width;
                 canvas.height = Math.round(800 * k);
                 const context = canvas.getContext('2d');
                 context.drawImage(picture, 0, 0);

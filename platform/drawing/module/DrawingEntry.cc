@@ -58,10 +58,11 @@ Result<Bitmap> renderWindow(const Window &window) {
 Result<Bitmap> renderDisplay(const Screens &screens, WindowServer &windowServer,
                              const WindowSystem &windows, std::uint32_t displayID,
                              std::span<const MenuLayout> menus,
-                             std::span<const MenuBarItem> statusItems) {
+                             std::span<const MenuBarItem> statusItems,
+                             std::optional<PixelBox> part) {
     try {
         return Renderer::renderDisplay(screens, windowServer, windows, displayID, std::nullopt,
-                                       menus, statusItems);
+                                       menus, statusItems, part);
     } catch (const std::exception &error) {
         return SystemError{EIO, std::string("cannot render a display: ") + error.what()};
     } catch (...) {

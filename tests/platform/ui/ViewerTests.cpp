@@ -25,6 +25,7 @@
 #include <arpa/inet.h>
 #include <dirent.h>
 #include <netinet/in.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/time.h>
 #include <unistd.h>
@@ -36,6 +37,7 @@
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
+#include <deque>
 #include <functional>
 #include <future>
 #include <mutex>
@@ -1050,20 +1052,170 @@ TEST_F(ViewerFixture, AnActionAfterAnUndrawnRebuildIsCheckedAgainstItsPage) {
     viewer.reset();
 }
 
-TEST_F(ViewerFixture, HoldsItsConnectionsToTheLimit) {
-    startPage();
-    std::vector<int> idle;
-    for (std::size_t i = 0; i < Viewer::maxConnections; ++i) {
-        idle.push_back(connectTo(viewer->port()));
+// Another local user's client, without the token, sending no byte: it connects as fast as it
+// can, either holding every connection it gets (up to what the system lets it open) or closing
+// its oldest for each new one beyond a few hundred, as a client that reconnects at once does.
+class HostileClient {
+  public:
+    HostileClient(std::uint16_t port, bool reconnects) {
+        rlimit files{};
+        ::getrlimit(RLIMIT_NOFILE, &files);
+        // Leaves room for the server's own and the test's descriptors.
+        const std::size_t room =
+            files.rlim_cur > 1200 ? std::min<std::size_t>(files.rlim_cur - 600, 4000) : 500;
+        const std::size_t hold = reconnects ? 300 : room;
+        thread_ = std::thread([this, port, hold, reconnects] {
+            std::deque<int> open;
+            while (!stop_) {
+                if (open.size() >= hold) {
+                    if (!reconnects) {
+                        std::this_thread::yield();
+                        continue;
+                    }
+                    ::close(open.front());
+                    open.pop_front();
+                }
+                const int socket = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+                sockaddr_in address{};
+                address.sin_family = AF_INET;
+                address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+                address.sin_port = htons(port);
+                if (socket >= 0 && ::connect(socket, reinterpret_cast<const sockaddr *>(&address),
+                                             sizeof address) == 0) {
+                    open.push_back(socket);
+                    ++connections_;
+                } else if (socket >= 0) {
+                    ::close(socket);
+                }
+            }
+            for (const int socket : open) {
+                ::close(socket);
+            }
+        });
     }
-    // Accepted in the order they came: the one beyond the limit is closed at once.
-    const int beyond = connectTo(viewer->port());
-    char byte = 0;
-    EXPECT_EQ(::recv(beyond, &byte, 1, 0), 0);
-    ::close(beyond);
-    for (const int socket : idle) {
-        ::close(socket);
+    ~HostileClient() {
+        stop_ = true;
+        thread_.join();
     }
+    std::size_t connections() const { return connections_.load(); }
+
+  private:
+    std::atomic<bool> stop_{false};
+    std::atomic<std::size_t> connections_{0};
+    std::thread thread_;
+};
+
+// While such a client runs, the page with its token loads within 2 s each time it is asked, and
+// an open page's inputs are all answered, on the settings views and the live desktop alike.
+TEST_F(ViewerFixture, AClientWithoutTheTokenLocksNoOneOut) {
+    std::atomic<int> moves{0};
+    const auto startDesktop = [&] {
+        return DesktopViewer::start(
+            {
+                .displays =
+                    [] {
+                        return std::vector<DesktopViewer::Display>{{1, {{0, 0}, {80, 60}}, 1}};
+                    },
+                .render = [](std::uint32_t) -> Result<platform::Bitmap> {
+                    return platform::Bitmap{1, 1, 1, {0, 0, 0, 255}};
+                },
+                .encodePng = [](const platform::Bitmap &) -> Result<Bytes> { return Bytes{1}; },
+                .move = [&moves](Point) { ++moves; },
+                .press = [](int, bool, platform::ModifierFlags) {},
+                .wheel = [](double, double, bool) {},
+                .key = [](std::uint16_t, platform::ModifierFlags, std::string) {},
+            },
+            loop);
+    };
+    for (const bool desktop : {false, true}) {
+        for (const bool reconnects : {true, false}) {
+            SCOPED_TRACE(std::string(desktop ? "the live desktop" : "a settings view") +
+                         (reconnects ? ", a client reconnecting" : ", a client holding"));
+            std::unique_ptr<DesktopViewer> desktopViewer;
+            if (desktop) {
+                desktopViewer = startDesktop();
+                ASSERT_NE(desktopViewer, nullptr);
+            } else {
+                startPage();
+            }
+            const std::uint16_t port = desktop ? desktopViewer->port() : viewer->port();
+            const std::string token = desktop ? desktopViewer->token() : viewer->token();
+            const std::string host = "Host: 127.0.0.1:" + std::to_string(port) + "\r\n";
+            const std::string origin = "Origin: http://127.0.0.1:" + std::to_string(port) + "\r\n";
+            moves = 0;
+            calls.clear();
+            whileServing([&] {
+                EventStream events(port, token);
+                const std::string first = events.nextData(desktop ? "displays" : "render");
+                ASSERT_FALSE(first.empty());
+                const std::string body =
+                    desktop ? R"({"op":"move","x":5,"y":5})"
+                            : action(numberIn(first, "generation"), nodeWithAnchor(first, "add"),
+                                     "key", "{\"code\":0}");
+                const std::string input =
+                    std::string(desktop ? "POST /input" : "POST /act") + " HTTP/1.1\r\n" + host +
+                    origin + "X-Moorlane-Token: " + token +
+                    "\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
+                HostileClient hostile(port, reconnects);
+                // More than the server keeps waiting at once.
+                while (hostile.connections() < 300) {
+                    std::this_thread::yield();
+                }
+                double slowest = 0;
+                int answered = 0;
+                constexpr int asked = 8;
+                for (int i = 0; i < asked; ++i) {
+                    const auto started = std::chrono::steady_clock::now();
+                    const Response page = exchange(
+                        std::uint16_t{port}, "GET /?t=" + token + " HTTP/1.1\r\n" + host + "\r\n");
+                    slowest = std::max(slowest, std::chrono::duration<double>(
+                                                    std::chrono::steady_clock::now() - started)
+                                                    .count());
+                    EXPECT_EQ(page.status, 200);
+                    answered += exchange(std::uint16_t{port}, input).status == 200 ? 1 : 0;
+                }
+                EXPECT_LT(slowest, 2.0);
+                EXPECT_EQ(answered, asked);
+            });
+            if (desktop) {
+                EXPECT_EQ(moves.load(), 8);
+                desktopViewer.reset();
+            } else {
+                EXPECT_EQ(calls.size(), 8U);
+                viewer.reset();
+            }
+        }
+    }
+}
+
+// A request's body trickled byte by byte does not keep its connection: the request as a whole,
+// head and body, has the head's time from its accept.
+TEST_F(ViewerFixture, ARequestTrickledPastItsTimeIsRefused) {
+    constexpr double headSeconds = 1;
+    viewer = Viewer::start(text("page"), {200, 100}, loop, fonts, symbols, {},
+                           {.headSeconds = headSeconds});
+    ASSERT_NE(viewer, nullptr);
+    const int socket = connectTo(viewer->port());
+    sendAll(socket, "POST /act HTTP/1.1\r\n" + hostLine() + "\r\n" + originLine() +
+                        "\r\nX-Moorlane-Token: " + viewer->token() +
+                        "\r\nContent-Length: 4000\r\n\r\n");
+    const auto started = std::chrono::steady_clock::now();
+    std::atomic<bool> done{false};
+    std::thread trickle([&] {
+        while (!done) {
+            static_cast<void>(::send(socket, "x", 1, MSG_NOSIGNAL | MSG_DONTWAIT));
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+    });
+    char head[13] = {};
+    const ssize_t got = ::recv(socket, head, 12, MSG_WAITALL);
+    const std::chrono::duration<double> waited = std::chrono::steady_clock::now() - started;
+    done = true;
+    trickle.join();
+    ::close(socket);
+    ASSERT_EQ(got, 12);
+    EXPECT_EQ(std::string(head), "HTTP/1.1 408");
+    EXPECT_LT(waited.count(), headSeconds + 2);
 }
 
 // Slow clients cannot hold the connections: eight that trickle their heads, or trickle on after
@@ -1122,7 +1274,6 @@ TEST_F(ViewerFixture, TricklingClientsAreDroppedSoThatThePageIsAnsweredWithinThe
         done = true;
         trickle.join();
         EXPECT_EQ(status, 200);
-        EXPECT_GT(tries, 1) << "the tricklers held every connection at first";
         EXPECT_LT(waited.count(), headSeconds + 2);
         for (const int socket : tricklers) {
             ::close(socket);
@@ -1212,7 +1363,7 @@ TEST(DesktopViewerPictures, EncodingAPictureHoldsNeitherTheMainLoopNorTheLaterPi
             }
             const auto frame = nlohmann::json::parse(data);
             generations.push_back(frame.at("generation").get<std::uint64_t>());
-            const auto png = Base64::decode(frame.at("png").get<std::string>());
+            const auto png = Base64::decode(frame.at("tiles").at(0).at("png").get<std::string>());
             reds.push_back(png && png->size() == 1 ? (*png)[0] : -1);
         }
         loop.post([&loop] { loop.quit(0); });
@@ -1234,6 +1385,38 @@ TEST(DesktopViewerPictures, EncodingAPictureHoldsNeitherTheMainLoopNorTheLaterPi
         << ::testing::PrintToString(generations);
     // Stopped with nothing left to encode: the encoder's thread is joined.
     viewer.reset();
+}
+
+// What a pass draws again for the areas that changed: the display's pixels under them (y down
+// from the top, at the display's scale), widened to whole squares, cut to the picture, and
+// joined where they overlap.
+TEST(DesktopViewerPictures, DrawsAgainTheSquaresOfPixelsUnderWhatChanged) {
+    const DesktopViewer::Display main{1, {{0, 0}, {1600, 1000}}, 2};
+    const DesktopViewer::Display side{2, {{1600, 0}, {1920, 1080}}, 1};
+    const struct {
+        const char *what;
+        DesktopViewer::Display display;
+        std::vector<Rect> areas;
+        std::vector<platform::PixelBox> boxes;
+    } cases[] = {
+        {"a corner", main, {{{0, 0}, {10, 10}}}, {{0, 1952, 32, 48}}},
+        {"off the display", main, {{{2000, 0}, {10, 10}}}, {}},
+        {"two that overlap",
+         main,
+         {{{100, 100}, {50, 50}}, {{120, 100}, {50, 50}}},
+         {{192, 1696, 160, 128}}},
+        {"apart",
+         main,
+         {{{0, 0}, {10, 10}}, {{800, 500}, {1, 1}}},
+         {{0, 1952, 32, 48}, {1600, 992, 32, 32}}},
+        {"the top of a display beside", side, {{{1600, 1070}, {5, 10}}}, {{0, 0, 32, 32}}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        const int width = static_cast<int>(c.display.frame.width() * c.display.scale);
+        const int height = static_cast<int>(c.display.frame.height() * c.display.scale);
+        EXPECT_EQ(DesktopViewer::pixelsUnder(c.display, c.areas, width, height), c.boxes);
+    }
 }
 
 // The live desktop follows what changes by itself once the desktop tells of it, long before the
@@ -1270,8 +1453,8 @@ TEST(DesktopViewerPictures, AChangeTheDesktopTellsOfIsDrawnBeforeTheIdleCheck) {
             if (data.empty()) {
                 return -1;
             }
-            const auto png =
-                Base64::decode(nlohmann::json::parse(data).at("png").get<std::string>());
+            const auto png = Base64::decode(
+                nlohmann::json::parse(data).at("tiles").at(0).at("png").get<std::string>());
             return png && png->size() == 1 ? int((*png)[0]) : -1;
         };
         reds.push_back(nextRed());

@@ -7,6 +7,7 @@
 #include "platform/desktop/Screens.h"
 #include "platform/graphics/Canvas.h"
 #include "platform/graphics/Image.h"
+#include "platform/graphics/PictureChanges.h"
 #include "platform/linux/LinuxFiles.h"
 #include "platform/linux/LinuxPluginLoader.h"
 #include "platform/sim/SimulatedFonts.h"
@@ -105,12 +106,31 @@ TEST_F(DrawingModuleTest, TheBuiltModuleBringsPangoCairoAndThePixelPointerTest) 
     LinuxFiles files;
     EXPECT_TRUE(pictures.writePng(*picture, temp / "window.png", files).ok());
     EXPECT_TRUE(std::filesystem::is_regular_file(temp / "window.png"));
-    const Result<Bitmap> display =
-        pictures.renderDisplay(*platform->screens, *platform->windowServer, *platform->windows,
-                               platform->screens->screens().front().displayID, {}, {});
+    // A menu over the display, so that its part is drawn over windows, menu bar and desktop.
+    auto over = std::make_shared<Menu>();
+    over->insert(std::make_shared<MenuItem>(MenuItem{.title = "Open"}), 0);
+    const MenuLayout open = MenuLayout::place(over, {60, 20}, *platform->fonts,
+                                              platform->screens->screens().front().frame);
+    const std::vector<MenuLayout> menus{open};
+    const auto drawDisplay = [&](std::optional<PixelBox> part) {
+        return pictures.renderDisplay(
+            *platform->screens, *platform->windowServer, *platform->windows,
+            platform->screens->screens().front().displayID, menus, {}, part);
+    };
+    const Result<Bitmap> display = drawDisplay(std::nullopt);
     ASSERT_TRUE(display.ok());
     EXPECT_EQ(display->width, static_cast<int>(platform->screens->screens().front().frame.width() *
                                                platform->screens->screens().front().backingScale));
+    // A part of the display is the same pixels as the whole display there, the window's edge,
+    // the menu and its shadow among them; one past the display's edge is cut to it.
+    const PixelBox edge{display->width - 50, display->height - 200, 100, 150};
+    for (const PixelBox asked : {PixelBox{32, display->height - 160, 224, 96}, edge}) {
+        const Result<Bitmap> part = drawDisplay(asked);
+        ASSERT_TRUE(part.ok());
+        const PixelBox cut{asked.x, asked.y, std::min(asked.width, display->width - asked.x),
+                           asked.height};
+        EXPECT_EQ(*part, PictureChanges::crop(*display, cut));
+    }
     // A menu alone at scale 2, its shadow's margin around it, and a PNG in memory.
     auto menu = std::make_shared<Menu>();
     menu->insert(std::make_shared<MenuItem>(MenuItem{.title = "Open"}), 0);

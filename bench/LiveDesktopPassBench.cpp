@@ -1,0 +1,198 @@
+// The live desktop's pass for a hover change, as the page of `--look desktop` gets it: a
+// magnified bar on a display of 3,200 × 2,000 pixels (1,600 × 1,000 points at scale 2) beside one
+// of 1,920 × 1,080, the pointer moved one step along the bar and the bar's animation stepped, then
+// for each display what the viewer does: the windows' pictures compared with the last (what the
+// display is drawn from), the pixels under the changed windows drawn again (the parts of the
+// display, DesktopViewer::pixelsUnder), compared square by square with the picture the page has,
+// the changed squares encoded as PNG and written into the frame event for the stream.
+// "xFrame30" is that time as a share of a 30 Hz frame (33.3 ms); "xFrame30Whole" the same for
+// what a pass did before: the changed display drawn whole and sent as one PNG in Base64.
+#include "Moorlane/docks/DockPanelController.h"
+#include "bench/BenchPlatform.h"
+#include "core/settings/DockSettings.h"
+#include "foundation/Base64.h"
+#include "platform/desktop/Screens.h"
+#include "platform/drawing/Renderer.h"
+#include "platform/graphics/PictureChanges.h"
+#include "platform/sim/Desktop.h"
+#include "platform/ui/DesktopViewer.h"
+#include "platform/windows/WindowSystem.h"
+
+#include <benchmark/benchmark.h>
+#include <nlohmann/json.hpp>
+
+#include <chrono>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace moorlane {
+namespace {
+namespace MOORLANE_UNITY_ID {
+
+constexpr double frame30 = 1.0 / 30;
+
+platform::sim::DesktopWorld twoDisplays() {
+    platform::sim::DesktopWorld world = platform::sim::DesktopWorld::standard();
+    world.systemDock.reset();
+    world.displays.resize(1);
+    world.displays.front().frame = {{0, 0}, {1600, 1000}};
+    world.displays.front().scale = 2;
+    platform::sim::SimulatedDisplay side = world.displays.front();
+    side.id = 2;
+    side.uuid = "22222222-2222-4222-8222-222222222222";
+    side.name = "Side";
+    side.main = false;
+    side.frame = {{1600, 0}, {1920, 1080}};
+    side.scale = 1;
+    world.displays.push_back(side);
+    world.indexDisplays();
+    return world;
+}
+
+struct TwoDisplaysAndABar : bench::BenchPlatform {
+    DockSettings settings;
+    std::shared_ptr<DockPanelController> panel;
+
+    TwoDisplaysAndABar() : BenchPlatform(twoDisplays()) {
+        const platform::ScreenRecord screen = platform->screens->screens().front();
+        const Uuid dockID = *settings.addDock(screen.displayUUID, DockEdge::bottom);
+        std::vector<Tile> tiles;
+        for (int i = 0; i < 16; ++i) {
+            Tile tile;
+            tile.source = Tile::Source::ofItem(
+                DockItem::app("/Applications/App" + std::to_string(i) + ".app"));
+            tile.title = "App " + std::to_string(i);
+            tiles.push_back(std::move(tile));
+        }
+        DockPanelHost host = DockPanelController::defaultHost();
+        host.settings = [this] { return &settings; };
+        panel = std::make_shared<DockPanelController>(dockID, host);
+        panel->update(screen, *settings.dock(dockID), tiles, settings, false);
+    }
+};
+
+// What the viewer keeps of one display.
+struct Shown {
+    ui::DesktopViewer::Display display;
+    platform::Bitmap picture;
+    // The pictures of the windows on it, by number, with their frames.
+    std::map<std::uint32_t, std::pair<Rect, platform::Bitmap>> windows;
+};
+
+std::string frameEvent(std::uint32_t display, const platform::Bitmap &picture,
+                       const std::vector<platform::PixelBox> &boxes) {
+    nlohmann::json tiles = nlohmann::json::array();
+    for (const platform::PixelBox &box : boxes) {
+        const Bytes png = platform::PictureChanges::encodePng(
+            platform::PictureChanges::crop(picture, box), {0, 0, box.width, box.height});
+        tiles.push_back({{"x", box.x},
+                         {"y", box.y},
+                         {"width", box.width},
+                         {"height", box.height},
+                         {"png", Base64::encode(png)}});
+    }
+    return nlohmann::json{{"display", display},
+                          {"width", picture.width},
+                          {"height", picture.height},
+                          {"tiles", std::move(tiles)}}
+        .dump();
+}
+
+// One pass over the displays: the frame events it sends.
+std::size_t pass(platform::Platform &live, std::vector<Shown> &shown) {
+    std::size_t sent = 0;
+    for (Shown &one : shown) {
+        const Rect frame = one.display.frame;
+        std::vector<Rect> areas;
+        std::map<std::uint32_t, std::pair<Rect, platform::Bitmap>> windows;
+        for (const auto &window : live.windows->orderedWindows()) {
+            const Rect at = window->frame().standardized();
+            if (!(window->alpha() > 0) || !at.intersects(frame)) {
+                continue;
+            }
+            Result<platform::Bitmap> picture = platform::Renderer::render(*window);
+            const auto before = one.windows.find(window->number());
+            if (before == one.windows.end() || before->second.first != at || !picture.ok() ||
+                before->second.second != *picture) {
+                areas.push_back(at);
+                if (before != one.windows.end()) {
+                    areas.push_back(before->second.first);
+                }
+            }
+            if (picture.ok()) {
+                windows[window->number()] = {at, std::move(*picture)};
+            }
+        }
+        one.windows = std::move(windows);
+        std::vector<platform::PixelBox> changed;
+        for (const platform::PixelBox &box : ui::DesktopViewer::pixelsUnder(
+                 one.display, areas, one.picture.width, one.picture.height)) {
+            const Result<platform::Bitmap> part = platform::Renderer::renderDisplay(
+                *live.screens, *live.windowServer, *live.windows, one.display.id, {}, {}, {}, box);
+            if (part.ok()) {
+                for (const platform::PixelBox &differs :
+                     platform::PictureChanges::paste(one.picture, *part, box)) {
+                    changed.push_back(differs);
+                }
+            }
+        }
+        if (!changed.empty()) {
+            benchmark::DoNotOptimize(frameEvent(one.display.id, one.picture, changed));
+            ++sent;
+        }
+    }
+    return sent;
+}
+
+void BM_LiveDesktopPassForAHoverChange(benchmark::State &state) {
+    TwoDisplaysAndABar bar;
+    platform::Platform &live = *bar.platform;
+    std::vector<Shown> shown;
+    for (const platform::ScreenRecord &screen : live.screens->screens()) {
+        Shown one;
+        one.display = {screen.displayID, screen.frame, screen.backingScale};
+        one.picture = *platform::Renderer::renderDisplay(*live.screens, *live.windowServer,
+                                                         *live.windows, screen.displayID);
+        shown.push_back(std::move(one));
+    }
+    DockBarView &view = bar.panel->barView();
+    const Rect along = bar.panel->barFrame;
+    double x = along.minX();
+    const auto hover = [&] {
+        x = x + 9.7 < along.maxX() ? x + 9.7 : along.minX();
+        view.pointerMoved({x, along.midY()});
+        view.stepAnimations(1.0 / 60);
+    };
+    // The bar settles under the pointer before the passes are timed.
+    for (int i = 0; i < 30; ++i) {
+        hover();
+        pass(live, shown);
+    }
+    double passes = 0;
+    double wholes = 0;
+    std::size_t sent = 0;
+    for (auto _ : state) {
+        hover();
+        passes += bench::TimedApart::timed([&] { sent += pass(live, shown); });
+        // Before: the changed display drawn whole, compared whole and sent as one PNG.
+        wholes += bench::TimedApart::timed([&] {
+            const Result<platform::Bitmap> whole = platform::Renderer::renderDisplay(
+                *live.screens, *live.windowServer, *live.windows, shown.front().display.id);
+            benchmark::DoNotOptimize(*whole == shown.front().picture);
+            const Result<Bytes> png = platform::Renderer::encodePng(*whole);
+            benchmark::DoNotOptimize(Base64::encode(*png));
+        });
+    }
+    const double count = double(state.iterations());
+    state.counters["pass_ms"] = passes / count * 1000;
+    state.counters["framesPerPass"] = double(sent) / count;
+    state.counters["xFrame30"] = passes / count / frame30;
+    state.counters["xFrame30Whole"] = wholes / count / frame30;
+}
+BENCHMARK(BM_LiveDesktopPassForAHoverChange)->Unit(benchmark::kMillisecond)->Iterations(20);
+
+} // namespace MOORLANE_UNITY_ID
+} // namespace
+} // namespace moorlane

@@ -1,0 +1,251 @@
+// The live desktop's page: one picture per display, placed as the displays lie (a point is a CSS
+// pixel), each a canvas that the parts of it that changed are drawn onto as they come; and every
+// pointer, wheel and key event sent in order, one request at a time, pointer moves coalesced
+// while one is on its way.
+'use strict';
+(() => {
+  const token = new URLSearchParams(location.search).get('t') || '';
+  const desktop = document.getElementById('desktop');
+  let bounds = { minX: 0, maxY: 0 };
+  const pictures = new Map();
+
+  const queue = [];
+  let sending = false;
+  function send(input) {
+    const last = queue[queue.length - 1];
+    if (input.op === 'move' && last && last.op === 'move') queue[queue.length - 1] = input;
+    else queue.push(input);
+    pump();
+  }
+  async function pump() {
+    if (sending) return;
+    sending = true;
+    while (queue.length > 0) {
+      const input = queue.shift();
+      try {
+        await fetch('/input', { method: 'POST', headers: { 'Content-Type': 'application/json',
+          'X-Moorlane-Token': token }, body: JSON.stringify(input) });
+      } catch (error) { /* the application went: nothing to tell */ }
+    }
+    sending = false;
+  }
+  const modifiersOf = (event) => [
+    event.shiftKey && 'shift', event.ctrlKey && 'control', event.altKey && 'option',
+    event.metaKey && 'command'].filter(Boolean);
+  const at = (event) => {
+    const box = desktop.getBoundingClientRect();
+    return { x: bounds.minX + (event.clientX - box.left), y: bounds.maxY - (event.clientY - box.top) };
+  };
+
+  desktop.addEventListener('pointermove', (event) => send({ op: 'move', ...at(event) }));
+  desktop.addEventListener('pointerdown', (event) => {
+    event.preventDefault();
+    desktop.setPointerCapture(event.pointerId);
+    send({ op: 'down', button: event.button === 2 ? 1 : 0, modifiers: modifiersOf(event), ...at(event) });
+  });
+  desktop.addEventListener('pointerup', (event) => {
+    send({ op: 'up', button: event.button === 2 ? 1 : 0, modifiers: modifiersOf(event), ...at(event) });
+  });
+  desktop.addEventListener('contextmenu', (event) => event.preventDefault());
+  desktop.addEventListener('wheel', (event) => {
+    event.preventDefault();
+    send({ op: 'move', ...at(event) });
+    // Lines or pages come from a notched wheel, pixels from a trackpad or a smooth wheel.
+    send({ op: 'wheel', dx: -event.deltaX, dy: -event.deltaY, lines: event.deltaMode !== 0 });
+  }, { passive: false });
+  // The alerts and panels the application shows, over the main display: a person's clicks,
+  // texts and Return or Escape there are acts on the dialog they were made on, the topmost one
+  // taking the keys.
+  const layer = document.getElementById('ml-root');
+  const dialogOf = (element) => element.closest('[data-alert], [data-panel]');
+  const topDialog = () => [...layer.querySelectorAll('[data-alert], [data-panel]')].at(-1) ?? null;
+  const isPanel = (dialog) => dialog.dataset.panel !== undefined;
+  const dialogAct = (dialog, value) => send(isPanel(dialog)
+    ? { op: 'panel', value: { panel: Number(dialog.dataset.panel),
+        listing: Number(dialog.dataset.panelListing), ...value } }
+    : { op: 'alert', value: { alert: Number(dialog.dataset.alert), ...value } });
+  layer.addEventListener('click', (event) => {
+    const dialog = dialogOf(event.target);
+    if (dialog === null) return;
+    const button = event.target.closest('[data-alert-button]');
+    const act = event.target.closest('[data-panel-act]');
+    const entry = event.target.closest('[data-panel-entry]');
+    if (button !== null) {
+      dialogAct(dialog, { act: 'press', button: Number(button.dataset.alertButton) });
+    } else if (act !== null && !act.disabled) {
+      dialogAct(dialog, { act: act.dataset.panelAct });
+    } else if (entry !== null) {
+      dialogAct(dialog, { act: event.detail >= 2 ? 'open' : 'select',
+        entry: Number(entry.dataset.panelEntry),
+        extend: event.shiftKey || event.metaKey || event.ctrlKey });
+    }
+  });
+  layer.addEventListener('input', (event) => {
+    const dialog = dialogOf(event.target);
+    if (dialog === null) return;
+    if (event.target.matches('[data-panel-name]')) {
+      dialogAct(dialog, { act: 'name', name: event.target.value });
+    } else if (event.target.matches('[data-alert-field]')) {
+      dialogAct(dialog, { act: 'field', field: Number(event.target.dataset.alertField),
+        text: event.target.value });
+    }
+  });
+  layer.addEventListener('change', (event) => {
+    const dialog = dialogOf(event.target);
+    if (dialog !== null && event.target.matches('[data-alert-check]')) {
+      dialogAct(dialog, { act: 'check', which: event.target.dataset.alertCheck,
+        on: event.target.checked });
+    }
+  });
+  // A dialog's field keeps its text, caret and focus across the dialogs drawn again; a new
+  // dialog's first field takes the keyboard (a save panel's name before its extension chosen).
+  const dialogKey = (dialog) => (isPanel(dialog) ? 'p' : 'a') + (dialog.dataset.panel ?? dialog.dataset.alert);
+  const seen = new Set();
+  const drawDialogs = (data) => {
+    const active = document.activeElement;
+    const field = active instanceof HTMLInputElement && active.type === 'text' &&
+      layer.contains(active) ? active : null;
+    const kept = field && { dialog: dialogKey(dialogOf(field)), value: field.value,
+      selector: field.matches('[data-panel-name]') ? '[data-panel-name]'
+        : '[data-alert-field="' + field.dataset.alertField + '"]',
+      caret: [field.selectionStart, field.selectionEnd] };
+    layer.style.left = (data.x - bounds.minX) + 'px';
+    layer.style.top = (bounds.maxY - data.y - data.height) + 'px';
+    layer.style.width = data.width + 'px';
+    layer.style.height = data.height + 'px';
+    layer.innerHTML = data.html;
+    for (const dialog of layer.querySelectorAll('[data-alert], [data-panel]')) {
+      const key = dialogKey(dialog);
+      const again = kept && kept.dialog === key ? dialog.querySelector(kept.selector) : null;
+      if (again) {
+        again.value = kept.value;
+        again.focus({ preventScroll: true });
+        again.setSelectionRange(kept.caret[0], kept.caret[1]);
+      } else if (!seen.has(key)) {
+        const first = dialog.querySelector('[data-alert-first], [data-panel-name]');
+        if (first) {
+          const dot = first.matches('[data-panel-name]') ? first.value.lastIndexOf('.') : -1;
+          first.focus({ preventScroll: true });
+          first.setSelectionRange(0, dot > 0 ? dot : first.value.length);
+        }
+      }
+      seen.add(key);
+    }
+  };
+
+  document.addEventListener('keydown', (event) => {
+    const dialog = topDialog();
+    if (dialog !== null) {
+      // Return is the default button, Escape the one that takes it; other keys stay in the
+      // dialog's fields.
+      if (['Enter', 'NumpadEnter', 'Escape'].includes(event.code)) {
+        event.preventDefault();
+        const escape = event.code === 'Escape';
+        dialogAct(dialog, isPanel(dialog) ? { act: escape ? 'cancel' : 'confirm' }
+          : { act: escape ? 'escape' : 'return' });
+      }
+      return;
+    }
+    event.preventDefault();
+    send({ op: 'key', code: event.code, modifiers: modifiersOf(event),
+           characters: event.key.length === 1 ? event.key : '' });
+  });
+
+  const events = new EventSource('/events?t=' + encodeURIComponent(token));
+  // Each event is handled once those before it are: a picture's parts are decoded first, so that
+  // the menus and dialogs sent after it never show ahead of it.
+  let handled = Promise.resolve();
+  const inOrder = (name, handle) => events.addEventListener(name, (message) => {
+    const data = JSON.parse(message.data);
+    handled = handled.then(() => handle(data)).catch(() => {});
+  });
+  inOrder('displays', (data) => {
+    const displays = data.displays;
+    bounds = {
+      minX: Math.min(...displays.map((d) => d.x)), maxX: Math.max(...displays.map((d) => d.x + d.width)),
+      minY: Math.min(...displays.map((d) => d.y)), maxY: Math.max(...displays.map((d) => d.y + d.height)),
+    };
+    desktop.style.width = (bounds.maxX - bounds.minX) + 'px';
+    desktop.style.height = (bounds.maxY - bounds.minY) + 'px';
+    desktop.replaceChildren();
+    pictures.clear();
+    for (const d of displays) {
+      const picture = document.createElement('canvas');
+      picture.setAttribute('role', 'img');
+      picture.setAttribute('aria-label', 'Display ' + d.id);
+      picture.dataset.display = String(d.id);
+      picture.width = 0;
+      picture.height = 0;
+      picture.style.left = (d.x - bounds.minX) + 'px';
+      picture.style.top = (bounds.maxY - d.y - d.height) + 'px';
+      picture.style.width = d.width + 'px';
+      picture.style.height = d.height + 'px';
+      desktop.appendChild(picture);
+      pictures.set(d.id, picture);
+    }
+  });
+  // The open menus as the page's own elements over their pictures, for assistive software.
+  const menus = document.createElement('div');
+  menus.id = 'menus';
+  const place = (element, frame, within) => {
+    element.style.left = (frame.x - within.x) + 'px';
+    element.style.top = (within.y + within.height - frame.y - frame.height) + 'px';
+    element.style.width = frame.width + 'px';
+    element.style.height = frame.height + 'px';
+  };
+  inOrder('menus', (data) => {
+    menus.replaceChildren();
+    const whole = { x: bounds.minX, y: bounds.minY, height: bounds.maxY - bounds.minY };
+    for (const open of data.menus) {
+      const menu = document.createElement('div');
+      menu.setAttribute('role', 'menu');
+      if (open.title) menu.setAttribute('aria-label', open.title);
+      place(menu, open, whole);
+      for (const shown of open.rows) {
+        const row = document.createElement('div');
+        if (shown.separator) {
+          row.setAttribute('role', 'separator');
+        } else {
+          row.setAttribute('role', shown.state === 'off' ? 'menuitem' : 'menuitemcheckbox');
+          if (shown.state !== 'off') {
+            row.setAttribute('aria-checked', shown.state === 'on' ? 'true' : 'mixed');
+          }
+          if (!shown.enabled) row.setAttribute('aria-disabled', 'true');
+          if (shown.submenu) row.setAttribute('aria-haspopup', 'menu');
+          row.textContent = shown.title;
+        }
+        place(row, shown, open);
+        menu.appendChild(row);
+      }
+      menus.appendChild(menu);
+    }
+    desktop.appendChild(menus);
+  });
+  inOrder('dialogs', drawDialogs);
+  // The parts of a display's picture that changed, each a PNG at its place in the picture's
+  // pixels, drawn together once all are decoded.
+  inOrder('frame', async (frame) => {
+    const picture = pictures.get(frame.display);
+    if (!picture) return;
+    // Decoded off the page's thread, each as it is, without a colour conversion.
+    const parts = await Promise.all(frame.tiles.map(async (tile) => {
+      const bytes = Uint8Array.from(atob(tile.png), (c) => c.charCodeAt(0));
+      const image = await createImageBitmap(new Blob([bytes], { type: 'image/png' }),
+        { colorSpaceConversion: 'none', premultiplyAlpha: 'premultiply' });
+      return { tile, image };
+    }));
+    if (picture.width !== frame.width || picture.height !== frame.height) {
+      picture.width = frame.width;
+      picture.height = frame.height;
+    }
+    const context = picture.getContext('2d');
+    context.imageSmoothingEnabled = false;
+    for (const { tile, image } of parts) {
+      context.clearRect(tile.x, tile.y, tile.width, tile.height);
+      context.drawImage(image, tile.x, tile.y);
+      image.close();
+    }
+    picture.dataset.generation = String(frame.generation);
+    desktop.dataset.generation = String(frame.generation);
+  });
+})();
