@@ -78,6 +78,7 @@
 #include "platform/system/FileKinds.h"
 #include "platform/ui/DesktopViewer.h"
 #include "platform/ui/Viewer.h"
+#include "platform/windows/Controls.h"
 #include "platform/windows/DisplayLink.h"
 #include "platform/windows/DrawingModule.h"
 #include "platform/windows/Window.h"
@@ -393,6 +394,8 @@ struct DesktopScene {
         moorlane::Rect frame{};
         double alpha = 0;
         std::optional<moorlane::platform::Bitmap> picture;
+        // Its shown materials on the screen, which blur what lies beneath them.
+        std::vector<moorlane::Rect> materials;
         bool operator==(const Own &) const = default;
     };
     std::vector<Own> own;
@@ -427,6 +430,19 @@ std::optional<std::vector<moorlane::Rect>> changedAreas(const DesktopScene &befo
         areas.push_back(was.frame);
         areas.push_back(is.frame);
     }
+    // A material shows a blur of what lies beneath it: a change near one changes it too.
+    const std::size_t changedWindows = areas.size();
+    for (std::size_t i = 0; i < changedWindows; ++i) {
+        const Rect near = areas[i].insetBy(-moorlane::platform::EffectView::blurReach,
+                                           -moorlane::platform::EffectView::blurReach);
+        for (const DesktopScene::Own &window : now.own) {
+            for (const Rect &material : window.materials) {
+                if (near.intersects(material)) {
+                    areas.push_back(near.intersection(material));
+                }
+            }
+        }
+    }
     if (before.menus != now.menus || before.menuFrames != now.menuFrames) {
         // A menu's shadow reaches beyond its frame.
         constexpr double shadow = 32;
@@ -437,6 +453,21 @@ std::optional<std::vector<moorlane::Rect>> changedAreas(const DesktopScene &befo
         }
     }
     return areas;
+}
+
+// The shown materials among the view and its subviews, on the screen of a window at `origin`.
+void materialsOn(const moorlane::platform::View &view, moorlane::Point origin,
+                 std::vector<moorlane::Rect> &out) {
+    if (view.hidden || !(view.alpha > 0)) {
+        return;
+    }
+    if (dynamic_cast<const moorlane::platform::EffectView *>(&view) != nullptr) {
+        const moorlane::Rect in = view.convertToView(view.bounds(), nullptr).standardized();
+        out.push_back({{origin.x + in.minX(), origin.y + in.minY()}, in.size});
+    }
+    for (const auto &subview : view.subviews()) {
+        materialsOn(*subview, origin, out);
+    }
 }
 
 DesktopScene sceneOf(moorlane::platform::Platform &live,
@@ -481,9 +512,14 @@ DesktopScene sceneOf(moorlane::platform::Platform &live,
             continue;
         }
         Result<Bitmap> picture = pictures.renderWindow(*window);
+        std::vector<Rect> materials;
+        if (const auto content = window->contentView()) {
+            materialsOn(*content, at.origin, materials);
+        }
         scene.own.push_back(
             {window->number(), at, window->alpha(),
-             picture.ok() ? std::optional<Bitmap>(std::move(*picture)) : std::nullopt});
+             picture.ok() ? std::optional<Bitmap>(std::move(*picture)) : std::nullopt,
+             std::move(materials)});
     }
     for (const MenuLayout &menu : menus) {
         scene.menuFrames.push_back(menu.frame.standardized());

@@ -3,13 +3,14 @@
 #include "platform/desktop/Screens.h"
 #include "platform/desktop/WindowServer.h"
 #include "platform/drawing/CairoCanvas.h"
+#include "platform/drawing/FrameDamage.h"
 #include "platform/drawing/MenuDrawing.h"
 #include "platform/drawing/PangoFonts.h"
 #include "platform/files/Files.h"
 #include "platform/graphics/Image.h"
-#include "platform/input/MenuLayout.h"
-#include "platform/drawing/FrameDamage.h"
 #include "platform/graphics/RecordingCanvas.h"
+#include "platform/input/MenuLayout.h"
+#include "platform/windows/Controls.h"
 #include "platform/windows/Layer.h"
 #include "platform/windows/View.h"
 #include "platform/windows/Window.h"
@@ -904,7 +905,14 @@ std::optional<double> number(const RawValue *value) {
 
 // How far a material blurs what lies beneath it: three box passes of this radius come close to
 // a Gaussian of about the same deviation, enough that text under a panel cannot be read.
-constexpr double materialBlurPoints = 10;
+constexpr double materialBlurPoints = EffectView::blurRadius;
+
+int blurRadius(double scale) {
+    return std::max(1, static_cast<int>(std::lround(materialBlurPoints * scale)));
+}
+
+// How far from a pixel the blur of a material reads: three passes each way.
+int blurReach(double scale) { return 3 * blurRadius(scale) + 2; }
 
 // Whether the view is a material. The controls are the program's, not this module's: the class
 // is known by its name, as the module holds no type information of its own for it.
@@ -969,9 +977,12 @@ void blurBeneath(cairo_t *cairo, cairo_surface_t *surface, cairo_pattern_t *draw
                  double alpha) {
     const int surfaceWidth = cairo_image_surface_get_width(surface);
     const int surfaceHeight = cairo_image_surface_get_height(surface);
-    const int radius = std::max(1, static_cast<int>(std::lround(materialBlurPoints * scale)));
+    const int radius = blurRadius(scale);
     std::vector<std::uint32_t> line;
     cairo_surface_flush(surface);
+    // Where the display's pixel (0, 0) lies on the surface.
+    double offsetX = 0, offsetY = 0;
+    cairo_surface_get_device_offset(surface, &offsetX, &offsetY);
     // The window's own pixels: where it covers a material whole, nothing beneath shows.
     cairo_surface_t *own = nullptr;
     if (cairo_pattern_get_surface(drawn, &own) != CAIRO_STATUS_SUCCESS ||
@@ -1016,11 +1027,12 @@ void blurBeneath(cairo_t *cairo, cairo_surface_t *surface, cairo_pattern_t *draw
         if (opaque(material)) {
             continue;
         }
-        // The material on the display, with room around it for the blur to draw from.
-        const double x0 = std::floor(windowOrigin.x + material.minX()) - 3 * radius;
-        const double y0 = std::floor(windowOrigin.y + material.minY()) - 3 * radius;
-        const double x1 = std::ceil(windowOrigin.x + material.maxX()) + 3 * radius;
-        const double y1 = std::ceil(windowOrigin.y + material.maxY()) + 3 * radius;
+        // The material on the surface (which may hold only a part of the display), with room
+        // around it for the blur to draw from.
+        const double x0 = std::floor(windowOrigin.x + material.minX()) + offsetX - 3 * radius;
+        const double y0 = std::floor(windowOrigin.y + material.minY()) + offsetY - 3 * radius;
+        const double x1 = std::ceil(windowOrigin.x + material.maxX()) + offsetX + 3 * radius;
+        const double y1 = std::ceil(windowOrigin.y + material.maxY()) + offsetY + 3 * radius;
         const int left = static_cast<int>(std::clamp(x0, 0.0, double(surfaceWidth)));
         const int top = static_cast<int>(std::clamp(y0, 0.0, double(surfaceHeight)));
         const int right = static_cast<int>(std::clamp(x1, 0.0, double(surfaceWidth)));
@@ -1057,7 +1069,8 @@ void blurBeneath(cairo_t *cairo, cairo_surface_t *surface, cairo_pattern_t *draw
         cairo_clip(cairo);
         // At the window's own alpha, so that a panel fading in blurs as much as it shows.
         cairo_push_group(cairo);
-        cairo_set_source_surface(cairo, copy.get(), left - windowOrigin.x, top - windowOrigin.y);
+        cairo_set_source_surface(cairo, copy.get(), left - offsetX - windowOrigin.x,
+                                 top - offsetY - windowOrigin.y);
         cairo_mask(cairo, drawn);
         cairo_pop_group_to_source(cairo);
         cairo_paint_with_alpha(cairo, alpha);
@@ -1128,15 +1141,33 @@ Result<Bitmap> Renderer::renderDisplay(const Screens &screens, WindowServer &win
                                        formatted(frame.height()) + " points at scale " +
                                        formatted(scale) + ": over the bounds of a render"};
     }
+    const auto clamped = [&](int x, int y, int right, int bottom) {
+        const int left = std::clamp(x, 0, pixels->first);
+        const int top = std::clamp(y, 0, pixels->second);
+        return PixelBox{left, top, std::clamp(right, left, pixels->first) - left,
+                        std::clamp(bottom, top, pixels->second) - top};
+    };
     PixelBox drawn{0, 0, pixels->first, pixels->second};
+    PixelBox wanted = drawn;
     if (part) {
-        const int left = std::clamp(part->x, 0, pixels->first);
-        const int top = std::clamp(part->y, 0, pixels->second);
-        drawn = {left, top, std::clamp(part->x + part->width, left, pixels->first) - left,
-                 std::clamp(part->y + part->height, top, pixels->second) - top};
-        if (drawn.width == 0 || drawn.height == 0) {
+        wanted = clamped(part->x, part->y, part->x + part->width, part->y + part->height);
+        if (wanted.width == 0 || wanted.height == 0) {
             return SystemError{EINVAL, "the part of display " + std::to_string(displayID) +
                                            " to render lies outside it"};
+        }
+        drawn = wanted;
+        // A material blurs what lies around it: the part is drawn with the room its blur reads
+        // from, so that its pixels are the whole display's there.
+        std::vector<Rect> materials;
+        for (const auto &window : windows.orderedWindows()) {
+            if (const auto content = window->contentView(); content && window->alpha() > 0) {
+                materialsOf(*content, window->frame().height(), scale, materials);
+            }
+        }
+        if (!materials.empty()) {
+            const int reach = blurReach(scale);
+            drawn = clamped(wanted.x - reach, wanted.y - reach, wanted.x + wanted.width + reach,
+                            wanted.y + wanted.height + reach);
         }
     }
     SurfacePtr surface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, drawn.width, drawn.height));
@@ -1283,7 +1314,19 @@ Result<Bitmap> Renderer::renderDisplay(const Screens &screens, WindowServer &win
         }
     }
     owned.reset();
-    return CairoCanvas::bitmapOf(surface.get(), scale);
+    Bitmap bitmap = CairoCanvas::bitmapOf(surface.get(), scale);
+    if (wanted == drawn) {
+        return bitmap;
+    }
+    // Only the part asked for, without the room drawn around it.
+    Bitmap cut{wanted.width, wanted.height, scale, {}};
+    cut.rgbaPremultiplied.resize(static_cast<std::size_t>(wanted.width) * wanted.height * 4);
+    const std::size_t row = static_cast<std::size_t>(wanted.width) * 4;
+    for (int y = 0; y < wanted.height; ++y) {
+        std::memcpy(cut.rgbaPremultiplied.data() + static_cast<std::size_t>(y) * row,
+                    bitmap.pixel(wanted.x - drawn.x, wanted.y - drawn.y + y), row);
+    }
+    return cut;
 }
 
 struct CairoDrawingInstalled::Previous {

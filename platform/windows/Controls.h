@@ -227,6 +227,12 @@ class EffectView : public View {
     // it is (a panel's outline with its arrow). It replaces the corner radius.
     std::shared_ptr<const Image> maskImage{};
 
+    // How far the blur of what lies beneath a material reaches, in points: three box passes of
+    // the radius, and room for a pixel's rounding at any scale. A change that near a material
+    // changes what it shows.
+    static constexpr double blurRadius = 10;
+    static constexpr double blurReach = 3 * (blurRadius + 1) + 2;
+
     static Color fill(Material material, Appearance appearance);
     void draw(Canvas &canvas) override;
 };

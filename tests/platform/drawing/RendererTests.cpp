@@ -457,6 +457,18 @@ TEST(RendererDisplay, AMaterialHidesTheTextUnderItAndItsOwnTextReads) {
     // The caption: 20 to 100 points from the panel's left, 74 to 94 from its top (y 180 + 6).
     EXPECT_GE(strokeContrast(*covered, 30 * 2, (300 - 206) * 2, 110 * 2, (300 - 188) * 2), 4.5)
         << "the panel's own text does not read";
+    // A part of the display is its pixels there, though the blur reads beyond the part: one
+    // inside the panel, one across its edge and the title beneath, one past the display's side.
+    const int width = covered->width, height = covered->height;
+    for (const PixelBox part : {PixelBox{100, 100, 80, 60}, PixelBox{0, 20, 200, 150},
+                                PixelBox{width - 40, 0, 40, height}}) {
+        const auto drawn =
+            Renderer::renderDisplay(*platform.screens, *platform.windowServer, *platform.windows,
+                                    screens[0].displayID, {}, {}, {}, part);
+        ASSERT_TRUE(drawn.ok()) << drawn.error().text;
+        EXPECT_EQ(*drawn, PictureChanges::crop(*covered, part))
+            << "the part at " << part.x << ", " << part.y;
+    }
 }
 
 TEST(RendererDisplay, EachDisplayRendersAtItsScaleWithTheDockOnlyInItsBand) {
