@@ -3702,12 +3702,10 @@ test('the settings window on the live desktop takes its keys and closes by its b
         assert.ok(green[1] > 150 && green[0] < 120 && green[2] < 120, `zoom: ${green}`);
         await screenshot(page, { path: join(outDir, 'desktop-settings-buttons.png') });
 
-        // Typed into the clicked search field, the words show in it. The picture follows the
-        // pointer's next move (keys alone do not redraw the live desktop yet).
-        const nudge = () => page.mouse.move(700 + Math.random() * 40, 600);
+        // Typed into the clicked search field, the words show in it: keys alone redraw the live
+        // desktop, with the pointer at rest.
         const followed = async (before, what, typedAt) => {
             for (const deadline = Date.now() + 40000; ; await delay(150)) {
-                await nudge();
                 const now = await desktopPicture(page);
                 if (await squaresApart(page, before, typedAt, now, typedAt) > 8) return now;
                 assert.ok(Date.now() < deadline, `${what} did not change the picture`);
@@ -3724,7 +3722,6 @@ test('the settings window on the live desktop takes its keys and closes by its b
         await page.keyboard.down('Meta');
         await page.keyboard.press('KeyW');
         await page.keyboard.up('Meta');
-        await nudge();
         await desktopChanges(page, shown, close, 'Command-W');
 
         // Opened again, Command-K takes the typing to the search field; the close button closes.
