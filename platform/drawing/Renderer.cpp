@@ -2,6 +2,7 @@
 
 #include "platform/desktop/Screens.h"
 #include "platform/desktop/WindowServer.h"
+#include "platform/drawing/BoxBlur.h"
 #include "platform/drawing/CairoCanvas.h"
 #include "platform/drawing/FrameDamage.h"
 #include "platform/drawing/MenuDrawing.h"
@@ -936,39 +937,6 @@ void materialsOf(const View &view, double windowHeight, double scale, std::vecto
     }
 }
 
-// One box pass along rows (step 4, the next pixel) or columns (step the stride) of premultiplied
-// ARGB pixels, each pixel the mean of those within the radius, the edges held.
-void boxPass(std::uint8_t *data, int count, int lines, std::ptrdiff_t step, std::ptrdiff_t lineStep,
-             int radius, std::vector<std::uint32_t> &line) {
-    line.resize(static_cast<std::size_t>(count) * 4);
-    const int width = 2 * radius + 1;
-    for (int l = 0; l < lines; ++l) {
-        std::uint8_t *first = data + l * lineStep;
-        for (int i = 0; i < count; ++i) {
-            for (int c = 0; c < 4; ++c) {
-                line[static_cast<std::size_t>(i) * 4 + static_cast<std::size_t>(c)] =
-                    first[i * step + c];
-            }
-        }
-        for (int c = 0; c < 4; ++c) {
-            const auto at = [&](int i) {
-                return line[static_cast<std::size_t>(std::clamp(i, 0, count - 1)) * 4 +
-                            static_cast<std::size_t>(c)];
-            };
-            std::uint32_t sum = 0;
-            for (int i = -radius; i <= radius; ++i) {
-                sum += at(i);
-            }
-            for (int i = 0; i < count; ++i) {
-                first[i * step + c] =
-                    static_cast<std::uint8_t>(sum / static_cast<std::uint32_t>(width));
-                sum += at(i + radius + 1);
-                sum -= at(i - radius);
-            }
-        }
-    }
-}
-
 // Under a window with translucent materials, what lies beneath each material is blurred before
 // the window is painted over it, as a blurred material shows it: shapes and colours, no text.
 // The blur reaches as far as the window's own pixels do (a panel's rounded outline and arrow).
@@ -978,7 +946,8 @@ void blurBeneath(cairo_t *cairo, cairo_surface_t *surface, cairo_pattern_t *draw
     const int surfaceWidth = cairo_image_surface_get_width(surface);
     const int surfaceHeight = cairo_image_surface_get_height(surface);
     const int radius = blurRadius(scale);
-    std::vector<std::uint32_t> line;
+    // What lies beneath a material is mostly the same from one frame to the next.
+    static BlurMemo memo;
     cairo_surface_flush(surface);
     // Where the display's pixel (0, 0) lies on the surface.
     double offsetX = 0, offsetY = 0;
@@ -1056,10 +1025,7 @@ void blurBeneath(cairo_t *cairo, cairo_surface_t *surface, cairo_pattern_t *draw
                         source + std::ptrdiff_t(top + y) * from + std::ptrdiff_t(left) * 4,
                         static_cast<std::size_t>(w) * 4);
         }
-        for (int pass = 0; pass < 3; ++pass) {
-            boxPass(pixels, w, h, 4, to, radius, line);
-            boxPass(pixels, h, w, to, 4, radius, line);
-        }
+        memo.blur(pixels, w, h, to, radius, 3);
         cairo_surface_mark_dirty(copy.get());
         // In the window's space (its top left, in pixels), inside the material, where the
         // window paints.
@@ -1158,14 +1124,19 @@ Result<Bitmap> Renderer::renderDisplay(const Screens &screens, WindowServer &win
         drawn = wanted;
         // A material blurs what lies around it: the part is drawn with the room its blur reads
         // from, so that its pixels are the whole display's there.
+        // A window's materials all blur what lay beneath the window; one window's over
+        // another's blur what that one's blurred, as far again.
+        int layers = 0;
         std::vector<Rect> materials;
         for (const auto &window : windows.orderedWindows()) {
             if (const auto content = window->contentView(); content && window->alpha() > 0) {
+                materials.clear();
                 materialsOf(*content, window->frame().height(), scale, materials);
+                layers += materials.empty() ? 0 : 1;
             }
         }
-        if (!materials.empty()) {
-            const int reach = blurReach(scale);
+        if (layers > 0) {
+            const int reach = blurReach(scale) * layers;
             drawn = clamped(wanted.x - reach, wanted.y - reach, wanted.x + wanted.width + reach,
                             wanted.y + wanted.height + reach);
         }
