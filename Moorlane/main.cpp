@@ -87,6 +87,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -406,42 +407,68 @@ struct DesktopScene {
 };
 
 // What of the display may look otherwise in `now` than in `before`, in screen points: the
-// frames, before and now, of the windows that moved, faded or whose picture changed, and the
-// menus' frames (with room for their shadows); none (the whole display) when the displays, the
-// other applications' windows, the status items or the windows (which, in which order) changed.
+// frames, before and now, of the windows that moved, faded, came, went or whose picture changed,
+// and the menus' frames (with room for their shadows); none (the whole display) when the
+// displays, the other applications' windows, the status items or the order of the windows that
+// stayed changed.
 std::optional<std::vector<moorlane::Rect>> changedAreas(const DesktopScene &before,
                                                         const DesktopScene &now) {
     using moorlane::Rect;
+    using Own = DesktopScene::Own;
     if (before.screens != now.screens || before.others != now.others ||
-        before.statusItems != now.statusItems || before.own.size() != now.own.size()) {
+        before.statusItems != now.statusItems) {
         return std::nullopt;
     }
+    const auto in = [](const std::vector<Own> &windows, std::uint32_t number) {
+        return std::find_if(windows.begin(), windows.end(),
+                            [number](const Own &own) { return own.number == number; });
+    };
     std::vector<Rect> areas;
-    for (std::size_t i = 0; i < now.own.size(); ++i) {
-        const DesktopScene::Own &was = before.own[i];
-        const DesktopScene::Own &is = now.own[i];
-        if (was.number != is.number) {
+    // A window that came or went: what it covers or covered.
+    std::vector<const Own *> stayed;
+    for (const Own &was : before.own) {
+        if (in(now.own, was.number) == now.own.end()) {
+            areas.push_back(was.frame);
+        }
+    }
+    for (const Own &is : now.own) {
+        const auto was = in(before.own, is.number);
+        if (was == before.own.end()) {
+            areas.push_back(is.frame);
+            continue;
+        }
+        // Those that stayed keep their order, each after the one before it.
+        if (!stayed.empty() && in(before.own, stayed.back()->number) > was) {
             return std::nullopt;
         }
-        if (was == is) {
+        stayed.push_back(&*was);
+        if (*was == is) {
             continue;
         }
         // A window's frame before and now: what it covered and covers.
-        areas.push_back(was.frame);
+        areas.push_back(was->frame);
         areas.push_back(is.frame);
     }
-    // A material shows a blur of what lies beneath it: a change near one changes it too.
-    const std::size_t changedWindows = areas.size();
-    for (std::size_t i = 0; i < changedWindows; ++i) {
-        const Rect near = areas[i].insetBy(-moorlane::platform::EffectView::blurReach,
-                                           -moorlane::platform::EffectView::blurReach);
-        for (const DesktopScene::Own &window : now.own) {
-            for (const Rect &material : window.materials) {
-                if (near.intersects(material)) {
-                    areas.push_back(near.intersection(material));
+    // A material shows a blur of what lies beneath it: a change near one changes it too, and
+    // that change one over it in another window in turn, as far as such windows lie over one
+    // another.
+    const auto layers = static_cast<std::size_t>(
+        std::count_if(now.own.begin(), now.own.end(),
+                      [](const DesktopScene::Own &window) { return !window.materials.empty(); }));
+    for (std::size_t from = 0, round = 0; round < layers && from < areas.size(); ++round) {
+        const std::size_t to = areas.size();
+        for (std::size_t i = from; i < to; ++i) {
+            const Rect near = areas[i].insetBy(-moorlane::platform::EffectView::blurReach,
+                                               -moorlane::platform::EffectView::blurReach);
+            for (const DesktopScene::Own &window : now.own) {
+                for (const Rect &material : window.materials) {
+                    if (near.intersects(material)) {
+                        areas.push_back(near.intersection(material));
+                    }
                 }
             }
         }
+        from = to;
     }
     if (before.menus != now.menus || before.menuFrames != now.menuFrames) {
         // A menu's shadow reaches beyond its frame.

@@ -33,6 +33,7 @@
 #include <map>
 #include <mutex>
 #include <thread>
+#include <utility>
 
 namespace moorlane::ui {
 
@@ -271,6 +272,11 @@ struct DesktopViewer::Core : std::enable_shared_from_this<Core> {
     std::string menusEvent;
     platform::WorkItem next;
     bool drawing = false;
+    // Parts were drawn since the last display drawn whole: once the desktop rests, each display
+    // is drawn whole once more and what the parts missed is sent, so the page at rest shows the
+    // displays as they are drawn whole.
+    bool drewParts = false;
+    bool checkWhole = false;
     double lastInput = -1e9;
     double lastChange = -1e9;
     // The dialogs shown to the person, each by the number the page's acts name: the alerts in
@@ -376,8 +382,9 @@ struct DesktopViewer::Core : std::enable_shared_from_this<Core> {
             menusEvent.clear();
         }
         bool changed = false;
+        const bool whole = std::exchange(checkWhole, false);
         for (const Display &display : displays) {
-            std::vector<platform::PixelBox> boxes = look(display);
+            std::vector<platform::PixelBox> boxes = look(display, whole);
             if (boxes.empty()) {
                 continue;
             }
@@ -405,16 +412,20 @@ struct DesktopViewer::Core : std::enable_shared_from_this<Core> {
         const bool moving = at - lastInput < afterInput || at - lastChange < settleAfter;
         // Off the frame pace a person's input wakes the drawing at once.
         drawing = moving;
+        if (!moving && drewParts) {
+            drewParts = false;
+            checkWhole = true;
+        }
         // At the frame pace from this pass's start, not its end: the pass's own time is not
         // added to every frame.
-        schedule(moving    ? std::max(0.0, framePace - (at - started))
-                 : ticking ? restingCheck
-                           : idleCheck);
+        schedule(moving                  ? std::max(0.0, framePace - (at - started))
+                 : ticking || checkWhole ? restingCheck
+                                         : idleCheck);
     }
 
     // Draws what of the display may have changed and keeps it in `last`: the boxes of pixels
     // that did, for the page.
-    std::vector<platform::PixelBox> look(const Display &display) {
+    std::vector<platform::PixelBox> look(const Display &display, bool whole) {
         // Asked every time, so that it compares with what the last picture was drawn from.
         std::optional<std::vector<Rect>> areas;
         bool scene = true;
@@ -425,10 +436,10 @@ struct DesktopViewer::Core : std::enable_shared_from_this<Core> {
             scene = services.sceneChanged(display.id);
         }
         const auto found = last.find(display.id);
-        if (!scene && found != last.end()) {
+        if (!scene && !whole && found != last.end()) {
             return {};
         }
-        if (areas && services.renderPart && found != last.end()) {
+        if (areas && !whole && services.renderPart && found != last.end()) {
             // Only the parts drawn from what changed, each drawn apart, whole squares of it.
             std::vector<platform::PixelBox> changed;
             for (const platform::PixelBox &box : DesktopViewer::pixelsUnder(
@@ -447,6 +458,7 @@ struct DesktopViewer::Core : std::enable_shared_from_this<Core> {
                 }
             }
             if (areas) {
+                drewParts = true;
                 return changed;
             }
         }

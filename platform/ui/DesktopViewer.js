@@ -223,29 +223,48 @@
   });
   inOrder('dialogs', drawDialogs);
   // The parts of a display's picture that changed, each a PNG at its place in the picture's
-  // pixels, drawn together once all are decoded.
-  inOrder('frame', async (frame) => {
-    const picture = pictures.get(frame.display);
-    if (!picture) return;
-    // Decoded off the page's thread, each as it is, without a colour conversion.
-    const parts = await Promise.all(frame.tiles.map(async (tile) => {
-      const bytes = Uint8Array.from(atob(tile.png), (c) => c.charCodeAt(0));
-      const image = await createImageBitmap(new Blob([bytes], { type: 'image/png' }),
-        { colorSpaceConversion: 'none', premultiplyAlpha: 'premultiply' });
-      return { tile, image };
-    }));
-    if (picture.width !== frame.width || picture.height !== frame.height) {
-      picture.width = frame.width;
-      picture.height = frame.height;
-    }
-    const context = picture.getContext('2d');
-    context.imageSmoothingEnabled = false;
-    for (const { tile, image } of parts) {
-      context.clearRect(tile.x, tile.y, tile.width, tile.height);
-      context.drawImage(image, tile.x, tile.y);
-      image.close();
-    }
-    picture.dataset.generation = String(frame.generation);
-    desktop.dataset.generation = String(frame.generation);
+  // pixels, drawn together once all are decoded. A picture's parts are decoded as soon as it
+  // comes, beside those of the pictures before it, and drawn in its turn.
+  const bytesOf = (text) => {
+      const binary = atob(text);
+      const bytes = new Uint8Array(binary.length);
+      for (let i = 0; i < binary.length; ++i)
+          bytes[i] = binary.charCodeAt(i);
+      return bytes;
+  };
+  // Decoded off the page's thread, each as it is, without a colour conversion.
+  const decoded = (frame) => Promise.all(frame.tiles.map(async (tile) => {
+      const image = await createImageBitmap(
+          new Blob([ bytesOf(tile.png) ], {type : 'image/png'}),
+          {colorSpaceConversion : 'none', premultiplyAlpha : 'premultiply'});
+      return {tile, image};
+  }));
+  const drawFrame = (frame, parts) => {
+      const picture = pictures.get(frame.display);
+      if (!picture) {
+          for (const {image} of parts)
+              image.close();
+          return;
+      }
+      if (picture.width !== frame.width || picture.height !== frame.height) {
+          picture.width = frame.width;
+          picture.height = frame.height;
+      }
+      const context = picture.getContext('2d');
+      context.imageSmoothingEnabled = false;
+      for (const {tile, image} of parts) {
+          context.clearRect(tile.x, tile.y, tile.width, tile.height);
+          context.drawImage(image, tile.x, tile.y);
+          image.close();
+      }
+      picture.dataset.generation = String(frame.generation);
+      desktop.dataset.generation = String(frame.generation);
+  };
+  events.addEventListener('frame', (message) => {
+      const frame = JSON.parse(message.data);
+      const parts = decoded(frame);
+      // A picture that cannot be decoded is skipped, as a handler that failed.
+      parts.catch(() => {});
+      handled = handled.then(async () => drawFrame(frame, await parts)).catch(() => {});
   });
 })();

@@ -2331,11 +2331,16 @@ function composedApart(page, display) {
         const drawn = context.getImageData(0, 0, whole.width, whole.height).data;
         const composed = shown.getContext('2d').getImageData(0, 0, whole.width, whole.height).data;
         let apart = 0;
+        let first = null;
         for (let i = 0; i < drawn.length; i += 4) {
             if (drawn[i] !== composed[i] || drawn[i + 1] !== composed[i + 1]
-                || drawn[i + 2] !== composed[i + 2] || drawn[i + 3] !== composed[i + 3]) ++apart;
+                || drawn[i + 2] !== composed[i + 2] || drawn[i + 3] !== composed[i + 3]) {
+                ++apart;
+                first ??= `${(i / 4) % whole.width}, ${Math.floor(i / 4 / whole.width)}: ` +
+                    `${[...composed.slice(i, i + 4)]} shown, ${[...drawn.slice(i, i + 4)]} drawn`;
+            }
         }
-        return apart;
+        return apart === 0 ? 0 : `${apart} pixels apart, the first at ${first}`;
     }, display);
 }
 
@@ -2348,7 +2353,7 @@ async function composedAsDrawn(page, what) {
             if (apart === 0) break;
             assert.ok(Date.now() < deadline,
                 `after ${what}, display ${display}'s picture in the page is not the display ` +
-                `drawn whole: ${apart} ${typeof apart === 'number' ? 'pixels apart' : ''}`);
+                `drawn whole: ${apart}`);
         }
     }
 }
@@ -2385,9 +2390,11 @@ test('the live desktop follows a sweep across the bar, its pictures composed as 
                 assert.ok(Date.now() < deadline, 'the pictures do not come to rest');
             }
             await page.evaluate(() => { window.sweeping = true; });
+            // Each step at its time from the start, as a hand moves, however long a move took.
+            const started = Date.now();
             for (let step = 0; step < 60; ++step) {
                 await page.mouse.move(660 + step * 4.7, 962);
-                await delay(2000 / 60);
+                await delay(Math.max(0, started + (step + 1) * 2000 / 60 - Date.now()));
             }
             await screenshot(page, { path: join(outDir, 'desktop-sweep.png') });
             await delay(500);
