@@ -2,7 +2,7 @@
 // (hit test and arrangement), one animation step, the bar's layout and a render of its panel at
 // scale 2. "xFrameBudget" is the share of the 8.3 ms that a 120 Hz frame allows.
 #include "Moorlane/docks/DockPanelController.h"
-#include "bench/BenchPlatform.h"
+#include "bench/BenchBar.h"
 #include "core/settings/DockSettings.h"
 #include "platform/desktop/Screens.h"
 #include "platform/drawing/Renderer.h"
@@ -29,26 +29,8 @@ platform::sim::DesktopWorld wideWorld() {
     return world;
 }
 
-struct MagnifiedBar : bench::BenchPlatform {
-    DockSettings settings;
-    std::shared_ptr<DockPanelController> panel;
-
-    MagnifiedBar() : BenchPlatform(wideWorld()) {
-        const platform::ScreenRecord screen = platform->screens->screens().front();
-        const Uuid dockID = *settings.addDock(screen.displayUUID, DockEdge::bottom);
-        std::vector<Tile> tiles;
-        for (int i = 0; i < 60; ++i) {
-            Tile tile;
-            tile.source = Tile::Source::ofItem(
-                DockItem::app("/Applications/App" + std::to_string(i) + ".app"));
-            tile.title = "App " + std::to_string(i);
-            tiles.push_back(std::move(tile));
-        }
-        DockPanelHost host = DockPanelController::defaultHost();
-        host.settings = [this] { return &settings; };
-        panel = std::make_shared<DockPanelController>(dockID, host);
-        panel->update(screen, *settings.dock(dockID), tiles, settings, false);
-    }
+struct MagnifiedBar : bench::BarPanel {
+    MagnifiedBar() : BarPanel(wideWorld(), 60) {}
 };
 
 void BM_MagnifiedBarFrameDuringASweep(benchmark::State &state) {

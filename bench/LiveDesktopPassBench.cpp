@@ -8,7 +8,7 @@
 // "xFrame30" is that time as a share of a 30 Hz frame (33.3 ms); "xFrame30Whole" the same for
 // what a pass did before: the changed display drawn whole and sent as one PNG in Base64.
 #include "Moorlane/docks/DockPanelController.h"
-#include "bench/BenchPlatform.h"
+#include "bench/BenchBar.h"
 #include "core/settings/DockSettings.h"
 #include "foundation/Base64.h"
 #include "platform/desktop/Screens.h"
@@ -51,26 +51,8 @@ platform::sim::DesktopWorld twoDisplays() {
     return world;
 }
 
-struct TwoDisplaysAndABar : bench::BenchPlatform {
-    DockSettings settings;
-    std::shared_ptr<DockPanelController> panel;
-
-    TwoDisplaysAndABar() : BenchPlatform(twoDisplays()) {
-        const platform::ScreenRecord screen = platform->screens->screens().front();
-        const Uuid dockID = *settings.addDock(screen.displayUUID, DockEdge::bottom);
-        std::vector<Tile> tiles;
-        for (int i = 0; i < 16; ++i) {
-            Tile tile;
-            tile.source = Tile::Source::ofItem(
-                DockItem::app("/Applications/App" + std::to_string(i) + ".app"));
-            tile.title = "App " + std::to_string(i);
-            tiles.push_back(std::move(tile));
-        }
-        DockPanelHost host = DockPanelController::defaultHost();
-        host.settings = [this] { return &settings; };
-        panel = std::make_shared<DockPanelController>(dockID, host);
-        panel->update(screen, *settings.dock(dockID), tiles, settings, false);
-    }
+struct TwoDisplaysAndABar : bench::BarPanel {
+    TwoDisplaysAndABar() : BarPanel(twoDisplays(), 16) {}
 };
 
 // What the viewer keeps of one display.
