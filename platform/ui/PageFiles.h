@@ -11,5 +11,9 @@ namespace moorlane::ui::pagefiles {
 
 // platform/ui/DesktopViewer.js
 std::string_view desktopScript();
+// platform/ui/ViewerPage.js
+std::string_view viewerScript();
+// platform/ui/ViewerPage.css
+std::string_view viewerStyle();
 
 } // namespace moorlane::ui::pagefiles
