@@ -44,24 +44,30 @@ struct WriteBackProof {
     std::optional<std::string> failure;
     // The bytes it would be written as are the ones it was read from.
     bool sameBytes = false;
+    // What it measured, when it can be written back.
+    std::optional<SettingsEncoding::Measure> measure;
 };
 
 WriteBackProof proveWritable(const DockSettings &settings,
                              std::optional<std::span<const std::uint8_t>> read = std::nullopt) {
+    WriteBackProof proof;
     try {
         if (read) {
-            return {.sameBytes = SettingsEncoding::measureValidated(settings, *read).sameBytes};
+            proof.measure = SettingsEncoding::measureValidated(settings, *read);
+            proof.sameBytes = proof.measure->sameBytes;
+        } else {
+            (void)SettingsEncoding::measureValidated(settings);
         }
-        (void)SettingsEncoding::measureValidated(settings);
-        return {};
     } catch (const SettingsStore::StoreError &error) {
         if (error.kind() == SettingsStore::StoreError::Kind::tooLarge) {
-            return {error.bytes(), std::nullopt};
+            proof.tooLargeBytes = error.bytes();
+        } else {
+            proof.failure = SettingsReader::describe(error);
         }
-        return {std::nullopt, SettingsReader::describe(error)};
     } catch (const std::exception &error) {
-        return {std::nullopt, SettingsReader::describe(error)};
+        proof.failure = SettingsReader::describe(error);
     }
+    return proof;
 }
 
 using Examined = SettingsDocumentReader::Examined;
@@ -80,6 +86,15 @@ SettingsRead targetRead(Examined examined, std::span<const std::uint8_t> bytes,
     };
 
     read.sourceSchema = examined.originalSchema;
+    // Kept for the publication, which asks whether a new document adds a top-level member.
+    if (examined.document && examined.document->is_object()) {
+        std::vector<std::string> keys;
+        keys.reserve(examined.document->size());
+        for (const auto &member : examined.document->items()) {
+            keys.push_back(member.key());
+        }
+        read.topLevelKeys = std::move(keys);
+    }
     switch (top.kind) {
     case HeaderKind::notADocument:
         return refuse(prefix + " is not a settings document (" + top.reason +
@@ -132,6 +147,7 @@ SettingsRead targetRead(Examined examined, std::span<const std::uint8_t> bytes,
         : top.version == DockSettings::currentVersion ? SettingsRead::Outcome::ready()
                                                       : SettingsRead::Outcome::upgradePending();
     read.storedAsRead = proof.sameBytes && !proof.tooLargeBytes && decoded.audit.empty();
+    read.measure = proof.measure;
     read.settings = std::move(decoded.settings);
     read.audit = std::move(decoded.audit);
     return read;
