@@ -145,33 +145,69 @@ void Decoder::requireObject() const {
     }
 }
 
+namespace {
+
+using Member = nlohmann::json::object_t::value_type;
+
+// The member of an object with that name, or none. Most objects of a document hold a handful of
+// members, and most names asked for are absent: a walk in the map's order (by bytes) that looks
+// at the first byte and the length before any comparison settles almost every name at once, and
+// stops at the first name whose first byte sorts after the name's, where the map's own search
+// compares the name whole with every member it passes. Names are unique, so both find the same
+// member.
+const Member *memberNamed(const nlohmann::json &object, std::string_view key) {
+    const auto &members = object.get_ref<const nlohmann::json::object_t &>();
+    if (members.size() > 12 || key.empty()) {
+        const auto found = members.find(key);
+        return found == members.end() ? nullptr : &*found;
+    }
+    const auto first = static_cast<unsigned char>(key.front());
+    for (const Member &member : members) {
+        const std::string &name = member.first;
+        if (name.empty()) {
+            continue;
+        }
+        const auto lead = static_cast<unsigned char>(name.front());
+        if (lead > first) {
+            break;
+        }
+        if (lead == first && name.size() == key.size() &&
+            std::char_traits<char>::compare(name.data(), key.data(), key.size()) == 0) {
+            return &member;
+        }
+    }
+    return nullptr;
+}
+
+} // namespace
+
 bool Decoder::contains(std::string_view key) const {
-    return value_->is_object() && value_->find(key) != value_->end();
+    return value_->is_object() && memberNamed(*value_, key) != nullptr;
 }
 
 Decoder Decoder::operator[](std::string_view key) const {
     requireObject();
-    auto found = value_->find(key);
-    if (found == value_->end()) {
+    const Member *found = memberNamed(*value_, key);
+    if (found == nullptr) {
         std::string name(key);
         throw DecodingError(DecodingError::Kind::keyNotFound, codingPath(),
                             "No value associated with key \"" + name + "\".", name);
     }
     return Decoder(
-        *found,
-        std::make_shared<const internal::PathNode>(internal::PathNode{path_, found.key(), -1}),
+        found->second,
+        std::make_shared<const internal::PathNode>(internal::PathNode{path_, found->first, -1}),
         context_);
 }
 
 std::optional<Decoder> Decoder::ifPresent(std::string_view key) const {
     requireObject();
-    auto found = value_->find(key);
-    if (found == value_->end() || found->is_null()) {
+    const Member *found = memberNamed(*value_, key);
+    if (found == nullptr || found->second.is_null()) {
         return std::nullopt;
     }
     return Decoder(
-        *found,
-        std::make_shared<const internal::PathNode>(internal::PathNode{path_, found.key(), -1}),
+        found->second,
+        std::make_shared<const internal::PathNode>(internal::PathNode{path_, found->first, -1}),
         context_);
 }
 

@@ -229,7 +229,8 @@ DockSettings::TabUsage DockSettings::usageOfOtherTabs(const ContentContext &cont
 void DockSettings::updateLayout(const ContentContext &context, const LayoutEdit &edit,
                                 const ProvenForm *proven) {
     // A layout edit is a tab edit that cannot reach the tab's identity or revision.
-    updateTab(context, [&](DockTab &tab) { edit(tab.layout); }, proven);
+    updateTab(
+        context, [&](DockTab &tab) { edit(tab.layout); }, proven);
 }
 
 void DockSettings::updateTab(const ContentContext &context, const TabEdit &edit,
