@@ -16,8 +16,9 @@ namespace moorlane {
 
 namespace internal {
 
-// Coding paths are kept as a shared chain from each value up to the root, so that making a
-// member's view costs one small node and a view may safely outlive the view it came from. A
+// Coding paths are kept as a shared chain from each value up to the root, so that a view costs
+// at most one small node (made when a view below it is made) and may safely outlive the view it
+// came from. A
 // member's name is the document's own key (views live no longer than their document), and the
 // keys are only made when a path is asked for, which is rare: most reads never fail.
 struct PathNode {
@@ -120,8 +121,19 @@ Decoder::Decoder(const nlohmann::json &root, DecodeContext context)
 
 CodingPath Decoder::codingPath() const {
     CodingPath path;
-    internal::collect(path_.get(), path);
+    internal::collect(parent_.get(), path);
+    if (!root_) {
+        path.push_back(index_ >= 0 ? CodingKey::at(index_) : CodingKey::key(name_));
+    }
     return path;
+}
+
+const std::shared_ptr<const internal::PathNode> &Decoder::place() const {
+    if (!root_ && place_ == nullptr) {
+        place_ =
+            std::make_shared<const internal::PathNode>(internal::PathNode{parent_, name_, index_});
+    }
+    return place_;
 }
 
 CodingPath Decoder::codingPath(std::string_view key) const {
@@ -131,7 +143,11 @@ CodingPath Decoder::codingPath(std::string_view key) const {
 }
 
 bool Decoder::pathContains(std::string_view name) const {
-    for (const internal::PathNode *node = path_.get(); node != nullptr; node = node->parent.get()) {
+    if (!root_ && index_ < 0 && name_ == name) {
+        return true;
+    }
+    for (const internal::PathNode *node = parent_.get(); node != nullptr;
+         node = node->parent.get()) {
         if (node->index < 0 && node->name == name) {
             return true;
         }
@@ -193,10 +209,7 @@ Decoder Decoder::operator[](std::string_view key) const {
         throw DecodingError(DecodingError::Kind::keyNotFound, codingPath(),
                             "No value associated with key \"" + name + "\".", name);
     }
-    return Decoder(
-        found->second,
-        std::make_shared<const internal::PathNode>(internal::PathNode{path_, found->first, -1}),
-        context_);
+    return Decoder(found->second, place(), found->first, -1, context_);
 }
 
 std::optional<Decoder> Decoder::ifPresent(std::string_view key) const {
@@ -205,10 +218,7 @@ std::optional<Decoder> Decoder::ifPresent(std::string_view key) const {
     if (found == nullptr || found->second.is_null()) {
         return std::nullopt;
     }
-    return Decoder(
-        found->second,
-        std::make_shared<const internal::PathNode>(internal::PathNode{path_, found->first, -1}),
-        context_);
+    return Decoder(found->second, place(), found->first, -1, context_);
 }
 
 std::vector<std::string> Decoder::keys() const {
@@ -233,10 +243,7 @@ Decoder Decoder::operator[](std::size_t index) const {
         throw DecodingError(DecodingError::Kind::valueNotFound, codingPath(),
                             "Unkeyed container is at end.");
     }
-    return Decoder((*value_)[index],
-                   std::make_shared<const internal::PathNode>(
-                       internal::PathNode{path_, {}, static_cast<std::int64_t>(index)}),
-                   context_);
+    return Decoder((*value_)[index], place(), {}, static_cast<std::int64_t>(index), context_);
 }
 
 DecodingError Decoder::dataCorrupted(std::string description) const {
