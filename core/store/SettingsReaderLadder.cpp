@@ -7,6 +7,7 @@
 #include "core/settings/SettingsEncoding.h"
 #include "core/store/SettingsStore.h"
 #include "foundation/Coding.h"
+#include "foundation/JSONParser.h"
 #include "foundation/TextHygiene.h"
 
 #include <exception>
@@ -125,6 +126,9 @@ SettingsRead targetRead(Examined examined, std::span<const std::uint8_t> bytes,
             defaultTabName);
         // The tree is not needed past the decode: freed here, it does not add to the peak while
         // the settings are checked and measured.
+        if (examined.document) {
+            releaseParsed(*examined.document);
+        }
         examined.document.reset();
         decoded.settings.validateTabs();
     } catch (const std::exception &error) {
