@@ -238,10 +238,10 @@ void DockSettings::updateTab(const ContentContext &context, const TabEdit &edit,
     // A document that cannot be stored as it is must not take an edit: its fault would be
     // blamed on the edit, or the edit would make a broken document look like a fresh change.
     // One equal to a document proven so (a comparison costs a small part of validating and
-    // encoding one near the size limit) is not proven again. Equal texts may still differ in
-    // canonically equivalent spellings; the edited document is validated whole below and its
-    // encoding measured again by the store, so such a difference could only change which of
-    // the two checks refuses it.
+    // encoding one near the size limit) is not proven again. Equal documents may still be
+    // written apart (canonically equivalent spellings of a text, a zero's sign); the edited
+    // document is validated whole below and its encoding measured again by the store, so such
+    // a difference could only change which of the two checks refuses it.
     const bool known =
         proven != nullptr && (proven->document == this || *proven->document == *this);
     if (!known) {
