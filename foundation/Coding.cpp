@@ -16,8 +16,9 @@ namespace moorlane {
 
 namespace internal {
 
-// Coding paths are kept as a shared chain from each value up to the root, so that making a
-// member's view costs one small node and a view may safely outlive the view it came from. A
+// Coding paths are kept as a shared chain from each value up to the root, so that a view costs
+// at most one small node (made when a view below it is made) and may safely outlive the view it
+// came from. A
 // member's name is the document's own key (views live no longer than their document), and the
 // keys are only made when a path is asked for, which is rare: most reads never fail.
 struct PathNode {
@@ -120,8 +121,19 @@ Decoder::Decoder(const nlohmann::json &root, DecodeContext context)
 
 CodingPath Decoder::codingPath() const {
     CodingPath path;
-    internal::collect(path_.get(), path);
+    internal::collect(parent_.get(), path);
+    if (!root_) {
+        path.push_back(index_ >= 0 ? CodingKey::at(index_) : CodingKey::key(name_));
+    }
     return path;
+}
+
+const std::shared_ptr<const internal::PathNode> &Decoder::place() const {
+    if (!root_ && place_ == nullptr) {
+        place_ =
+            std::make_shared<const internal::PathNode>(internal::PathNode{parent_, name_, index_});
+    }
+    return place_;
 }
 
 CodingPath Decoder::codingPath(std::string_view key) const {
@@ -131,7 +143,11 @@ CodingPath Decoder::codingPath(std::string_view key) const {
 }
 
 bool Decoder::pathContains(std::string_view name) const {
-    for (const internal::PathNode *node = path_.get(); node != nullptr; node = node->parent.get()) {
+    if (!root_ && index_ < 0 && name_ == name) {
+        return true;
+    }
+    for (const internal::PathNode *node = parent_.get(); node != nullptr;
+         node = node->parent.get()) {
         if (node->index < 0 && node->name == name) {
             return true;
         }
@@ -145,34 +161,64 @@ void Decoder::requireObject() const {
     }
 }
 
+namespace {
+
+using Member = nlohmann::json::object_t::value_type;
+
+// The member of an object with that name, or none. Most objects of a document hold a handful of
+// members, and most names asked for are absent: a walk in the map's order (by bytes) that looks
+// at the first byte and the length before any comparison settles almost every name at once, and
+// stops at the first name whose first byte sorts after the name's, where the map's own search
+// compares the name whole with every member it passes. Names are unique, so both find the same
+// member.
+const Member *memberNamed(const nlohmann::json &object, std::string_view key) {
+    const auto &members = object.get_ref<const nlohmann::json::object_t &>();
+    if (members.size() > 12 || key.empty()) {
+        const auto found = members.find(key);
+        return found == members.end() ? nullptr : &*found;
+    }
+    const auto first = static_cast<unsigned char>(key.front());
+    for (const Member &member : members) {
+        const std::string &name = member.first;
+        if (name.empty()) {
+            continue;
+        }
+        const auto lead = static_cast<unsigned char>(name.front());
+        if (lead > first) {
+            break;
+        }
+        if (lead == first && name.size() == key.size() &&
+            std::char_traits<char>::compare(name.data(), key.data(), key.size()) == 0) {
+            return &member;
+        }
+    }
+    return nullptr;
+}
+
+} // namespace
+
 bool Decoder::contains(std::string_view key) const {
-    return value_->is_object() && value_->find(key) != value_->end();
+    return value_->is_object() && memberNamed(*value_, key) != nullptr;
 }
 
 Decoder Decoder::operator[](std::string_view key) const {
     requireObject();
-    auto found = value_->find(key);
-    if (found == value_->end()) {
+    const Member *found = memberNamed(*value_, key);
+    if (found == nullptr) {
         std::string name(key);
         throw DecodingError(DecodingError::Kind::keyNotFound, codingPath(),
                             "No value associated with key \"" + name + "\".", name);
     }
-    return Decoder(
-        *found,
-        std::make_shared<const internal::PathNode>(internal::PathNode{path_, found.key(), -1}),
-        context_);
+    return Decoder(found->second, place(), found->first, -1, context_);
 }
 
 std::optional<Decoder> Decoder::ifPresent(std::string_view key) const {
     requireObject();
-    auto found = value_->find(key);
-    if (found == value_->end() || found->is_null()) {
+    const Member *found = memberNamed(*value_, key);
+    if (found == nullptr || found->second.is_null()) {
         return std::nullopt;
     }
-    return Decoder(
-        *found,
-        std::make_shared<const internal::PathNode>(internal::PathNode{path_, found.key(), -1}),
-        context_);
+    return Decoder(found->second, place(), found->first, -1, context_);
 }
 
 std::vector<std::string> Decoder::keys() const {
@@ -197,10 +243,7 @@ Decoder Decoder::operator[](std::size_t index) const {
         throw DecodingError(DecodingError::Kind::valueNotFound, codingPath(),
                             "Unkeyed container is at end.");
     }
-    return Decoder((*value_)[index],
-                   std::make_shared<const internal::PathNode>(
-                       internal::PathNode{path_, {}, static_cast<std::int64_t>(index)}),
-                   context_);
+    return Decoder((*value_)[index], place(), {}, static_cast<std::int64_t>(index), context_);
 }
 
 DecodingError Decoder::dataCorrupted(std::string description) const {

@@ -120,7 +120,8 @@ struct PathNode;
 }
 
 // A read-only view of one JSON value inside a document, with its coding path. Views are cheap
-// to copy and stay valid as long as the document they were made from.
+// to copy and stay valid as long as the document they were made from; a view and the views
+// made from it are used by one thread at a time.
 class Decoder {
   public:
     explicit Decoder(const nlohmann::json &root, DecodeContext context = {});
@@ -187,13 +188,26 @@ class Decoder {
     const std::string &stringValue() const;
 
   private:
-    Decoder(const nlohmann::json &value, std::shared_ptr<const internal::PathNode> path,
-            DecodeContext context)
-        : value_(&value), path_(std::move(path)), context_(context) {}
+    // A member (index -1) or a list element of the value whose place is `parent`.
+    Decoder(const nlohmann::json &value, std::shared_ptr<const internal::PathNode> parent,
+            std::string_view name, std::int64_t index, DecodeContext context)
+        : value_(&value), parent_(std::move(parent)), name_(name), index_(index), root_(false),
+          context_(context) {}
     void requireObject() const;
+    // The place of this value, for the views made from it: made once, by the first of them.
+    const std::shared_ptr<const internal::PathNode> &place() const;
 
     const nlohmann::json *value_;
-    std::shared_ptr<const internal::PathNode> path_;
+    // The place of the value this one is a member or an element of; none at the root and for
+    // the root's own members and elements.
+    std::shared_ptr<const internal::PathNode> parent_;
+    // Where this value lies in that one: a member's name, or a list position (index_ >= 0).
+    std::string_view name_;
+    std::int64_t index_ = -1;
+    bool root_ = true;
+    // Most views read a value and make no view of their own, so the node of a view's place is
+    // made only when a view below it needs it.
+    mutable std::shared_ptr<const internal::PathNode> place_;
     DecodeContext context_;
 };
 

@@ -2,6 +2,7 @@
 
 #include <cassert>
 #include <charconv>
+#include <cstdint>
 #include <cstring>
 
 namespace moorlane {
@@ -26,15 +27,44 @@ struct Counter {
     void spaces(std::size_t count) { size += count; }
 };
 
+// A document is mostly short names and values, each on a line of its own behind its
+// indentation; copies of a few bytes are made inline, as library calls would cost more than
+// the copy. The buffer holds `slack` bytes past the text, so that the indentation of a line is
+// written in whole words of spaces, whose excess the next bytes overwrite.
+constexpr std::size_t slack = 64;
+
 struct Filler {
     char *next;
     void put(std::string_view text) {
-        std::memcpy(next, text.data(), text.size());
-        next += text.size();
+        const std::size_t n = text.size();
+        const char *from = text.data();
+        if (n >= 8 && n <= 16) {
+            // Two stores that overlap in the middle.
+            std::memcpy(next, from, 8);
+            std::memcpy(next + n - 8, from + n - 8, 8);
+        } else if (n >= 4 && n < 8) {
+            std::memcpy(next, from, 4);
+            std::memcpy(next + n - 4, from + n - 4, 4);
+        } else if (n < 4) {
+            for (std::size_t i = 0; i < n; ++i) {
+                next[i] = from[i];
+            }
+        } else {
+            std::memcpy(next, from, n);
+        }
+        next += n;
     }
     void put(char c) { *next++ = c; }
     void spaces(std::size_t count) {
-        std::memset(next, ' ', count);
+        if (count <= slack) {
+            // Whole words of spaces, the last one overwritten in part by what follows.
+            constexpr std::uint64_t blanks = 0x2020202020202020ULL;
+            for (std::size_t written = 0; written < count; written += sizeof blanks) {
+                std::memcpy(next + written, &blanks, sizeof blanks);
+            }
+        } else {
+            std::memset(next, ' ', count);
+        }
         next += count;
     }
 };
@@ -212,18 +242,20 @@ EncodedDocument::EncodedDocument(std::unique_ptr<internal::EncodedTree> tree)
 EncodedDocument::~EncodedDocument() = default;
 
 std::string EncodedDocument::text() const {
-    std::string text(textSize_, '\0');
+    std::string text(textSize_ + internal::slack, '\0');
     internal::Filler filler{text.data()};
     internal::putValue(*tree_, filler, tree_->root, 0);
-    assert(filler.next == text.data() + text.size());
+    assert(filler.next == text.data() + textSize_);
+    text.resize(textSize_);
     return text;
 }
 
 Bytes EncodedDocument::bytes() const {
-    Bytes bytes(textSize_);
+    Bytes bytes(textSize_ + internal::slack);
     internal::Filler filler{reinterpret_cast<char *>(bytes.data())};
     internal::putValue(*tree_, filler, tree_->root, 0);
-    assert(filler.next == reinterpret_cast<char *>(bytes.data() + bytes.size()));
+    assert(filler.next == reinterpret_cast<char *>(bytes.data() + textSize_));
+    bytes.resize(textSize_);
     return bytes;
 }
 

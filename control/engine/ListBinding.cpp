@@ -127,6 +127,7 @@ ListHandle ListBinding::bind(const ListBase &base, const DockSettings &settings,
         handle.tabName = "General";
         handle.isPrimary = true;
         handle.initializesOwnForDockID = base.dockID;
+        handle.read = context.read ? &*context.read : nullptr;
         return handle;
     }
 
@@ -153,6 +154,7 @@ ListHandle ListBinding::bind(const ListBase &base, const DockSettings &settings,
     handle.contentRevision = bound.contentRevision;
     handle.tabs = ListGuards::tabsJSON(*set);
     handle.tabCount = set->tabs.size();
+    handle.read = context.read ? &*context.read : nullptr;
     return handle;
 }
 
@@ -287,7 +289,9 @@ void ListBinding::change(ListHandle &handle, DockSettings &settings, const Edit 
         created = dock;
     }
     try {
-        settings.updateLayout(handle.context, edit);
+        const std::optional<DockSettings::ProvenForm> proven =
+            handle.read != nullptr ? handle.read->provenForm() : std::nullopt;
+        settings.updateLayout(handle.context, edit, proven ? &*proven : nullptr);
     } catch (...) {
         if (created != nullptr) {
             created->ownTabs = OwnTabs::uninitialized();

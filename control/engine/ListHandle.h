@@ -19,6 +19,8 @@
 
 namespace moorlane {
 
+struct SettingsRead;
+
 // Which tab set a list lives in.
 struct SetReference {
     enum class Kind {
@@ -73,6 +75,9 @@ struct ListHandle : ListBase {
     std::optional<JSONValue> tabs{};
     // How many tabs the bound set had at binding.
     std::size_t tabCount = 0;
+    // The read the call's settings came from, which lives as long as the call; a change of
+    // settings still equal to the ones read starts from what the read proved of them.
+    const SettingsRead *read = nullptr;
 
     bool operator==(const ListHandle &) const = default;
 };

@@ -166,9 +166,17 @@ Bytes ControlStore::commit(const Snapshot &snapshot, double /*timeout*/,
             const bool decoded = (kind == SettingsRead::Outcome::Kind::ready ||
                                   kind == SettingsRead::Outcome::Kind::upgradePending) &&
                                  sameBytes(*snapshot.bytes, *read.effectiveBytes);
-            store.keepBefore10CopyIfNeeded(*snapshot.bytes, decoded
-                                                                ? SettingsStore::Parsed::asDocument
-                                                                : SettingsStore::Parsed::unknown);
+            // Bytes that are exactly what storing their settings writes hold the settings'
+            // version as their top-level "version", an integer: one of 3 or more is no
+            // document from before 1.0, and a scan of a file near the size limit would only
+            // find it again.
+            const bool current =
+                decoded && read.storedAsRead && read.settings && read.settings->version >= 3;
+            if (!current) {
+                store.keepBefore10CopyIfNeeded(*snapshot.bytes,
+                                               decoded ? SettingsStore::Parsed::asDocument
+                                                       : SettingsStore::Parsed::unknown);
+            }
         }
         if (snapshot.dropped >= 1) {
             store.keepCopy(*snapshot.bytes, SettingsStore::unreadCopyName(services_.clock.wall()),

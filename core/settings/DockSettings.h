@@ -199,6 +199,13 @@ class DockSettings {
     };
     using LayoutEdit = std::function<void(DockLayout &)>;
     using TabEdit = std::function<void(DockTab &)>;
+    // A document that passed validateTabs() and measured as `measure` since it last changed,
+    // such as the settings a read has just proven it can write back. An edit of a document equal
+    // to it starts from that instead of validating and measuring its present document again.
+    struct ProvenForm {
+        const DockSettings *document;
+        SettingsEncoding::Measure measure;
+    };
 
     // The selected tab of the set the dock uses, else its primary tab; nothing for an unknown
     // dock, one mirroring the macOS Dock, one whose own set is not made, or when neither tab
@@ -219,10 +226,12 @@ class DockSettings {
     // The guarded edit of the addressed tab's layout. Throws the present document's validation
     // or encoding error, the address errors, revisionOverflow, the edit's own error, or the
     // edited document's validation or encoding error; any throw leaves the document unchanged.
-    void updateLayout(const ContentContext &context, const LayoutEdit &edit);
+    void updateLayout(const ContentContext &context, const LayoutEdit &edit,
+                      const ProvenForm *proven = nullptr);
     // The same with the whole tab; an edit that changes the tab's id or revision is refused
     // (invalidStructure "tab.id" or "tab.contentRevision").
-    void updateTab(const ContentContext &context, const TabEdit &edit);
+    void updateTab(const ContentContext &context, const TabEdit &edit,
+                   const ProvenForm *proven = nullptr);
     // The guarded edit of the tab the dock shows now; missingDock for an unknown dock, missingSet
     // when it shows no tab.
     void updateShownTab(const Uuid &dockID, const LayoutEdit &edit);

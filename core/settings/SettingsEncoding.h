@@ -64,6 +64,8 @@ struct SettingsEncoding {
         bool ownStoredForm = false;
         // Its bytes are exactly the ones it was compared with.
         bool sameBytes = false;
+
+        bool operator==(const Measure &) const = default;
     };
     static Measure measureValidated(const DockSettings &settings);
     // The same, comparing the bytes it would be stored as with `stored` (a file it was read from).

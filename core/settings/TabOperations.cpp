@@ -226,16 +226,29 @@ DockSettings::TabUsage DockSettings::usageOfOtherTabs(const ContentContext &cont
     return usage;
 }
 
-void DockSettings::updateLayout(const ContentContext &context, const LayoutEdit &edit) {
+void DockSettings::updateLayout(const ContentContext &context, const LayoutEdit &edit,
+                                const ProvenForm *proven) {
     // A layout edit is a tab edit that cannot reach the tab's identity or revision.
-    updateTab(context, [&](DockTab &tab) { edit(tab.layout); });
+    updateTab(
+        context, [&](DockTab &tab) { edit(tab.layout); }, proven);
 }
 
-void DockSettings::updateTab(const ContentContext &context, const TabEdit &edit) {
+void DockSettings::updateTab(const ContentContext &context, const TabEdit &edit,
+                             const ProvenForm *proven) {
     // A document that cannot be stored as it is must not take an edit: its fault would be
     // blamed on the edit, or the edit would make a broken document look like a fresh change.
-    validateTabs();
-    const SettingsEncoding::Measure before = SettingsEncoding::measureValidated(*this);
+    // One equal to a document proven so (a comparison costs a small part of validating and
+    // encoding one near the size limit) is not proven again. Equal documents may still be
+    // written apart (canonically equivalent spellings of a text, a zero's sign); the edited
+    // document is validated whole below and its encoding measured again by the store, so such
+    // a difference could only change which of the two checks refuses it.
+    const bool known =
+        proven != nullptr && (proven->document == this || *proven->document == *this);
+    if (!known) {
+        validateTabs();
+    }
+    const SettingsEncoding::Measure before =
+        known ? proven->measure : SettingsEncoding::measureValidated(*this);
 
     const BoundTabLocation location = resolveCurrent(context);
     // resolveCurrent found the bound tab at the context's revision.

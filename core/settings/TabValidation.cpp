@@ -101,8 +101,7 @@ void checkLink(const DockItem &item, const std::string &itemPath) {
         throw TabError::invalidStructure(itemPath + ".url");
     // A stored link is the exact text the link rule makes of itself; anything else was not
     // made by that rule and may not open what it shows.
-    const std::optional<Url> url = DockLink::url(*item.url);
-    if (!url || url->absoluteString() != *item.url)
+    if (!DockLink::isValid(item.url))
         throw TabError::invalidStructure(itemPath + ".url");
 }
 

@@ -154,8 +154,11 @@ class SettingsMigration {
     // StoreError::tooLarge beyond the size limit, else a SettingsReadError.
     static void checkStrictly(const Bytes &bytes, const SettingsLocation &location);
     // Whether the new document has a top-level key that the file as read
-    // lacks (a JSON parse failure passes on).
-    static bool addsStoredFields(std::span<const std::uint8_t> bytes, const SettingsRead &read);
+    // lacks (a JSON parse failure passes on). `evaluated`, when given, is a
+    // read of exactly `bytes`: the names the reads found are taken, where they
+    // have them, instead of scanning the texts again.
+    static bool addsStoredFields(std::span<const std::uint8_t> bytes, const SettingsRead &read,
+                                 const SettingsRead *evaluated = nullptr);
 
     // ---- Files and kept copies ----
 

@@ -38,7 +38,13 @@ SettingsStore::BoundRead readNowOrConflict(platform::Files &files, const Url &ur
 // The top-level keys of a JSON object, sorted and without repeats; a scan of the top level
 // alone finds them in the bytes the publication hands it (parsed as documents before), and the
 // full parse decides what the scan cannot read whole.
-std::vector<std::string> topLevelKeys(std::span<const std::uint8_t> bytes, bool &isObject) {
+std::vector<std::string> topLevelKeys(std::span<const std::uint8_t> bytes, bool &isObject,
+                                      const std::optional<std::vector<std::string>> &known) {
+    // The names a read found when it parsed these bytes as an object.
+    if (known) {
+        isObject = true;
+        return *known;
+    }
     if (const auto members = toplevelscan::members(textOf(bytes))) {
         isObject = true;
         std::vector<std::string> keys;
@@ -254,9 +260,10 @@ class Publication {
         }
 
         const OutcomeKind kind = read_.outcome.kind();
-        const bool keepOriginal = kind == OutcomeKind::recoveryRequired ||
-                                  kind == OutcomeKind::migrationPending || kind == OutcomeKind::upgradePending ||
-                                  SettingsMigration::addsStoredFields(bytes_, read_);
+        const bool keepOriginal =
+            kind == OutcomeKind::recoveryRequired || kind == OutcomeKind::migrationPending ||
+            kind == OutcomeKind::upgradePending ||
+            SettingsMigration::addsStoredFields(bytes_, read_, checked_ ? &*checked_ : nullptr);
         if (keepOriginal) {
             if (io_.willPreserveOriginal) {
                 io_.willPreserveOriginal();
@@ -487,14 +494,17 @@ void SettingsMigration::checkStrictly(const Bytes &bytes, const SettingsLocation
 }
 
 bool SettingsMigration::addsStoredFields(std::span<const std::uint8_t> bytes,
-                                         const SettingsRead &read) {
+                                         const SettingsRead &read, const SettingsRead *evaluated) {
     if (!read.effectiveBytes) {
         return false;
     }
     bool oldIsObject = false;
     bool newIsObject = false;
-    std::vector<std::string> old = topLevelKeys(*read.effectiveBytes, oldIsObject);
-    std::vector<std::string> added = topLevelKeys(bytes, newIsObject);
+    std::vector<std::string> old =
+        topLevelKeys(*read.effectiveBytes, oldIsObject, read.topLevelKeys);
+    static const std::optional<std::vector<std::string>> unknown;
+    std::vector<std::string> added =
+        topLevelKeys(bytes, newIsObject, evaluated ? evaluated->topLevelKeys : unknown);
     if (!oldIsObject || !newIsObject) {
         return false;
     }

@@ -24,4 +24,13 @@ const DockSettings &SettingsRead::requireWritableSettings() const {
     return *settings;
 }
 
+std::optional<DockSettings::ProvenForm> SettingsRead::provenForm() const {
+    const bool proven =
+        outcome.kind() == Outcome::Kind::ready || outcome.kind() == Outcome::Kind::upgradePending;
+    if (!proven || !settings || !measure) {
+        return std::nullopt;
+    }
+    return DockSettings::ProvenForm{&*settings, *measure};
+}
+
 } // namespace moorlane

@@ -99,6 +99,12 @@ struct SettingsRead {
     // Ready or upgradePending bytes of a current file that are exactly what storing its settings
     // writes: the reader changed nothing of them.
     bool storedAsRead = false;
+    // For a ready or upgradePending read of a current file: what storing its settings measured
+    // when the read proved they can be written back (their validateTabs() had passed).
+    std::optional<SettingsEncoding::Measure> measure = {};
+    // The member names at the top level of the document the current file's bytes parsed to,
+    // sorted, when the read parsed them as an object; nothing otherwise.
+    std::optional<std::vector<std::string>> topLevelKeys = {};
 
     bool operator==(const SettingsRead &) const = default;
 
@@ -112,6 +118,10 @@ struct SettingsRead {
     // matching any other outcome, and recoveryRequired "No readable
     // settings." when the settings are absent.
     const DockSettings &requireWritableSettings() const;
+
+    // The settings with what the read proved of them, for an edit that starts from them: a ready
+    // or upgradePending read whose settings were validated and measured; nothing otherwise.
+    std::optional<DockSettings::ProvenForm> provenForm() const;
 };
 
 } // namespace moorlane

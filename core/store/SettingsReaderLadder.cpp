@@ -7,6 +7,7 @@
 #include "core/settings/SettingsEncoding.h"
 #include "core/store/SettingsStore.h"
 #include "foundation/Coding.h"
+#include "foundation/JSONParser.h"
 #include "foundation/TextHygiene.h"
 
 #include <exception>
@@ -44,24 +45,30 @@ struct WriteBackProof {
     std::optional<std::string> failure;
     // The bytes it would be written as are the ones it was read from.
     bool sameBytes = false;
+    // What it measured, when it can be written back.
+    std::optional<SettingsEncoding::Measure> measure;
 };
 
 WriteBackProof proveWritable(const DockSettings &settings,
                              std::optional<std::span<const std::uint8_t>> read = std::nullopt) {
+    WriteBackProof proof;
     try {
         if (read) {
-            return {.sameBytes = SettingsEncoding::measureValidated(settings, *read).sameBytes};
+            proof.measure = SettingsEncoding::measureValidated(settings, *read);
+            proof.sameBytes = proof.measure->sameBytes;
+        } else {
+            (void)SettingsEncoding::measureValidated(settings);
         }
-        (void)SettingsEncoding::measureValidated(settings);
-        return {};
     } catch (const SettingsStore::StoreError &error) {
         if (error.kind() == SettingsStore::StoreError::Kind::tooLarge) {
-            return {error.bytes(), std::nullopt};
+            proof.tooLargeBytes = error.bytes();
+        } else {
+            proof.failure = SettingsReader::describe(error);
         }
-        return {std::nullopt, SettingsReader::describe(error)};
     } catch (const std::exception &error) {
-        return {std::nullopt, SettingsReader::describe(error)};
+        proof.failure = SettingsReader::describe(error);
     }
+    return proof;
 }
 
 using Examined = SettingsDocumentReader::Examined;
@@ -80,6 +87,15 @@ SettingsRead targetRead(Examined examined, std::span<const std::uint8_t> bytes,
     };
 
     read.sourceSchema = examined.originalSchema;
+    // Kept for the publication, which asks whether a new document adds a top-level member.
+    if (examined.document && examined.document->is_object()) {
+        std::vector<std::string> keys;
+        keys.reserve(examined.document->size());
+        for (const auto &member : examined.document->items()) {
+            keys.push_back(member.key());
+        }
+        read.topLevelKeys = std::move(keys);
+    }
     switch (top.kind) {
     case HeaderKind::notADocument:
         return refuse(prefix + " is not a settings document (" + top.reason +
@@ -110,6 +126,9 @@ SettingsRead targetRead(Examined examined, std::span<const std::uint8_t> bytes,
             defaultTabName);
         // The tree is not needed past the decode: freed here, it does not add to the peak while
         // the settings are checked and measured.
+        if (examined.document) {
+            releaseParsed(*examined.document);
+        }
         examined.document.reset();
         decoded.settings.validateTabs();
     } catch (const std::exception &error) {
@@ -132,6 +151,7 @@ SettingsRead targetRead(Examined examined, std::span<const std::uint8_t> bytes,
         : top.version == DockSettings::currentVersion ? SettingsRead::Outcome::ready()
                                                       : SettingsRead::Outcome::upgradePending();
     read.storedAsRead = proof.sameBytes && !proof.tooLargeBytes && decoded.audit.empty();
+    read.measure = proof.measure;
     read.settings = std::move(decoded.settings);
     read.audit = std::move(decoded.audit);
     return read;

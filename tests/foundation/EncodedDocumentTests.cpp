@@ -230,6 +230,19 @@ TEST(EncodedDocument, WritesTheLibrarysBytesForRandomValues) {
     }
 }
 
+// Names and texts of every length up to 40 bytes, at every depth up to 40 (lines indented by
+// up to 80 spaces): the writer copies short runs and indentation in pieces of fixed sizes.
+TEST(EncodedDocument, WritesTheLibrarysBytesAtEveryLengthAndDepth) {
+    json value = json::array({"", 1});
+    for (std::size_t level = 40; level > 0; --level) {
+        const std::string name(level, static_cast<char>('a' + level % 26));
+        const std::string text(41 - level, static_cast<char>('A' + level % 26));
+        value = {{name, std::move(value)}, {text, text}, {"k", json::array({text, level})}};
+    }
+    expectLibraryBytes(value);
+    expectLibraryBytes(value, 3);
+}
+
 // Members of a value written in the ways encode functions write them.
 struct Written {
     enum class Shape { repeatedMember, neverWritten, emptyObject, replacedByText, caughtFailure };

@@ -498,6 +498,70 @@ TEST(TabOperations, UpdateTabRenamesAndRaisesTheRevision) {
     EXPECT_EQ(f.settings.sharedTabs.tabs[1], expected);
 }
 
+// What a read proved of a document spares the edit of an equal one its first validation and
+// measure, and nothing else: an edit that starts from a document changed since the proof (one
+// that cannot be stored, one that does not validate) is refused as it would be without it, and
+// an edit of the proven document itself ends where it would without it.
+TEST(TabOperations, AProofServesOnlyAnEqualDocument) {
+    const auto heavyItems = [](int count) {
+        std::vector<DockItem> items = apps(count, "K");
+        for (DockItem &item : items) {
+            item.bookmark = Bytes(DockSettings::maxBookmarkSize, 0x5a);
+        }
+        return items;
+    };
+    struct Case {
+        const char *name;
+        // Changes the document after the proof was made.
+        std::function<void(DockSettings &)> changeSinceProof;
+        bool editRuns;
+    };
+    const Case cases[] = {
+        {"the proven document itself", {}, true},
+        {"grown too large to store since",
+         [&](DockSettings &s) { s.docks[1].ownTabs.set()->tabs[1].layout.items = heavyItems(210); },
+         false},
+        {"with a duplicate set id since",
+         [](DockSettings &s) { s.docks[1].ownTabs.set()->id = s.sharedTabs.id; }, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const Fixture f;
+        const DockSettings proven = f.settings;
+        proven.validateTabs();
+        const DockSettings::ProvenForm proof{&proven, SettingsEncoding::measureValidated(proven)};
+        const DockItem added = DockItem::app("/Applications/Added.app");
+        const auto editOf = [&](DockSettings settings, const DockSettings::ProvenForm *with,
+                                bool &ran) {
+            std::string outcome;
+            try {
+                settings.updateLayout(
+                    f.contextOf(f.shared, 0),
+                    [&](DockLayout &layout) {
+                        ran = true;
+                        layout.items.push_back(added);
+                    },
+                    with);
+                outcome = bytesOf(settings);
+            } catch (const std::exception &error) {
+                outcome = std::string("refused: ") + error.what();
+            }
+            return outcome;
+        };
+        DockSettings start = f.settings;
+        if (c.changeSinceProof) {
+            c.changeSinceProof(start);
+        }
+        bool ranWithout = false;
+        bool ranWith = false;
+        const std::string without = editOf(start, nullptr, ranWithout);
+        EXPECT_EQ(editOf(start, &proof, ranWith), without);
+        EXPECT_EQ(ranWith, c.editRuns);
+        EXPECT_EQ(ranWithout, c.editRuns);
+        EXPECT_EQ(without.starts_with("refused: "), !c.editRuns) << without;
+    }
+}
+
 TEST(TabOperations, UpdateShownTabEditsWhatTheDockShows) {
     Fixture f;
     f.settings.updateShownTab(f.sharedDock, [](DockLayout &layout) { layout.items.clear(); });

@@ -231,6 +231,45 @@ TEST_F(SettingsPublicationTest, AddedStoredFieldsAreTopLevelKeysTheFileLacked) {
     EXPECT_FALSE(adds(R"({"a":1})"));
 }
 
+// The names the reads found answer whether a document adds a top-level key as the texts do,
+// for documents the reader takes and documents it refuses, keys spelled with escapes and keys
+// written twice; a read that did not parse its bytes as an object has none.
+TEST_F(SettingsPublicationTest, AddedStoredFieldsFromTheReadsAnswerAsTheTexts) {
+    DockSettings extended = document();
+    extended.systemDockEdgeChoice = DockEdge::left;
+    const std::string header =
+        R"({"schema":")" + std::string(DockSettings::schemaName) + R"(","schemaVersion":5)";
+    const std::string texts[] = {
+        encoded(document()),
+        encoded(extended),
+        header + R"(,"a":1})",
+        header + R"(,"\u0061":[{"z":1}],"b":"}"})",
+        header + R"(,"b":{"a":1},"b":3,"c":null})",
+        R"({"schema":"other","iconSize":48})",
+        "[1,2]",
+    };
+    const auto evaluated = [&](const std::string &text) {
+        return SettingsReader::evaluateTarget(bytesOf(text), location, "General", std::nullopt);
+    };
+    for (const std::string &old : texts) {
+        const SettingsRead oldRead = evaluated(old);
+        EXPECT_EQ(oldRead.topLevelKeys.has_value(), old.front() == '{') << old;
+        SettingsRead oldBare = oldRead;
+        oldBare.topLevelKeys.reset();
+        for (const std::string &now : texts) {
+            SCOPED_TRACE(old + " then " + now);
+            const SettingsRead newRead = evaluated(now);
+            const bool fromTexts = SettingsMigration::addsStoredFields(bytesOf(now), oldBare);
+            EXPECT_EQ(SettingsMigration::addsStoredFields(bytesOf(now), oldRead, &newRead),
+                      fromTexts);
+            EXPECT_EQ(SettingsMigration::addsStoredFields(bytesOf(now), oldRead), fromTexts);
+        }
+    }
+    const SettingsRead added = evaluated(encoded(extended));
+    EXPECT_TRUE(SettingsMigration::addsStoredFields(bytesOf(encoded(extended)),
+                                                    evaluated(encoded(document())), &added));
+}
+
 TEST_F(SettingsPublicationTest, ActivatingAConvertedOlderFileCreatesTheCurrentFile) {
     const std::string older = R"({"iconSize": 60})";
     temp.write("Moorlane/settings.json", older, 0644);
