@@ -226,45 +226,42 @@
   // pixels, drawn together once all are decoded. A picture's parts are decoded as soon as it
   // comes, beside those of the pictures before it, and drawn in its turn.
   const bytesOf = (text) => {
-      const binary = atob(text);
-      const bytes = new Uint8Array(binary.length);
-      for (let i = 0; i < binary.length; ++i)
-          bytes[i] = binary.charCodeAt(i);
-      return bytes;
+    const binary = atob(text);
+    const bytes = new Uint8Array(binary.length);
+    for (let i = 0; i < binary.length; ++i) bytes[i] = binary.charCodeAt(i);
+    return bytes;
   };
   // Decoded off the page's thread, each as it is, without a colour conversion.
   const decoded = (frame) => Promise.all(frame.tiles.map(async (tile) => {
-      const image = await createImageBitmap(
-          new Blob([ bytesOf(tile.png) ], {type : 'image/png'}),
-          {colorSpaceConversion : 'none', premultiplyAlpha : 'premultiply'});
-      return {tile, image};
+    const image = await createImageBitmap(new Blob([bytesOf(tile.png)], { type: 'image/png' }),
+      { colorSpaceConversion: 'none', premultiplyAlpha: 'premultiply' });
+    return { tile, image };
   }));
   const drawFrame = (frame, parts) => {
-      const picture = pictures.get(frame.display);
-      if (!picture) {
-          for (const {image} of parts)
-              image.close();
-          return;
-      }
-      if (picture.width !== frame.width || picture.height !== frame.height) {
-          picture.width = frame.width;
-          picture.height = frame.height;
-      }
-      const context = picture.getContext('2d');
-      context.imageSmoothingEnabled = false;
-      for (const {tile, image} of parts) {
-          context.clearRect(tile.x, tile.y, tile.width, tile.height);
-          context.drawImage(image, tile.x, tile.y);
-          image.close();
-      }
-      picture.dataset.generation = String(frame.generation);
-      desktop.dataset.generation = String(frame.generation);
+    const picture = pictures.get(frame.display);
+    if (!picture) {
+      for (const { image } of parts) image.close();
+      return;
+    }
+    if (picture.width !== frame.width || picture.height !== frame.height) {
+      picture.width = frame.width;
+      picture.height = frame.height;
+    }
+    const context = picture.getContext('2d');
+    context.imageSmoothingEnabled = false;
+    for (const { tile, image } of parts) {
+      context.clearRect(tile.x, tile.y, tile.width, tile.height);
+      context.drawImage(image, tile.x, tile.y);
+      image.close();
+    }
+    picture.dataset.generation = String(frame.generation);
+    desktop.dataset.generation = String(frame.generation);
   };
   events.addEventListener('frame', (message) => {
-      const frame = JSON.parse(message.data);
-      const parts = decoded(frame);
-      // A picture that cannot be decoded is skipped, as a handler that failed.
-      parts.catch(() => {});
-      handled = handled.then(async () => drawFrame(frame, await parts)).catch(() => {});
+    const frame = JSON.parse(message.data);
+    const parts = decoded(frame);
+    // A picture that cannot be decoded is skipped, as a handler that failed.
+    parts.catch(() => {});
+    handled = handled.then(async () => drawFrame(frame, await parts)).catch(() => {});
   });
 })();

@@ -3,655 +3,548 @@
 // made on. It decides nothing of the layout.
 'use strict';
 (() => {
-    const token = new URLSearchParams(location.search).get('t') || '';
-    const root = document.getElementById('ml-root');
-    const spoken = document.getElementById('ml-announce');
-    let generation = 0;
+  const token = new URLSearchParams(location.search).get('t') || '';
+  const root = document.getElementById('ml-root');
+  const spoken = document.getElementById('ml-announce');
+  let generation = 0;
 
-    // The virtual key codes the application's keyboard tables are written in.
-    const keyCodes = {
-        KeyA : 0,
-        KeyS : 1,
-        KeyD : 2,
-        KeyF : 3,
-        KeyH : 4,
-        KeyG : 5,
-        KeyZ : 6,
-        KeyX : 7,
-        KeyC : 8,
-        KeyV : 9,
-        KeyB : 11,
-        KeyQ : 12,
-        KeyW : 13,
-        KeyE : 14,
-        KeyR : 15,
-        KeyY : 16,
-        KeyT : 17,
-        Digit1 : 18,
-        Digit2 : 19,
-        Digit3 : 20,
-        Digit4 : 21,
-        Digit6 : 22,
-        Digit5 : 23,
-        Equal : 24,
-        Digit9 : 25,
-        Digit7 : 26,
-        Minus : 27,
-        Digit8 : 28,
-        Digit0 : 29,
-        BracketRight : 30,
-        KeyO : 31,
-        KeyU : 32,
-        BracketLeft : 33,
-        KeyI : 34,
-        KeyP : 35,
-        Enter : 36,
-        KeyL : 37,
-        KeyJ : 38,
-        Quote : 39,
-        KeyK : 40,
-        Semicolon : 41,
-        Backslash : 42,
-        Comma : 43,
-        Slash : 44,
-        KeyN : 45,
-        KeyM : 46,
-        Period : 47,
-        Tab : 48,
-        Space : 49,
-        Backquote : 50,
-        Backspace : 51,
-        Escape : 53,
-        NumpadEnter : 76,
-        ContextMenu : 110,
-        Home : 115,
-        PageUp : 116,
-        Delete : 117,
-        End : 119,
-        PageDown : 121,
-        ArrowLeft : 123,
-        ArrowRight : 124,
-        ArrowDown : 125,
-        ArrowUp : 126,
-    };
+  // The virtual key codes the application's keyboard tables are written in.
+  const keyCodes = {
+    KeyA: 0, KeyS: 1, KeyD: 2, KeyF: 3, KeyH: 4, KeyG: 5, KeyZ: 6, KeyX: 7, KeyC: 8, KeyV: 9,
+    KeyB: 11, KeyQ: 12, KeyW: 13, KeyE: 14, KeyR: 15, KeyY: 16, KeyT: 17, Digit1: 18,
+    Digit2: 19, Digit3: 20, Digit4: 21, Digit6: 22, Digit5: 23, Equal: 24, Digit9: 25,
+    Digit7: 26, Minus: 27, Digit8: 28, Digit0: 29, BracketRight: 30, KeyO: 31, KeyU: 32,
+    BracketLeft: 33, KeyI: 34, KeyP: 35, Enter: 36, KeyL: 37, KeyJ: 38, Quote: 39, KeyK: 40,
+    Semicolon: 41, Backslash: 42, Comma: 43, Slash: 44, KeyN: 45, KeyM: 46, Period: 47,
+    Tab: 48, Space: 49, Backquote: 50, Backspace: 51, Escape: 53, NumpadEnter: 76,
+    ContextMenu: 110, Home: 115, PageUp: 116, Delete: 117, End: 119, PageDown: 121,
+    ArrowLeft: 123, ArrowRight: 124, ArrowDown: 125, ArrowUp: 126,
+  };
 
-    const nodeOf = (element) => {
-        const found = element && element.closest ? element.closest('[data-node]') : null;
-        return found && root.contains(found) ? found.dataset.node : null;
-    };
-    const isTextInput = (element) =>
-        element instanceof HTMLInputElement &&
-        [ 'text', 'search', 'password', '' ].includes(element.getAttribute('type') || '');
+  const nodeOf = (element) => {
+    const found = element && element.closest ? element.closest('[data-node]') : null;
+    return found && root.contains(found) ? found.dataset.node : null;
+  };
+  const isTextInput = (element) =>
+    element instanceof HTMLInputElement &&
+    ['text', 'search', 'password', ''].includes(element.getAttribute('type') || '');
 
-    // One action at a time, in order, each with the generation of the page it was made on: the
-    // server holds few connections, and a burst of pointer moves must not crowd out a click. A
-    // waiting hover, text or pointer move gives way to a newer one for the same node (a hover to
-    // any newer hover): the application lays the page out again after each, and only the last
-    // one counts.
-    const queue = [];
-    let sending = false;
-    // The text typed into each field and not yet answered: a render made before the application
-    // saw it would otherwise put the older text back under the keys still being typed.
-    const typing = new Map();
-    const resends = new WeakMap();
-    // Whether what a click was aimed at is still drawn where it was clicked, by its action: the
-    // render a hover asked for can replace the page between the pointer's arrival and its click.
-    const aimed = new WeakMap();
-    const nodeAt = (event, node) => {
-        const [x, y] = [ event.clientX, event.clientY ];
-        return () => nodeOf(document.elementFromPoint(x, y)) === node;
-    };
-    // Resolves once the page drawn is of that generation or newer (or after a second).
-    const waiters = [];
-    const drawnFrom = (wanted) => new Promise((resolve) => {
-        if (generation >= wanted)
-            return resolve();
-        const waiter = {wanted, resolve};
-        waiters.push(waiter);
-        setTimeout(() => {
-            const at = waiters.indexOf(waiter);
-            if (at >= 0)
-                waiters.splice(at, 1);
-            resolve();
-        }, 1000);
-    });
-    // What runs when the application answers that it did not take an action (a key no control
-    // took), by the action.
-    const unhandled = new WeakMap();
-    function act(node, op, value, otherwise, at) {
-        if (node === null)
-            return;
-        const body = {generation, node, op};
-        if (otherwise)
-            unhandled.set(body, otherwise);
-        if (at)
-            aimed.set(body, at);
-        if (value !== undefined)
-            body.value = value;
-        if (op === 'type')
-            typing.set(node, value);
-        const isMove = (body) => body.op === 'pointer' && body.value.phase === 'move';
-        const isName = (body) => body.op === 'panel' && body.value.act === 'name';
-        const replaces =
-            (op === 'hover' || op === 'type' || isMove(body) || isName(body))
-                ? queue.findIndex((waiting) => waiting.op === op &&
-                                               (op === 'hover' || waiting.node === node) &&
-                                               (op !== 'pointer' || isMove(waiting)) &&
-                                               (op !== 'panel' || isName(waiting)))
-                : -1;
-        if (replaces >= 0)
-            queue.splice(replaces, 1);
-        queue.push(body);
-        pump();
-    }
-    // Busy while actions wait or are on their way, their answers and the resends of refused ones
-    // included: assistive tools and scripts can tell when the page has settled.
-    const busy = (on) => {
-        sending = on;
-        root.setAttribute('aria-busy', on ? 'true' : 'false');
-    };
-    async function pump() {
-        if (sending)
-            return;
-        busy(true);
-        while (queue.length > 0) {
-            const body = queue.shift();
-            // A field's whole text, typed while a render came: sent for the page now drawn when the
-            // field is still there, so that the keys typed meanwhile are not refused.
-            if (body.op === 'type' && !resends.has(body)) {
-                const field = root.querySelector('[data-node="' + CSS.escape(body.node) + '"]');
-                if (isTextInput(field))
-                    body.generation = generation;
-            }
-            let response = null;
-            try {
-                response = await fetch('/act', {
-                    method : 'POST',
-                    headers : {'Content-Type' : 'application/json', 'X-Moorlane-Token' : token},
-                    body : JSON.stringify(body),
-                });
-            } catch (error) {
-                // The application went away; the page stays as it was last drawn.
-            }
-            // A field's text refused because the page was replaced while it was on its way is sent
-            // again for the page the application now has, while the field is there and no newer
-            // text for it waits; a few times at most.
-            if (response !== null && response.status === 409 && body.op === 'type' &&
-                (resends.get(body) ?? 0) < 3 &&
-                !queue.some((waiting) => waiting.op === 'type' && waiting.node === body.node) &&
-                isTextInput(root.querySelector('[data-node="' + CSS.escape(body.node) + '"]'))) {
-                try {
-                    body.generation = (await response.json()).generation;
-                } catch (error) {
-                    // Sent with the page's own generation.
-                }
-                resends.set(body, (resends.get(body) ?? 0) + 1);
-                queue.unshift(body);
-                continue;
-            }
-            // A click refused because the page was replaced before it went out (a hover's render,
-            // say) is made again on the page now drawn when the same node is drawn where it was
-            // aimed: what a person clicks is what they see under the pointer.
-            if (response !== null && response.status === 409 && aimed.has(body) &&
-                (resends.get(body) ?? 0) < 3) {
-                let answered = generation;
-                try {
-                    answered = (await response.json()).generation;
-                } catch (error) {
-                    // Compared with the page now drawn.
-                }
-                await drawnFrom(answered);
-                if (aimed.get(body)()) {
-                    body.generation = generation;
-                    resends.set(body, (resends.get(body) ?? 0) + 1);
-                    queue.unshift(body);
-                    continue;
-                }
-            }
-            if (body.op === 'type' && typing.get(body.node) === body.value)
-                typing.delete(body.node);
-            if (response !== null && response.ok && unhandled.has(body)) {
-                try {
-                    if ((await response.json()).handled === false)
-                        unhandled.get(body)();
-                } catch (error) {
-                    // No answer to read: the key did nothing.
-                }
-            }
-        }
-        busy(false);
-    }
-
-    // An act on the open or save panel drawn over the page, naming the panel and the listing it
-    // was made on (its entries by their index there).
-    const panelShown = () => root.querySelector(':scope > [data-panel]');
-    function panelAct(value) {
-        const panel = panelShown();
-        if (panel === null)
-            return;
-        act(nodeOf(root.firstElementChild), 'panel', {
-            panel : Number(panel.dataset.panel),
-            listing : Number(panel.dataset.panelListing),
-            ...value
+  // One action at a time, in order, each with the generation of the page it was made on: the
+  // server holds few connections, and a burst of pointer moves must not crowd out a click. A
+  // waiting hover, text or pointer move gives way to a newer one for the same node (a hover to
+  // any newer hover): the application lays the page out again after each, and only the last
+  // one counts.
+  const queue = [];
+  let sending = false;
+  // The text typed into each field and not yet answered: a render made before the application
+  // saw it would otherwise put the older text back under the keys still being typed.
+  const typing = new Map();
+  const resends = new WeakMap();
+  // Whether what a click was aimed at is still drawn where it was clicked, by its action: the
+  // render a hover asked for can replace the page between the pointer's arrival and its click.
+  const aimed = new WeakMap();
+  const nodeAt = (event, node) => {
+    const [x, y] = [event.clientX, event.clientY];
+    return () => nodeOf(document.elementFromPoint(x, y)) === node;
+  };
+  // Resolves once the page drawn is of that generation or newer (or after a second).
+  const waiters = [];
+  const drawnFrom = (wanted) => new Promise((resolve) => {
+    if (generation >= wanted) return resolve();
+    const waiter = { wanted, resolve };
+    waiters.push(waiter);
+    setTimeout(() => {
+      const at = waiters.indexOf(waiter);
+      if (at >= 0) waiters.splice(at, 1);
+      resolve();
+    }, 1000);
+  });
+  // What runs when the application answers that it did not take an action (a key no control
+  // took), by the action.
+  const unhandled = new WeakMap();
+  function act(node, op, value, otherwise, at) {
+    if (node === null) return;
+    const body = { generation, node, op };
+    if (otherwise) unhandled.set(body, otherwise);
+    if (at) aimed.set(body, at);
+    if (value !== undefined) body.value = value;
+    if (op === 'type') typing.set(node, value);
+    const isMove = (body) => body.op === 'pointer' && body.value.phase === 'move';
+    const isName = (body) => body.op === 'panel' && body.value.act === 'name';
+    const replaces = (op === 'hover' || op === 'type' || isMove(body) || isName(body))
+      ? queue.findIndex((waiting) => waiting.op === op &&
+          (op === 'hover' || waiting.node === node) && (op !== 'pointer' || isMove(waiting)) &&
+          (op !== 'panel' || isName(waiting)))
+      : -1;
+    if (replaces >= 0) queue.splice(replaces, 1);
+    queue.push(body);
+    pump();
+  }
+  // Busy while actions wait or are on their way, their answers and the resends of refused ones
+  // included: assistive tools and scripts can tell when the page has settled.
+  const busy = (on) => {
+    sending = on;
+    root.setAttribute('aria-busy', on ? 'true' : 'false');
+  };
+  async function pump() {
+    if (sending) return;
+    busy(true);
+    while (queue.length > 0) {
+      const body = queue.shift();
+      // A field's whole text, typed while a render came: sent for the page now drawn when the
+      // field is still there, so that the keys typed meanwhile are not refused.
+      if (body.op === 'type' && !resends.has(body)) {
+        const field = root.querySelector('[data-node="' + CSS.escape(body.node) + '"]');
+        if (isTextInput(field)) body.generation = generation;
+      }
+      let response = null;
+      try {
+        response = await fetch('/act', {
+          method: 'POST',
+          headers: { 'Content-Type': 'application/json', 'X-Moorlane-Token': token },
+          body: JSON.stringify(body),
         });
+      } catch (error) {
+        // The application went away; the page stays as it was last drawn.
+      }
+      // A field's text refused because the page was replaced while it was on its way is sent
+      // again for the page the application now has, while the field is there and no newer text
+      // for it waits; a few times at most.
+      if (response !== null && response.status === 409 && body.op === 'type' &&
+          (resends.get(body) ?? 0) < 3 &&
+          !queue.some((waiting) => waiting.op === 'type' && waiting.node === body.node) &&
+          isTextInput(root.querySelector('[data-node="' + CSS.escape(body.node) + '"]'))) {
+        try {
+          body.generation = (await response.json()).generation;
+        } catch (error) {
+          // Sent with the page's own generation.
+        }
+        resends.set(body, (resends.get(body) ?? 0) + 1);
+        queue.unshift(body);
+        continue;
+      }
+      // A click refused because the page was replaced before it went out (a hover's render,
+      // say) is made again on the page now drawn when the same node is drawn where it was
+      // aimed: what a person clicks is what they see under the pointer.
+      if (response !== null && response.status === 409 && aimed.has(body) &&
+          (resends.get(body) ?? 0) < 3) {
+        let answered = generation;
+        try {
+          answered = (await response.json()).generation;
+        } catch (error) {
+          // Compared with the page now drawn.
+        }
+        await drawnFrom(answered);
+        if (aimed.get(body)()) {
+          body.generation = generation;
+          resends.set(body, (resends.get(body) ?? 0) + 1);
+          queue.unshift(body);
+          continue;
+        }
+      }
+      if (body.op === 'type' && typing.get(body.node) === body.value) typing.delete(body.node);
+      if (response !== null && response.ok && unhandled.has(body)) {
+        try {
+          if ((await response.json()).handled === false) unhandled.get(body)();
+        } catch (error) {
+          // No answer to read: the key did nothing.
+        }
+      }
     }
-    let lastPanel = null;
+    busy(false);
+  }
 
-    // The node the last render marked focused, and whether a key went out since.
-    let lastHeld = null;
-    let keySent = false;
-    const events = new EventSource('/events?t=' + encodeURIComponent(token));
-    events.addEventListener('render', (message) => {
-        const data = JSON.parse(message.data);
-        const active = document.activeElement;
-        const focusedNode = active && root.contains(active) ? nodeOf(active) : null;
-        const caret = isTextInput(active) ? [ active.selectionStart, active.selectionEnd ] : null;
-        const nameField =
-            isTextInput(active) && active.matches('[data-panel-name]') ? active.value : null;
-        generation = data.generation;
-        // Each scroll area stays where it was scrolled: the new render's areas are the same nodes,
-        // and what is drawn under the pointer must not move away from it.
-        const positions = [...root.querySelectorAll('[data-scroll]') ]
-                              .filter((area) => area.dataset.node &&
-                                                (area.scrollTop !== 0 || area.scrollLeft !== 0))
-                              .map((area) => [area.dataset.node, area.scrollLeft, area.scrollTop]);
-        root.innerHTML = data.html;
-        for (const [node, x, y] of positions) {
-            const area = root.querySelector('[data-node="' + CSS.escape(node) + '"]');
-            if (area && area.hasAttribute('data-scroll')) {
-                area.scrollLeft = x;
-                area.scrollTop = y;
-            }
-        }
-        root.dataset.generation = String(generation);
-        for (let i = waiters.length - 1; i >= 0; --i) {
-            if (generation >= waiters[i].wanted)
-                waiters.splice(i, 1)[0].resolve();
-        }
-        // A panel over the page keeps the keyboard: its name field keeps what is typed there, and
-        // a new save panel starts with the name before its extension selected.
-        const panel = panelShown();
-        if (panel !== null) {
-            const field = panel.querySelector('[data-panel-name]');
-            if (field && nameField !== null) {
-                field.value = nameField;
-                field.focus({preventScroll : true});
-                field.setSelectionRange(caret[0], caret[1]);
-            } else if (field && panel.dataset.panel !== lastPanel) {
-                const dot = field.value.lastIndexOf('.');
-                field.focus({preventScroll : true});
-                field.setSelectionRange(0, dot > 0 ? dot : field.value.length);
-            }
-            lastPanel = panel.dataset.panel;
-            return;
-        }
-        // The application moved its focus (Command-K to the search field, say), or answered a key
-        // with it: the page's focus follows.
-        const held = root.querySelector('[data-focused="true"]');
-        const heldNode = held ? held.dataset.node : null;
-        const follows =
-            held !== null && heldNode !== focusedNode && (heldNode !== lastHeld || keySent);
-        // The application took the focus away from the node the page had focused (Escape in the
-        // search field, Return in a name field, a click beside it): the page gives it up too.
-        const dropped = !follows && focusedNode !== null && focusedNode === lastHeld &&
-                        heldNode !== focusedNode;
-        lastHeld = heldNode;
-        keySent = false;
-        if (dropped) {
-            if (active && root.contains(active))
-                active.blur();
-            return;
-        }
-        if (follows) {
-            const field = held.matches('input,select,button,[tabindex]')
-                              ? held
-                              : held.querySelector('input,select,button,[tabindex]');
-            if (field) {
-                field.focus();
-                return;
-            }
-            // A node with no control of the page's own (a list, say) took the focus: the field the
-            // page had focused gives it up instead of taking it back, and the keys go to that node.
-            if (active && root.contains(active))
-                active.blur();
-            return;
-        }
-        if (focusedNode !== null) {
-            const again = root.querySelector('[data-node="' + CSS.escape(focusedNode) + '"]');
-            const focusable = 'input,select,button,[tabindex]';
-            const field =
-                again && (again.matches(focusable) ? again : again.querySelector(focusable));
-            if (field) {
-                if (isTextInput(field) && typing.has(focusedNode))
-                    field.value = typing.get(focusedNode);
-                field.focus({preventScroll : true});
-                if (caret && isTextInput(field))
-                    field.setSelectionRange(caret[0], caret[1]);
-            }
-        }
-    });
-    events.addEventListener('scroll', (message) => {
-        const data = JSON.parse(message.data);
-        const target = root.querySelector('[data-node$="/#' + CSS.escape(data.id) + '"]');
-        const area = target && target.closest('[data-scroll]');
-        if (!area)
-            return;
-        const a = area.getBoundingClientRect();
-        const t = target.getBoundingClientRect();
-        area.scrollTop += t.top - a.top - (a.height - t.height) * data.y;
-        area.scrollLeft += t.left - a.left - (a.width - t.width) * data.x;
-    });
-    events.addEventListener('announce',
-                            (message) => { spoken.textContent = JSON.parse(message.data).text; });
+  // An act on the open or save panel drawn over the page, naming the panel and the listing it
+  // was made on (its entries by their index there).
+  const panelShown = () => root.querySelector(':scope > [data-panel]');
+  function panelAct(value) {
+    const panel = panelShown();
+    if (panel === null) return;
+    act(nodeOf(root.firstElementChild), 'panel', { panel: Number(panel.dataset.panel),
+      listing: Number(panel.dataset.panelListing), ...value });
+  }
+  let lastPanel = null;
 
-    // A node with a drag gesture takes the pointer from its press to its release: the page
-    // captures the pointer, so that a release outside the node still arrives, and sends at most
-    // one move an animation frame.
-    const modifiersOf = (event) => {
-        const modifiers = [];
-        // Meta and Control are both Command, as the application's shortcuts are written with it.
-        if (event.shiftKey)
-            modifiers.push('shift');
-        if (event.altKey)
-            modifiers.push('option');
-        if (event.metaKey || event.ctrlKey)
-            modifiers.push('command');
-        return modifiers;
+  // The node the last render marked focused, and whether a key went out since.
+  let lastHeld = null;
+  // While a render puts the focus where the application holds it, or back on the control the
+  // page had focused: the application knows, and telling it again would draw the page anew,
+  // which puts the focus back again, and so on while a person's clicks wait.
+  let refocusing = false;
+  const refocus = (field, options) => {
+    refocusing = true;
+    try {
+      field.focus(options);
+    } finally {
+      refocusing = false;
+    }
+  };
+  let keySent = false;
+  const events = new EventSource('/events?t=' + encodeURIComponent(token));
+  events.addEventListener('render', (message) => {
+    const data = JSON.parse(message.data);
+    const active = document.activeElement;
+    const focusedNode = active && root.contains(active) ? nodeOf(active) : null;
+    const caret = isTextInput(active) ? [active.selectionStart, active.selectionEnd] : null;
+    const nameField = isTextInput(active) && active.matches('[data-panel-name]')
+      ? active.value : null;
+    generation = data.generation;
+    // Each scroll area stays where it was scrolled: the new render's areas are the same nodes,
+    // and what is drawn under the pointer must not move away from it.
+    const positions = [...root.querySelectorAll('[data-scroll]')]
+      .filter((area) => area.dataset.node && (area.scrollTop !== 0 || area.scrollLeft !== 0))
+      .map((area) => [area.dataset.node, area.scrollLeft, area.scrollTop]);
+    root.innerHTML = data.html;
+    for (const [node, x, y] of positions) {
+      const area = root.querySelector('[data-node="' + CSS.escape(node) + '"]');
+      if (area && area.hasAttribute('data-scroll')) {
+        area.scrollLeft = x;
+        area.scrollTop = y;
+      }
+    }
+    root.dataset.generation = String(generation);
+    for (let i = waiters.length - 1; i >= 0; --i) {
+      if (generation >= waiters[i].wanted) waiters.splice(i, 1)[0].resolve();
+    }
+    // A panel over the page keeps the keyboard: its name field keeps what is typed there, and
+    // a new save panel starts with the name before its extension selected.
+    const panel = panelShown();
+    if (panel !== null) {
+      const field = panel.querySelector('[data-panel-name]');
+      if (field && nameField !== null) {
+        field.value = nameField;
+        field.focus({ preventScroll: true });
+        field.setSelectionRange(caret[0], caret[1]);
+      } else if (field && panel.dataset.panel !== lastPanel) {
+        const dot = field.value.lastIndexOf('.');
+        field.focus({ preventScroll: true });
+        field.setSelectionRange(0, dot > 0 ? dot : field.value.length);
+      }
+      lastPanel = panel.dataset.panel;
+      return;
+    }
+    // The application moved its focus (Command-K to the search field, say), or answered a key
+    // with it: the page's focus follows.
+    const held = root.querySelector('[data-focused="true"]');
+    const heldNode = held ? held.dataset.node : null;
+    const follows = held !== null && heldNode !== focusedNode &&
+      (heldNode !== lastHeld || keySent);
+    // The application took the focus away from the node the page had focused (Escape in the
+    // search field, Return in a name field, a click beside it): the page gives it up too.
+    const dropped = !follows && focusedNode !== null && focusedNode === lastHeld &&
+      heldNode !== focusedNode;
+    lastHeld = heldNode;
+    keySent = false;
+    if (dropped) {
+      if (active && root.contains(active)) active.blur();
+      return;
+    }
+    if (follows) {
+      const field = held.matches('input,select,button,[tabindex]')
+        ? held : held.querySelector('input,select,button,[tabindex]');
+      if (field) {
+        refocus(field);
+        return;
+      }
+      // A node with no control of the page's own (a list, say) took the focus: the field the
+      // page had focused gives it up instead of taking it back, and the keys go to that node.
+      if (active && root.contains(active)) active.blur();
+      return;
+    }
+    if (focusedNode !== null) {
+      const again = root.querySelector('[data-node="' + CSS.escape(focusedNode) + '"]');
+      const focusable = 'input,select,button,[tabindex]';
+      const field = again && (again.matches(focusable) ? again : again.querySelector(focusable));
+      if (field) {
+        if (isTextInput(field) && typing.has(focusedNode)) field.value = typing.get(focusedNode);
+        refocus(field, { preventScroll: true });
+        if (caret && isTextInput(field)) field.setSelectionRange(caret[0], caret[1]);
+      }
+    }
+  });
+  events.addEventListener('scroll', (message) => {
+    const data = JSON.parse(message.data);
+    const target = root.querySelector('[data-node$="/#' + CSS.escape(data.id) + '"]');
+    const area = target && target.closest('[data-scroll]');
+    if (!area) return;
+    const a = area.getBoundingClientRect();
+    const t = target.getBoundingClientRect();
+    area.scrollTop += t.top - a.top - (a.height - t.height) * data.y;
+    area.scrollLeft += t.left - a.left - (a.width - t.width) * data.x;
+  });
+  events.addEventListener('announce', (message) => {
+    spoken.textContent = JSON.parse(message.data).text;
+  });
+
+  // A node with a drag gesture takes the pointer from its press to its release: the page
+  // captures the pointer, so that a release outside the node still arrives, and sends at most
+  // one move an animation frame.
+  const modifiersOf = (event) => {
+    const modifiers = [];
+    // Meta and Control are both Command, as the application's shortcuts are written with it.
+    if (event.shiftKey) modifiers.push('shift');
+    if (event.altKey) modifiers.push('option');
+    if (event.metaKey || event.ctrlKey) modifiers.push('command');
+    return modifiers;
+  };
+  // How far each scroll area the browser scrolled is scrolled, by its node: the application
+  // lays their content out from their start.
+  const scrolled = () => [...root.querySelectorAll('[data-scroll]')]
+    .filter((area) => (area.scrollTop !== 0 || area.scrollLeft !== 0) && area.dataset.node)
+    .slice(0, 64)
+    .map((area) => ({ node: area.dataset.node, x: area.scrollLeft, y: area.scrollTop }));
+  const pointerAt = (phase, event) => {
+    const box = root.getBoundingClientRect();
+    return { phase, x: event.clientX - box.left, y: event.clientY - box.top,
+             modifiers: modifiersOf(event), scrolls: scrolled() };
+  };
+  let gestureNode = null;
+  let waitingMove = null;
+  const sendMove = () => {
+    if (waitingMove !== null && gestureNode !== null) act(gestureNode, 'pointer', waitingMove);
+    waitingMove = null;
+  };
+  // A button or field inside a node with a gesture (the options button of a draggable row) is
+  // pressed itself, not the gesture around it.
+  const controlIn = (gesture, target) => {
+    const control = target.closest ? target.closest('button, input, select, textarea, a') : null;
+    return control !== null && control !== gesture && gesture.contains(control);
+  };
+  root.addEventListener('pointerdown', (event) => {
+    const found = event.target.closest ? event.target.closest('[data-gesture]') : null;
+    if (event.button !== 0 || !found || !root.contains(found) || controlIn(found, event.target)) {
+      return;
+    }
+    gestureNode = found.dataset.node;
+    root.setPointerCapture(event.pointerId);
+    event.preventDefault();
+    // Made again, before its moves and release, when the same gesture is drawn there still.
+    const [x, y, node] = [event.clientX, event.clientY, gestureNode];
+    const still = () => {
+      const now = document.elementFromPoint(x, y)?.closest('[data-gesture]');
+      return now !== null && now !== undefined && now.dataset.node === node;
     };
-    // How far each scroll area the browser scrolled is scrolled, by its node: the application
-    // lays their content out from their start.
-    const scrolled =
-        () => [...root.querySelectorAll('[data-scroll]')]
-                  .filter((area) =>
-                              (area.scrollTop !== 0 || area.scrollLeft !== 0) && area.dataset.node)
-                  .slice(0, 64)
-                  .map((area) =>
-                           ({node : area.dataset.node, x : area.scrollLeft, y : area.scrollTop}));
-    const pointerAt = (phase, event) => {
-        const box = root.getBoundingClientRect();
-        return {
-            phase,
-            x : event.clientX - box.left,
-            y : event.clientY - box.top,
-            modifiers : modifiersOf(event),
-            scrolls : scrolled()
-        };
-    };
-    let gestureNode = null;
-    let waitingMove = null;
-    const sendMove = () => {
-        if (waitingMove !== null && gestureNode !== null)
-            act(gestureNode, 'pointer', waitingMove);
-        waitingMove = null;
-    };
-    // A button or field inside a node with a gesture (the options button of a draggable row) is
-    // pressed itself, not the gesture around it.
-    const controlIn = (gesture, target) => {
-        const control =
-            target.closest ? target.closest('button, input, select, textarea, a') : null;
-        return control !== null && control !== gesture && gesture.contains(control);
-    };
-    root.addEventListener('pointerdown', (event) => {
-        const found = event.target.closest ? event.target.closest('[data-gesture]') : null;
-        if (event.button !== 0 || !found || !root.contains(found) ||
-            controlIn(found, event.target)) {
-            return;
-        }
-        gestureNode = found.dataset.node;
-        root.setPointerCapture(event.pointerId);
-        event.preventDefault();
-        // Made again, before its moves and release, when the same gesture is drawn there still.
-        const [x, y, node] = [ event.clientX, event.clientY, gestureNode ];
+    act(gestureNode, 'pointer', pointerAt('press', event), undefined, still);
+  });
+  root.addEventListener('pointermove', (event) => {
+    if (gestureNode === null) return;
+    const first = waitingMove === null;
+    waitingMove = pointerAt('move', event);
+    if (first) requestAnimationFrame(sendMove);
+  });
+  const release = (event) => {
+    if (gestureNode === null) return;
+    sendMove();
+    act(gestureNode, 'pointer', pointerAt('release', event));
+    gestureNode = null;
+  };
+  root.addEventListener('pointerup', release);
+  root.addEventListener('pointercancel', release);
+
+  root.addEventListener('click', (event) => {
+    const target = event.target;
+    // The panel's buttons and entries; a click beside them on the panel does nothing.
+    if (target.closest && target.closest('[data-panel]')) {
+      const button = target.closest('[data-panel-act]');
+      const entry = target.closest('[data-panel-entry]');
+      if (button !== null && !button.disabled) {
+        panelAct({ act: button.dataset.panelAct });
+      } else if (entry !== null) {
+        panelAct({ act: event.detail >= 2 ? 'open' : 'select',
+          entry: Number(entry.dataset.panelEntry),
+          extend: event.shiftKey || event.metaKey || event.ctrlKey });
+      }
+      return;
+    }
+    // An entry of the menu open in the tree, by its path.
+    const entry = target.closest ? target.closest('[data-menu-path]') : null;
+    if (entry && root.contains(entry)) {
+      const overlay = entry.closest('[data-menu-node]');
+      if (entry.getAttribute('aria-disabled') !== 'true') {
+        const [x, y, path] = [event.clientX, event.clientY, entry.dataset.menuPath];
+        const node = overlay.dataset.menuNode;
         const still = () => {
-            const now = document.elementFromPoint(x, y)?.closest('[data-gesture]');
-            return now !== null && now !== undefined && now.dataset.node === node;
+          const now = document.elementFromPoint(x, y)?.closest('[data-menu-path]');
+          return now?.dataset.menuPath === path &&
+            now.closest('[data-menu-node]')?.dataset.menuNode === node;
         };
-        act(gestureNode, 'pointer', pointerAt('press', event), undefined, still);
-    });
-    root.addEventListener('pointermove', (event) => {
-        if (gestureNode === null)
-            return;
-        const first = waitingMove === null;
-        waitingMove = pointerAt('move', event);
-        if (first)
-            requestAnimationFrame(sendMove);
-    });
-    const release = (event) => {
-        if (gestureNode === null)
-            return;
-        sendMove();
-        act(gestureNode, 'pointer', pointerAt('release', event));
-        gestureNode = null;
-    };
-    root.addEventListener('pointerup', release);
-    root.addEventListener('pointercancel', release);
-
-    root.addEventListener('click', (event) => {
-        const target = event.target;
-        // The panel's buttons and entries; a click beside them on the panel does nothing.
-        if (target.closest && target.closest('[data-panel]')) {
-            const button = target.closest('[data-panel-act]');
-            const entry = target.closest('[data-panel-entry]');
-            if (button !== null && !button.disabled) {
-                panelAct({act : button.dataset.panelAct});
-            } else if (entry !== null) {
-                panelAct({
-                    act : event.detail >= 2 ? 'open' : 'select',
-                    entry : Number(entry.dataset.panelEntry),
-                    extend : event.shiftKey || event.metaKey || event.ctrlKey
-                });
-            }
-            return;
-        }
-        // An entry of the menu open in the tree, by its path.
-        const entry = target.closest ? target.closest('[data-menu-path]') : null;
-        if (entry && root.contains(entry)) {
-            const overlay = entry.closest('[data-menu-node]');
-            if (entry.getAttribute('aria-disabled') !== 'true') {
-                const [x, y, path] = [ event.clientX, event.clientY, entry.dataset.menuPath ];
-                const node = overlay.dataset.menuNode;
-                const still = () => {
-                    const now = document.elementFromPoint(x, y)?.closest('[data-menu-path]');
-                    return now?.dataset.menuPath === path &&
-                           now.closest('[data-menu-node]')?.dataset.menuNode === node;
-                };
-                act(node, 'menu', JSON.parse(path), undefined, still);
-            }
-            return;
-        }
-        // A gesture's node had its press and release already, unless a control inside it took them.
-        const gesture = target.closest ? target.closest('[data-gesture]') : null;
-        if (gesture && !controlIn(gesture, target))
-            return;
-        if (target instanceof HTMLInputElement || target instanceof HTMLSelectElement ||
-            target instanceof HTMLOptionElement) {
-            return; // their changes are sent as values
-        }
-        const node = nodeOf(target);
-        const at = pointerAt('press', event);
-        act(node, 'click',
-            {count : Math.max(1, event.detail || 1), x : at.x, y : at.y, scrolls : at.scrolls},
-            undefined, nodeAt(event, node));
-    });
-    // A press on what keeps no focus of its own (a button, a check box, the page's empty space)
-    // leaves the keyboard focus where it was, as a click in a window does; a field, a pop-up, a
-    // slider and a node that takes the focus (a list, the map) take it.
-    root.addEventListener('mousedown', (event) => {
-        const target = event.target;
-        if (event.button !== 0 || !target.closest || target.closest('[data-panel]') ||
-            target.closest('input:not([type="checkbox"]):not([type="radio"]), select, textarea') ||
-            target.closest('[tabindex]')) {
-            return;
-        }
-        event.preventDefault();
-    });
-    // A secondary click (or Control-click) opens the context menu there, drawn over the page
-    // until an entry is chosen, Escape closes it or a press lands beside it.
-    root.addEventListener('contextmenu', (event) => {
-        event.preventDefault();
-        const at = pointerAt('press', event);
-        const node = nodeOf(event.target);
-        act(node, 'secondaryClick', {x : at.x, y : at.y, scrolls : at.scrolls}, undefined,
-            nodeAt(event, node));
-    });
-    root.addEventListener('change', (event) => {
-        const target = event.target;
-        if (target instanceof HTMLInputElement && target.type === 'checkbox') {
-            act(nodeOf(target), 'set', target.checked);
-        } else if (target instanceof HTMLInputElement && target.type === 'range') {
-            act(nodeOf(target), 'set', Number(target.value));
-        } else if (target instanceof HTMLSelectElement) {
-            const chosen = target.selectedOptions[0];
-            if (chosen && chosen.dataset.path) {
-                // A pull-down's entry, by its path; the control shows its title again.
-                act(nodeOf(target), 'menu', JSON.parse(chosen.dataset.path));
-                target.value = '';
-            } else {
-                act(nodeOf(target), 'set', target.value);
-            }
-        }
-    });
-    root.addEventListener('input', (event) => {
-        if (event.target.matches('[data-panel-name]')) {
-            panelAct({act : 'name', name : event.target.value});
-            return;
-        }
-        if (isTextInput(event.target))
-            act(nodeOf(event.target), 'type', event.target.value);
-    });
-    // Every control the page focuses tells the application, which gives the focus to the node
-    // that keeps it, or takes it from the node that had it, so that one control holds it and
-    // hears the keys.
-    root.addEventListener('focusin', (event) => {
-        if (event.target.closest && event.target.closest('[data-panel]'))
-            return;
-        act(nodeOf(event.target), 'focus');
-    });
-    // An input method's composition in a field: its Escape is the composition's own.
-    root.addEventListener('compositionstart', (event) => {
-        if (isTextInput(event.target))
-            act(nodeOf(event.target), 'composition', true);
-    });
-    root.addEventListener('compositionend', (event) => {
-        if (isTextInput(event.target))
-            act(nodeOf(event.target), 'composition', false);
-    });
-    let hovered = null;
-    root.addEventListener('mouseover', (event) => {
-        const node = nodeOf(event.target);
-        if (node !== hovered) {
-            hovered = node;
-            act(node, 'hover', true);
-        }
-    });
-    root.addEventListener('mouseleave', () => {
-        if (hovered !== null)
-            act(hovered, 'hover', false);
-        hovered = null;
-    });
-    document.addEventListener('keydown', (event) => {
-        // Under a panel the page takes no keys: Return is the panel's button, Escape its Cancel,
-        // and its name field edits its own text.
-        if (panelShown() !== null) {
-            if ([ 'Enter', 'NumpadEnter', 'Escape' ].includes(event.code)) {
-                event.preventDefault();
-                panelAct({act : event.code === 'Escape' ? 'cancel' : 'confirm'});
-            }
-            return;
-        }
-        const code = keyCodes[event.code];
-        if (code === undefined)
-            return;
-        const inField = isTextInput(event.target);
-        const chord = event.metaKey || event.ctrlKey;
-        // A field edits its own text (and sends it whole); the keys it does not take go on. A field
-        // has one line, so Up and Down go on too, as a search field's Down goes to its results.
-        if (inField && !chord &&
-            !['Enter', 'NumpadEnter', 'Escape', 'Tab', 'ArrowUp', 'ArrowDown'].includes(
-                event.code)) {
-            return;
-        }
-        const node = nodeOf(event.target) ?? nodeOf(root.firstElementChild);
-        event.preventDefault();
-        keySent = true;
-        const otherwise = event.code === 'Tab' && !chord && !event.altKey
-                              ? () => walkFocus(event.shiftKey ? -1 : 1)
-                              : scrollByKey(event);
-        act(node, 'key', {code, modifiers : modifiersOf(event)}, otherwise);
-    });
-
-    // Tab and Shift-Tab, when no control takes them, walk every control of the page in reading
-    // order, as in a window: within the sheet or alert presented, else the whole page, round at
-    // the ends.
-    const focusable = 'input, select, button, textarea, a[href], [tabindex]';
-    const shown = (element) => {
-        if (element.getClientRects().length === 0)
-            return false;
-        for (let e = element; e && e !== root; e = e.parentElement) {
-            const style = getComputedStyle(e);
-            if (style.visibility === 'hidden' || style.display === 'none' ||
-                e.getAttribute('aria-hidden') === 'true' || Number(style.opacity) < 0.01) {
-                return false;
-            }
-        }
-        return true;
-    };
-    function walkFocus(step) {
-        const modals = root.querySelectorAll('[data-kind="sheet"], [data-kind="alert"]');
-        const scope = modals.length > 0 ? modals[modals.length - 1] : root;
-        const all = [...scope.querySelectorAll(focusable) ].filter(
-            (e) => !e.disabled && e.tabIndex >= 0 && e.getAttribute('aria-disabled') !== 'true' &&
-                   shown(e));
-        if (all.length === 0)
-            return;
-        const from = all.indexOf(document.activeElement);
-        const next =
-            from < 0 ? (step > 0 ? 0 : all.length - 1) : (from + step + all.length) % all.length;
-        keySent = false;
-        all[next].focus();
+        act(node, 'menu', JSON.parse(path), undefined, still);
+      }
+      return;
     }
-
-    let pointer = null;
-    document.addEventListener('mousemove',
-                              (event) => { pointer = {x : event.clientX, y : event.clientY}; },
-                              {passive : true});
-    // A key that no control takes scrolls, as in a window: the scroll area the focus is in, else
-    // the one under the pointer, else the largest one that can scroll. Nothing for other keys.
-    const scrollable = (element) => {
-        for (let e = element; e && e !== root && root.contains(e); e = e.parentElement) {
-            if (e.dataset.scroll === 'vertical' && e.scrollHeight > e.clientHeight)
-                return e;
-        }
-        return null;
-    };
-    function scrollByKey(event) {
-        const line = 40;
-        const by = {
-            ArrowDown : () => line,
-            ArrowUp : () => -line,
-            PageDown : (area) => Math.max(line, area.clientHeight - line),
-            PageUp : (area) => -Math.max(line, area.clientHeight - line),
-            Space : (area) => (event.shiftKey ? -1 : 1) * Math.max(line, area.clientHeight - line),
-            Home : (area) => -area.scrollHeight,
-            End : (area) => area.scrollHeight,
-        }[event.code];
-        if (!by || event.metaKey || event.ctrlKey || event.altKey)
-            return undefined;
-        const largest = () => [...root.querySelectorAll('[data-scroll="vertical"]')]
-                                  .filter((area) => area.scrollHeight > area.clientHeight)
-                                  .sort((a, b) => b.clientHeight * b.clientWidth -
-                                                  a.clientHeight * a.clientWidth)[0] ??
-                              null;
-        const pointed = pointer === null ? null : document.elementFromPoint(pointer.x, pointer.y);
-        const area = scrollable(document.activeElement) ?? scrollable(pointed) ?? largest();
-        if (area === null)
-            return undefined;
-        // Found again when the answer comes: a render meanwhile replaced the area.
-        const node = area.dataset.node;
-        return () => {
-            const now = root.querySelector('[data-node="' + CSS.escape(node) + '"]');
-            if (now)
-                now.scrollBy({top : by(now), behavior : 'instant'});
-        };
+    // A gesture's node had its press and release already, unless a control inside it took them.
+    const gesture = target.closest ? target.closest('[data-gesture]') : null;
+    if (gesture && !controlIn(gesture, target)) return;
+    if (target instanceof HTMLInputElement || target instanceof HTMLSelectElement ||
+        target instanceof HTMLOptionElement) {
+      return; // their changes are sent as values
     }
+    const node = nodeOf(target);
+    const at = pointerAt('press', event);
+    act(node, 'click', { count: Math.max(1, event.detail || 1), x: at.x, y: at.y,
+      scrolls: at.scrolls }, undefined, nodeAt(event, node));
+  });
+  // A press on what keeps no focus of its own (a button, a check box, the page's empty space)
+  // leaves the keyboard focus where it was, as a click in a window does; a field, a pop-up, a
+  // slider and a node that takes the focus (a list, the map) take it.
+  root.addEventListener('mousedown', (event) => {
+    const target = event.target;
+    if (event.button !== 0 || !target.closest || target.closest('[data-panel]') ||
+        target.closest('input:not([type="checkbox"]):not([type="radio"]), select, textarea') ||
+        target.closest('[tabindex]')) {
+      return;
+    }
+    event.preventDefault();
+  });
+  // A secondary click (or Control-click) opens the context menu there, drawn over the page
+  // until an entry is chosen, Escape closes it or a press lands beside it.
+  root.addEventListener('contextmenu', (event) => {
+    event.preventDefault();
+    const at = pointerAt('press', event);
+    const node = nodeOf(event.target);
+    act(node, 'secondaryClick', { x: at.x, y: at.y, scrolls: at.scrolls }, undefined,
+        nodeAt(event, node));
+  });
+  root.addEventListener('change', (event) => {
+    const target = event.target;
+    if (target instanceof HTMLInputElement && target.type === 'checkbox') {
+      act(nodeOf(target), 'set', target.checked);
+    } else if (target instanceof HTMLInputElement && target.type === 'range') {
+      act(nodeOf(target), 'set', Number(target.value));
+    } else if (target instanceof HTMLSelectElement) {
+      const chosen = target.selectedOptions[0];
+      if (chosen && chosen.dataset.path) {
+        // A pull-down's entry, by its path; the control shows its title again.
+        act(nodeOf(target), 'menu', JSON.parse(chosen.dataset.path));
+        target.value = '';
+      } else {
+        act(nodeOf(target), 'set', target.value);
+      }
+    }
+  });
+  root.addEventListener('input', (event) => {
+    if (event.target.matches('[data-panel-name]')) {
+      panelAct({ act: 'name', name: event.target.value });
+      return;
+    }
+    if (isTextInput(event.target)) act(nodeOf(event.target), 'type', event.target.value);
+  });
+  // Every control the page focuses tells the application, which gives the focus to the node
+  // that keeps it, or takes it from the node that had it, so that one control holds it and
+  // hears the keys.
+  root.addEventListener('focusin', (event) => {
+    if (refocusing || (event.target.closest && event.target.closest('[data-panel]'))) return;
+    act(nodeOf(event.target), 'focus');
+  });
+  // An input method's composition in a field: its Escape is the composition's own.
+  root.addEventListener('compositionstart', (event) => {
+    if (isTextInput(event.target)) act(nodeOf(event.target), 'composition', true);
+  });
+  root.addEventListener('compositionend', (event) => {
+    if (isTextInput(event.target)) act(nodeOf(event.target), 'composition', false);
+  });
+  let hovered = null;
+  root.addEventListener('mouseover', (event) => {
+    const node = nodeOf(event.target);
+    if (node !== hovered) {
+      hovered = node;
+      act(node, 'hover', true);
+    }
+  });
+  root.addEventListener('mouseleave', () => {
+    if (hovered !== null) act(hovered, 'hover', false);
+    hovered = null;
+  });
+  document.addEventListener('keydown', (event) => {
+    // Under a panel the page takes no keys: Return is the panel's button, Escape its Cancel,
+    // and its name field edits its own text.
+    if (panelShown() !== null) {
+      if (['Enter', 'NumpadEnter', 'Escape'].includes(event.code)) {
+        event.preventDefault();
+        panelAct({ act: event.code === 'Escape' ? 'cancel' : 'confirm' });
+      }
+      return;
+    }
+    const code = keyCodes[event.code];
+    if (code === undefined) return;
+    const inField = isTextInput(event.target);
+    const chord = event.metaKey || event.ctrlKey;
+    // A field edits its own text (and sends it whole); the keys it does not take go on. A field
+    // has one line, so Up and Down go on too, as a search field's Down goes to its results.
+    if (inField && !chord &&
+        !['Enter', 'NumpadEnter', 'Escape', 'Tab', 'ArrowUp', 'ArrowDown'].includes(event.code)) {
+      return;
+    }
+    const node = nodeOf(event.target) ?? nodeOf(root.firstElementChild);
+    event.preventDefault();
+    keySent = true;
+    const otherwise = event.code === 'Tab' && !chord && !event.altKey
+      ? () => walkFocus(event.shiftKey ? -1 : 1) : scrollByKey(event);
+    act(node, 'key', { code, modifiers: modifiersOf(event) }, otherwise);
+  });
+
+  // Tab and Shift-Tab, when no control takes them, walk every control of the page in reading
+  // order, as in a window: within the sheet or alert presented, else the whole page, round at
+  // the ends.
+  const focusable = 'input, select, button, textarea, a[href], [tabindex]';
+  const shown = (element) => {
+    if (element.getClientRects().length === 0) return false;
+    for (let e = element; e && e !== root; e = e.parentElement) {
+      const style = getComputedStyle(e);
+      if (style.visibility === 'hidden' || style.display === 'none' ||
+          e.getAttribute('aria-hidden') === 'true' || Number(style.opacity) < 0.01) {
+        return false;
+      }
+    }
+    return true;
+  };
+  function walkFocus(step) {
+    const modals = root.querySelectorAll('[data-kind="sheet"], [data-kind="alert"]');
+    const scope = modals.length > 0 ? modals[modals.length - 1] : root;
+    const all = [...scope.querySelectorAll(focusable)]
+      .filter((e) => !e.disabled && e.tabIndex >= 0 && e.getAttribute('aria-disabled') !== 'true' &&
+        shown(e));
+    if (all.length === 0) return;
+    const from = all.indexOf(document.activeElement);
+    const next = from < 0 ? (step > 0 ? 0 : all.length - 1)
+      : (from + step + all.length) % all.length;
+    keySent = false;
+    all[next].focus();
+  }
+
+  let pointer = null;
+  document.addEventListener('mousemove', (event) => {
+    pointer = { x: event.clientX, y: event.clientY };
+  }, { passive: true });
+  // A key that no control takes scrolls, as in a window: the scroll area the focus is in, else
+  // the one under the pointer, else the largest one that can scroll. Nothing for other keys.
+  const scrollable = (element) => {
+    for (let e = element; e && e !== root && root.contains(e); e = e.parentElement) {
+      if (e.dataset.scroll === 'vertical' && e.scrollHeight > e.clientHeight) return e;
+    }
+    return null;
+  };
+  function scrollByKey(event) {
+    const line = 40;
+    const by = {
+      ArrowDown: () => line, ArrowUp: () => -line,
+      PageDown: (area) => Math.max(line, area.clientHeight - line),
+      PageUp: (area) => -Math.max(line, area.clientHeight - line),
+      Space: (area) => (event.shiftKey ? -1 : 1) * Math.max(line, area.clientHeight - line),
+      Home: (area) => -area.scrollHeight, End: (area) => area.scrollHeight,
+    }[event.code];
+    if (!by || event.metaKey || event.ctrlKey || event.altKey) return undefined;
+    const largest = () => [...root.querySelectorAll('[data-scroll="vertical"]')]
+      .filter((area) => area.scrollHeight > area.clientHeight)
+      .sort((a, b) => b.clientHeight * b.clientWidth - a.clientHeight * a.clientWidth)[0] ?? null;
+    const pointed = pointer === null ? null : document.elementFromPoint(pointer.x, pointer.y);
+    const area = scrollable(document.activeElement) ?? scrollable(pointed) ?? largest();
+    if (area === null) return undefined;
+    // Found again when the answer comes: a render meanwhile replaced the area.
+    const node = area.dataset.node;
+    return () => {
+      const now = root.querySelector('[data-node="' + CSS.escape(node) + '"]');
+      if (now) now.scrollBy({ top: by(now), behavior: 'instant' });
+    };
+  }
 })();
