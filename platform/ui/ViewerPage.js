@@ -167,9 +167,9 @@
 
   // The node the last render marked focused, and whether a key went out since.
   let lastHeld = null;
-  // While a render puts the focus where the application holds it, or back on the control the
-  // page had focused: the application knows, and telling it again would draw the page anew,
-  // which puts the focus back again, and so on while a person's clicks wait.
+  // While a render puts the focus back where the application holds it: the application knows,
+  // and telling it again would draw the page anew, which puts the focus back again, and so on
+  // while a person's clicks wait.
   let refocusing = false;
   const refocus = (field, options) => {
     refocusing = true;
@@ -257,7 +257,9 @@
       const field = again && (again.matches(focusable) ? again : again.querySelector(focusable));
       if (field) {
         if (isTextInput(field) && typing.has(focusedNode)) field.value = typing.get(focusedNode);
-        refocus(field, { preventScroll: true });
+        // The application is told only where it holds the focus elsewhere, or nowhere.
+        if (heldNode === focusedNode) refocus(field, { preventScroll: true });
+        else field.focus({ preventScroll: true });
         if (caret && isTextInput(field)) field.setSelectionRange(caret[0], caret[1]);
       }
     }
