@@ -425,7 +425,7 @@ std::optional<std::vector<moorlane::Rect>> changedAreas(const DesktopScene &befo
     };
     std::vector<Rect> areas;
     // A window that came or went: what it covers or covered.
-    std::vector<const Own *> stayed;
+    const Own *stayedLast = nullptr;
     for (const Own &was : before.own) {
         if (in(now.own, was.number) == now.own.end()) {
             areas.push_back(was.frame);
@@ -438,10 +438,10 @@ std::optional<std::vector<moorlane::Rect>> changedAreas(const DesktopScene &befo
             continue;
         }
         // Those that stayed keep their order, each after the one before it.
-        if (!stayed.empty() && in(before.own, stayed.back()->number) > was) {
+        if (stayedLast != nullptr && stayedLast > &*was) {
             return std::nullopt;
         }
-        stayed.push_back(&*was);
+        stayedLast = &*was;
         if (*was == is) {
             continue;
         }

@@ -912,9 +912,6 @@ int blurRadius(double scale) {
     return std::max(1, static_cast<int>(std::lround(materialBlurPoints * scale)));
 }
 
-// How far from a pixel the blur of a material reads: three passes each way.
-int blurReach(double scale) { return 3 * blurRadius(scale) + 2; }
-
 // Whether the view is a material. The controls are the program's, not this module's: the class
 // is known by its name, as the module holds no type information of its own for it.
 bool isMaterial(const View &view) {
@@ -1136,7 +1133,7 @@ Result<Bitmap> Renderer::renderDisplay(const Screens &screens, WindowServer &win
             }
         }
         if (layers > 0) {
-            const int reach = blurReach(scale) * layers;
+            const int reach = static_cast<int>(std::ceil(EffectView::blurReach * scale)) * layers;
             drawn = clamped(wanted.x - reach, wanted.y - reach, wanted.x + wanted.width + reach,
                             wanted.y + wanted.height + reach);
         }
