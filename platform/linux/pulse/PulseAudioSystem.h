@@ -27,7 +27,10 @@ namespace moorlane::platform {
 
 class PulseAudioSystem final : public AudioSystem {
   public:
-    static constexpr std::chrono::milliseconds timeout{250};
+    // How long an answer may take before the server counts as hung. A dead server fails at once
+    // (its socket closes); this only bounds one that is alive but slow, as on a busy machine,
+    // which must not read as a missing device.
+    static constexpr std::chrono::milliseconds timeout{1000};
     static constexpr std::chrono::seconds retryInterval{2};
 
     // `server`: the server's address; nothing for the user's default.

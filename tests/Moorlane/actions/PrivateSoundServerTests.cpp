@@ -139,6 +139,13 @@ class PrivateSoundServer {
 
     std::string address() const { return "unix:" + socket_; }
 
+    // Holds the server still, as a busy machine's scheduler may, for `pause`.
+    void pauseFor(std::chrono::milliseconds pause) {
+        ::kill(pid_, SIGSTOP);
+        std::this_thread::sleep_for(pause);
+        ::kill(pid_, SIGCONT);
+    }
+
   private:
     platform::TemporaryFolder folder_;
     std::string socket_;
@@ -193,6 +200,19 @@ TEST_F(SoundServerProcess, ListsStepsMutesAndSwitchesTheServersOutputs) {
 
     controller.select("second", false);
     EXPECT_EQ(controller.currentDeviceUID(false), "second") << "the new default, read back";
+}
+
+TEST_F(SoundServerProcess, AServerThatAnswersLateIsStillThere) {
+    ASSERT_TRUE(controller.state().volume);
+    std::optional<DockAudioState> late;
+    {
+        const std::jthread pause([this] { server.pauseFor(std::chrono::milliseconds(500)); });
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        EXPECT_NO_THROW(late = controller.state());
+    }
+    ASSERT_TRUE(late);
+    EXPECT_TRUE(late->volume);
+    EXPECT_TRUE(controller.state().volume) << "still connected after the late answer";
 }
 
 TEST_F(SoundServerProcess, AStoppedServerLeavesTheDeviceUnavailable) {
