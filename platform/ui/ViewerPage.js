@@ -343,8 +343,8 @@
   root.addEventListener('pointerup', release);
   root.addEventListener('pointercancel', release);
 
-  root.addEventListener('click', (event) => {
-    const target = event.target;
+  // What a click does, given where it landed.
+  const clicked = (event, target) => {
     // The panel's buttons and entries; a click beside them on the panel does nothing.
     if (target.closest && target.closest('[data-panel]')) {
       const button = target.closest('[data-panel-act]');
@@ -385,12 +385,34 @@
     const at = pointerAt('press', event);
     act(node, 'click', { count: Math.max(1, event.detail || 1), x: at.x, y: at.y,
       scrolls: at.scrolls }, undefined, nodeAt(event, node));
+  };
+  // A render between a press and its release replaces the element pressed, and the browser
+  // then sends no click at all: a release on the same node, drawn anew, is that click still.
+  let pressed = null;
+  let clickCame = false;
+  root.addEventListener('click', (event) => {
+    clickCame = true;
+    clicked(event, event.target);
+  });
+  root.addEventListener('mouseup', (event) => {
+    const press = pressed;
+    pressed = null;
+    if (event.button !== 0 || press === null || press.element.isConnected ||
+        press.node === null || nodeOf(event.target) !== press.node) {
+      return;
+    }
+    clickCame = false;
+    // Where the browser does send a click for it, that one counts.
+    setTimeout(() => {
+      if (!clickCame) clicked(event, event.target);
+    }, 0);
   });
   // A press on what keeps no focus of its own (a button, a check box, the page's empty space)
   // leaves the keyboard focus where it was, as a click in a window does; a field, a pop-up, a
   // slider and a node that takes the focus (a list, the map) take it.
   root.addEventListener('mousedown', (event) => {
     const target = event.target;
+    if (event.button === 0) pressed = { element: target, node: nodeOf(target) };
     if (event.button !== 0 || !target.closest || target.closest('[data-panel]') ||
         target.closest('input:not([type="checkbox"]):not([type="radio"]), select, textarea') ||
         target.closest('[tabindex]')) {

@@ -2648,7 +2648,8 @@ test('a click gives the focus to what takes it and leaves it otherwise, and Esca
 });
 
 // The name of a preset slot is stored by Return, with "Saved as …", and by a click beside the
-// field, once, even when the search field had the focus before.
+// field, once, even when the search field had the focus before; a click that a render comes
+// into the middle of still counts.
 test('Return and a click beside the field store a preset slot\'s name', async () => {
     const prepare = (home) => {
         for (const words of [['1', 'Desk'], ['2']]) {
@@ -2690,6 +2691,24 @@ test('Return and a click beside the field store a preset slot\'s name', async ()
         // One step: Command-Z brings back the name Return stored.
         await keysOnce(page, 'Meta', 'KeyZ');
         await fileBecomes(home, names, ['Desk', 'Evening'], 'Command-Z after the click');
+
+        // A click whose press and release a render comes between (another program saved a
+        // preset meanwhile) still counts: the sidebar's row takes the window to its page.
+        const behaviour = '[data-anchor="settings.sidebar.title.behaviour"]';
+        const at = await drawnCentre(page, behaviour);
+        await page.mouse.move(at.x, at.y);
+        await renderSettles(page);
+        const made = await page.$eval('#ml-root', (root) => Number(root.dataset.generation));
+        await page.mouse.down();
+        const saved = spawnSync(moorlane, ['preset', 'save', '3'], {
+            argv0: 'radozov',
+            env: { ...process.env, HOME: home.home, XDG_CONFIG_HOME: join(home.home, '.config') },
+        });
+        assert.equal(saved.status, 0, `preset save 3: ${saved.stderr}`);
+        await page.waitForFunction((before) => Number(document.getElementById('ml-root')
+            .dataset.generation) > before, { timeout: 40000, polling: 50 }, made);
+        await page.mouse.up();
+        await page.waitForSelector('[data-anchor="settings.page.behaviour"]', { timeout: 20000 });
     }, { clicks: true, prepare });
 });
 
