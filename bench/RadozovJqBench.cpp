@@ -2,7 +2,7 @@
 // item to the shared list's first tab and write the file through a temporary file and a rename.
 // Both run as processes on their own copy of the same settings file, restored before each run
 // (outside the timing), and take turns; the ratio is of the median times ("xJq", goal: at most
-// 0.5 on a typical file, at most 1 near the 4 MiB limit). "startup_ms" is a radozov call that
+// 0.5, on a typical file and near the 4 MiB limit). "startup_ms" is a radozov call that
 // reads no settings ("radozov help"), the share of the time that is starting the program;
 // "dry_run_ms" the same item add with --dry-run, which loads, changes and checks but writes
 // nothing, so that the rest of radozov_ms is the commit.
@@ -57,10 +57,13 @@ void writeFile(const std::string &path, const std::string &bytes) {
 }
 
 struct Home {
-    explicit Home(const Bytes &document) {
+    // `earlier`: the recovery copy a call finds beside the file, as an earlier edit left it
+    // (empty: the one this home's first call makes, which holds the file's own bytes).
+    explicit Home(const Bytes &document, const Bytes &earlier = {}) {
         std::filesystem::create_directories(config() + "/Moorlane");
         std::filesystem::create_directories(folder.path() + "/Documents");
         original.assign(document.begin(), document.end());
+        recovery.assign(earlier.begin(), earlier.end());
         restore();
         variables = bench::environmentWithHome(folder.path(), config());
     }
@@ -69,7 +72,15 @@ struct Home {
     std::string settings() const { return config() + "/Moorlane/settings.tabs-v4.json"; }
     std::string out() const { return folder.path() + "/out.txt"; }
     std::string err() const { return folder.path() + "/err.txt"; }
-    void restore() const { writeFile(settings(), original); }
+    void restore() const {
+        writeFile(settings(), original);
+        if (!recovery.empty()) {
+            writeFile(settings() + ".bak", recovery);
+            std::filesystem::permissions(settings() + ".bak",
+                                         std::filesystem::perms::owner_read |
+                                             std::filesystem::perms::owner_write);
+        }
+    }
 
     int radozov(std::vector<std::string> words) const {
         words.insert(words.begin(), bench::radozovProgram());
@@ -81,12 +92,14 @@ struct Home {
 
     bench::BenchFolder folder;
     std::string original;
+    std::string recovery;
     std::vector<std::string> variables;
 };
 
-void radozovAgainstJq(benchmark::State &state, const DockSettings &document) {
+void radozovAgainstJq(benchmark::State &state, const DockSettings &document,
+                      const Bytes &earlier = {}) {
     const Bytes bytes = SettingsStore::encode(document);
-    Home ours(bytes);
+    Home ours(bytes, earlier);
     Home theirs(bytes);
 
     // The item exactly as radozov stores it, for jq to append.
@@ -151,8 +164,20 @@ void radozovItemAddNearLimit(benchmark::State &state) {
     radozovAgainstJq(state, document);
 }
 
+// The same after an earlier edit, as a second call in a row finds the file: its recovery copy
+// holds the document before that edit (one item fewer), which the call checks before it
+// replaces it.
+void radozovItemAddNearLimitAfterAnEdit(benchmark::State &state) {
+    DockSettings document = bench::nearLimitDocument();
+    document.sharedTabs.tabs.back().layout.items.pop_back();
+    DockSettings earlier = document;
+    earlier.sharedTabs.tabs.back().layout.items.pop_back();
+    radozovAgainstJq(state, document, SettingsStore::encode(earlier));
+}
+
 BENCHMARK(radozovItemAddTypical)->Unit(benchmark::kMillisecond)->Iterations(20);
 BENCHMARK(radozovItemAddNearLimit)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(radozovItemAddNearLimitAfterAnEdit)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 } // namespace MOORLANE_UNITY_ID
 } // namespace

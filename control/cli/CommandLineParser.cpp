@@ -233,8 +233,11 @@ class OperationWords {
         for (const CLIBinding::KeyValueFlag &pair : spec_.cli.keyValueFlags) {
             known.push_back("--" + pair.flag);
         }
+        // A command that takes --dry-run itself names it among its own options already.
         for (std::string_view general : {"--json", "--dry-run", "--settings-file", "--help"}) {
-            known.emplace_back(general);
+            if (std::ranges::find(known, general) == known.end()) {
+                known.emplace_back(general);
+            }
         }
         std::string hint;
         if (const std::optional<std::string> near = TextFold::nearest("--" + name, known)) {

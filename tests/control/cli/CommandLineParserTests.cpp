@@ -288,6 +288,11 @@ TEST(CommandLineParser, RefusesWithItsMessagesAndHints) {
          "characters).",
          "Options: --json, --dry-run, --settings-file, --help. Usage: radozov state",
          true},
+        // A command's own --dry-run is named once, not again among the flags every command has.
+        {{"item", "remove", "--dock", "shared", "Mail", "--last"},
+         "radozov item remove has no option --last.",
+         "Options: --dock, --item, --tab, --dry-run, --json, --settings-file, --help. Usage:",
+         true},
         {{"state", std::string("caf\xc3", 4)},
          "Argument 2 is not valid UTF-8 text.",
          "Give names and paths as UTF-8 text. Nothing was changed."},
