@@ -8,8 +8,13 @@
 #include "core/store/TopLevelScan.h"
 #include "foundation/Coding.h"
 
+#include <sys/mman.h>
+
 #include <algorithm>
 #include <array>
+#include <cstdint>
+#include <cstdlib>
+#include <future>
 #include <mutex>
 #include <string>
 #include <system_error>
@@ -103,11 +108,10 @@ SettingsRead strictlyChecked(const Bytes &bytes, const SettingsLocation &locatio
 // evaluated again.
 class PublishedEvaluations {
   public:
-    static void remember(const SettingsRead &checked) {
-        if (!checked.effectiveBytes) {
+    static void remember(SettingsRead evaluated) {
+        if (!evaluated.effectiveBytes) {
             return;
         }
-        SettingsRead evaluated = checked;
         evaluated.targetBinding.reset();
         const std::lock_guard<std::mutex> hold(mutex());
         std::array<std::optional<SettingsRead>, 2> &kept = slots();
@@ -134,6 +138,66 @@ class PublishedEvaluations {
         static std::array<std::optional<SettingsRead>, 2> slots;
         return slots;
     }
+};
+
+// A thread's allocations come from a heap of its own, which the allocator reserves as one
+// mapping aligned to its size and hands out page by page; faulting in a near-limit document's
+// model page by page costs more than building it. Huge pages for that mapping where the system
+// grants them (an address outside it only makes the advice fail).
+void adviseHugePagesForThisThreadsHeap() {
+    constexpr std::uintptr_t heapSize = std::uintptr_t{64} << 20;
+    void *probe = std::malloc(64);
+    if (probe == nullptr) {
+        return;
+    }
+    const std::uintptr_t heap = reinterpret_cast<std::uintptr_t>(probe) & ~(heapSize - 1);
+    std::free(probe);
+    (void)::madvise(reinterpret_cast<void *>(heap), heapSize, MADV_HUGEPAGE);
+}
+
+// The recovery copy beside the file holds the document an earlier edit replaced, which the
+// publication evaluates before it replaces the copy: as costly as the strict check of the new
+// bytes near the size limit, and independent of it, so it is evaluated on a thread of its own
+// meanwhile and remembered with the published evaluations. The publication reads the copy again
+// under the lock and takes the evaluation only for exactly the bytes evaluated here; a copy
+// that cannot be read now is left to it.
+class RecoveryCopyAhead {
+  public:
+    RecoveryCopyAhead(platform::Files &files, const SettingsRead &read, const Bytes &bytes) {
+        if (!read.targetBinding || !read.effectiveBytes) {
+            return;
+        }
+        Bytes copy;
+        try {
+            copy = SettingsMigration::recoveryBytes(
+                files, SettingsMigration::recoveryCopyURL(*read.targetBinding));
+        } catch (const std::exception &) {
+            return;
+        }
+        // A copy of the bytes read or of the new bytes is not evaluated again.
+        if (sameBytes(copy, *read.effectiveBytes) || sameBytes(copy, bytes) ||
+            PublishedEvaluations::find(copy, read.location)) {
+            return;
+        }
+        try {
+            evaluation_ = std::async(std::launch::async, [copy = std::move(copy),
+                                                          location = read.location]() mutable {
+                adviseHugePagesForThisThreadsHeap();
+                try {
+                    PublishedEvaluations::remember(SettingsReader::evaluateTarget(
+                        std::move(copy), location, SettingsStore::defaultTabName, std::nullopt));
+                } catch (const std::exception &) {
+                    // Evaluated again by the publication, which reports what fails.
+                }
+            });
+        } catch (const std::system_error &) {
+            // No thread to be had: the publication evaluates the copy itself.
+        }
+    }
+
+  private:
+    // Waits for the evaluation when it ends (a future of std::async does).
+    std::future<void> evaluation_;
 };
 
 // One publication: what the read promised, what must still hold, and the two
@@ -457,7 +521,10 @@ SettingsRead SettingsMigration::commitBytes(const SettingsFileLock::Services &se
                                             const Bytes &bytes, const SettingsRead &read,
                                             double timeout, const IO &io) {
     read.requireWritableSettings();
-    SettingsRead checked = strictlyChecked(bytes, read.location);
+    SettingsRead checked = [&] {
+        const RecoveryCopyAhead ahead(services.files, read, bytes);
+        return strictlyChecked(bytes, read.location);
+    }();
     return publish(services, read, bytes, timeout, io, WhenTargetAppeared::reportConflict, false,
                    std::move(checked));
 }

@@ -174,10 +174,22 @@ TEST_F(SettingsPublicationTest, ARecoveryCopyIsJudgedByItsExactBytes) {
 
     // The bytes the commit before last published, put back, are the same document again.
     temp.write("Moorlane/settings.tabs-v4.json.bak", encoded(document(54)), 0600);
-    SettingsMigration::commit(services, document(58), read, 0);
+    read = SettingsMigration::commit(services, document(58), read, 0);
     EXPECT_EQ(contentsOf(recoveryFile), encoded(document(56)));
     EXPECT_EQ(namesInFolder(), (std::vector<std::string>{"settings.tabs-v4.json",
                                                          "settings.tabs-v4.json.bak", aside}));
+
+    // A copy that another document's bytes replace after the commit first read it (and judged
+    // it the same document) is judged again by the bytes it holds under the lock.
+    other.documentID = Uuid::random();
+    const std::string later = encoded(other);
+    SettingsMigration::IO io;
+    io.didLock = [&] { temp.write("Moorlane/settings.tabs-v4.json.bak", later, 0600); };
+    SettingsMigration::commit(services, document(60), read, 0, io);
+    EXPECT_EQ(contentsOf(recoveryFile), encoded(document(58)));
+    EXPECT_EQ(contentsOf(folder / ("settings.tabs-v4.json.bak-" +
+                                   Sha256::hex(Sha256::hash(bytesOf(later))) + ".json")),
+              later);
 }
 
 TEST_F(SettingsPublicationTest, CommittingTheBytesAlreadyThereTouchesNothing) {
