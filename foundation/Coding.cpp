@@ -18,9 +18,9 @@ namespace internal {
 
 // Coding paths are kept as a shared chain from each value up to the root, so that a view costs
 // at most one small node (made when a view below it is made) and may safely outlive the view it
-// came from. A
-// member's name is the document's own key (views live no longer than their document), and the
-// keys are only made when a path is asked for, which is rare: most reads never fail.
+// came from. A member's name is the document's own key (views live no longer than their
+// document), and the keys are only made when a path is asked for, which is rare: most reads
+// never fail.
 struct PathNode {
     std::shared_ptr<const PathNode> parent;
     std::string_view name; // for a member
