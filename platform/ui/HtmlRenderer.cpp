@@ -220,6 +220,13 @@ bool isSelected(const Node &node) {
     return selected && std::holds_alternative<bool>(*selected) && std::get<bool>(*selected);
 }
 
+// What a control's own element is called to a screen reader: its accessibility label, else its
+// title. A row names its switch or pop-up with the label alone when the title is the row's text.
+std::string spokenName(const Node &node) {
+    const std::string title = node.text();
+    return title.empty() ? node.accessibility("label").value_or(std::string()) : title;
+}
+
 std::string textOf(const Modifier &m, std::string_view key) {
     const auto found = m.props.find(key);
     const auto *s = found == m.props.end() ? nullptr : std::get_if<std::string>(&found->second);
@@ -1253,7 +1260,7 @@ void PageWriter::node(const Node &node, Point parent) {
                 "top:0;width:14px;height:14px;margin:0;\"";
         out_ += on ? " checked" : "";
         out_ += node.enabled ? "" : " disabled";
-        attribute("aria-label", node.text());
+        attribute("aria-label", spokenName(node));
         out_ += ">";
         lines(node);
         break;
@@ -1351,7 +1358,7 @@ void PageWriter::entries(const Node &node) {
             out_ += '"';
         }
         out_ += node.enabled ? "" : " disabled";
-        attribute("aria-label", node.text());
+        attribute("aria-label", spokenName(node));
         out_ += ">";
     } else {
         // What the closed pull-down shows; choosing it does nothing.

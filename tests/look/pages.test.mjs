@@ -348,6 +348,15 @@ function faultsAsSeen() {
             faults.push(`cut short: "${line.textContent}" in ${control.dataset.kind}`);
         }
     }
+    // Every control a person can reach says what it is to a screen reader.
+    const spoken = (control) => (control.getAttribute('aria-label') ?? '').trim() ||
+        [...(control.labels ?? [])].map((label) => label.textContent).join('').trim() ||
+        (control.matches('button') ? control.textContent.trim() : '');
+    for (const control of root.querySelectorAll('button, select, input')) {
+        if (shown(control) && !spoken(control)) {
+            faults.push(`no name: ${control.closest('[data-node]')?.dataset.node}`);
+        }
+    }
     const controls = 'button, select, input, [role="switch"]';
     for (const card of root.querySelectorAll('.ml-card')) {
         const edge = card.getBoundingClientRect();
