@@ -39,25 +39,24 @@ void collect(const PathNode *node, CodingPath &out) {
     out.push_back(node->key());
 }
 
-const char *typeName(const nlohmann::json &value) {
-    switch (value.type()) {
-    case nlohmann::json::value_t::null:
+const char *typeName(JsonTree::Kind kind) {
+    switch (kind) {
+    case JsonTree::Kind::null:
         return "null";
-    case nlohmann::json::value_t::boolean:
+    case JsonTree::Kind::boolean:
         return "bool";
-    case nlohmann::json::value_t::number_integer:
-    case nlohmann::json::value_t::number_unsigned:
-    case nlohmann::json::value_t::number_float:
+    case JsonTree::Kind::signedInteger:
+    case JsonTree::Kind::unsignedInteger:
+    case JsonTree::Kind::floating:
         return "number";
-    case nlohmann::json::value_t::string:
+    case JsonTree::Kind::string:
         return "string";
-    case nlohmann::json::value_t::array:
+    case JsonTree::Kind::array:
         return "array";
-    case nlohmann::json::value_t::object:
+    case JsonTree::Kind::object:
         return "dictionary";
-    default:
-        return "unknown";
     }
+    return "unknown";
 }
 
 std::string numberText(long double value) {
@@ -119,6 +118,40 @@ EncodingError::EncodingError(CodingPath path, std::string description)
 Decoder::Decoder(const nlohmann::json &root, DecodeContext context)
     : value_(&root), context_(context) {}
 
+Decoder::Decoder(const JsonTree &root, DecodeContext context)
+    : tree_(&root), node_(&root.root()), context_(context) {}
+
+JsonTree::Kind Decoder::kind() const {
+    if (tree_ != nullptr) {
+        return node_->kind;
+    }
+    switch (value_->type()) {
+    case nlohmann::json::value_t::boolean:
+        return JsonTree::Kind::boolean;
+    case nlohmann::json::value_t::number_integer:
+        return JsonTree::Kind::signedInteger;
+    case nlohmann::json::value_t::number_unsigned:
+        return JsonTree::Kind::unsignedInteger;
+    case nlohmann::json::value_t::number_float:
+        return JsonTree::Kind::floating;
+    case nlohmann::json::value_t::string:
+        return JsonTree::Kind::string;
+    case nlohmann::json::value_t::array:
+        return JsonTree::Kind::array;
+    case nlohmann::json::value_t::object:
+        return JsonTree::Kind::object;
+    default:
+        // null, and the binary values only a program builds.
+        return JsonTree::Kind::null;
+    }
+}
+
+bool Decoder::isNumber() const {
+    const JsonTree::Kind type = kind();
+    return type == JsonTree::Kind::signedInteger || type == JsonTree::Kind::unsignedInteger ||
+           type == JsonTree::Kind::floating;
+}
+
 CodingPath Decoder::codingPath() const {
     CodingPath path;
     internal::collect(parent_.get(), path);
@@ -156,7 +189,7 @@ bool Decoder::pathContains(std::string_view name) const {
 }
 
 void Decoder::requireObject() const {
-    if (!value_->is_object()) {
+    if (!isObject()) {
         throw typeMismatch("dictionary");
     }
 }
@@ -198,32 +231,57 @@ const Member *memberNamed(const nlohmann::json &object, std::string_view key) {
 } // namespace
 
 bool Decoder::contains(std::string_view key) const {
-    return value_->is_object() && memberNamed(*value_, key) != nullptr;
+    if (!isObject()) {
+        return false;
+    }
+    return tree_ != nullptr ? tree_->member(*node_, key) != nullptr
+                            : memberNamed(*value_, key) != nullptr;
 }
 
 Decoder Decoder::operator[](std::string_view key) const {
-    requireObject();
-    const Member *found = memberNamed(*value_, key);
-    if (found == nullptr) {
-        std::string name(key);
-        throw DecodingError(DecodingError::Kind::keyNotFound, codingPath(),
-                            "No value associated with key \"" + name + "\".", name);
+    if (auto found = ifPresentOrNull(key)) {
+        return std::move(*found);
     }
-    return Decoder(found->second, place(), found->first, -1, context_);
+    std::string name(key);
+    throw DecodingError(DecodingError::Kind::keyNotFound, codingPath(),
+                        "No value associated with key \"" + name + "\".", name);
 }
 
-std::optional<Decoder> Decoder::ifPresent(std::string_view key) const {
+std::optional<Decoder> Decoder::ifPresentOrNull(std::string_view key) const {
     requireObject();
+    if (tree_ != nullptr) {
+        const JsonTree::Member *found = tree_->member(*node_, key);
+        if (found == nullptr) {
+            return std::nullopt;
+        }
+        return Decoder(*tree_, found->value, place(), tree_->name(*found), -1, context_);
+    }
     const Member *found = memberNamed(*value_, key);
-    if (found == nullptr || found->second.is_null()) {
+    if (found == nullptr) {
         return std::nullopt;
     }
     return Decoder(found->second, place(), found->first, -1, context_);
 }
 
+std::optional<Decoder> Decoder::ifPresent(std::string_view key) const {
+    std::optional<Decoder> found = ifPresentOrNull(key);
+    if (found && found->isNull()) {
+        return std::nullopt;
+    }
+    return found;
+}
+
 std::vector<std::string> Decoder::keys() const {
     requireObject();
     std::vector<std::string> names;
+    if (tree_ != nullptr) {
+        const std::span<const JsonTree::Member> members = tree_->members(*node_);
+        names.reserve(members.size());
+        for (const JsonTree::Member &member : members) {
+            names.emplace_back(tree_->name(member));
+        }
+        return names;
+    }
     names.reserve(value_->size());
     for (const auto &item : value_->items()) {
         names.push_back(item.key());
@@ -232,10 +290,10 @@ std::vector<std::string> Decoder::keys() const {
 }
 
 std::size_t Decoder::size() const {
-    if (!value_->is_array()) {
+    if (!isArray()) {
         throw typeMismatch("array");
     }
-    return value_->size();
+    return tree_ != nullptr ? node_->count : value_->size();
 }
 
 Decoder Decoder::operator[](std::size_t index) const {
@@ -243,7 +301,11 @@ Decoder Decoder::operator[](std::size_t index) const {
         throw DecodingError(DecodingError::Kind::valueNotFound, codingPath(),
                             "Unkeyed container is at end.");
     }
-    return Decoder((*value_)[index], place(), {}, static_cast<std::int64_t>(index), context_);
+    const auto at = static_cast<std::int64_t>(index);
+    if (tree_ != nullptr) {
+        return Decoder(*tree_, tree_->elements(*node_)[index], place(), {}, at, context_);
+    }
+    return Decoder((*value_)[index], place(), {}, at, context_);
 }
 
 DecodingError Decoder::dataCorrupted(std::string description) const {
@@ -256,14 +318,14 @@ DecodingError Decoder::dataCorrupted(std::string_view key, std::string descripti
 }
 
 DecodingError Decoder::typeMismatch(std::string_view expected) const {
-    if (value_->is_null()) {
+    if (isNull()) {
         return DecodingError(DecodingError::Kind::valueNotFound, codingPath(),
                              "Expected " + std::string(expected) +
                                  " value but found null instead.");
     }
     return DecodingError(DecodingError::Kind::typeMismatch, codingPath(),
                          "Expected to decode " + std::string(expected) + " but found " +
-                             internal::typeName(*value_) + " instead.");
+                             internal::typeName(kind()) + " instead.");
 }
 
 DecodingError Decoder::typeMismatchDescribed(std::string description) const {
@@ -271,27 +333,39 @@ DecodingError Decoder::typeMismatchDescribed(std::string description) const {
 }
 
 bool Decoder::boolValue() const {
-    if (!value_->is_boolean()) {
+    if (kind() != JsonTree::Kind::boolean) {
         throw typeMismatch("Bool");
     }
-    return value_->get<bool>();
+    return tree_ != nullptr ? node_->boolean() : value_->get<bool>();
+}
+
+std::int64_t Decoder::signedBits() const {
+    return tree_ != nullptr ? node_->signedInteger() : value_->get<std::int64_t>();
+}
+
+std::uint64_t Decoder::unsignedBits() const {
+    return tree_ != nullptr ? node_->unsignedInteger() : value_->get<std::uint64_t>();
+}
+
+double Decoder::floatingBits() const {
+    return tree_ != nullptr ? node_->floating() : value_->get<double>();
 }
 
 std::int64_t Decoder::int64Value() const {
-    switch (value_->type()) {
-    case nlohmann::json::value_t::number_integer:
-        return value_->get<std::int64_t>();
-    case nlohmann::json::value_t::number_unsigned: {
-        const auto value = value_->get<std::uint64_t>();
+    switch (kind()) {
+    case JsonTree::Kind::signedInteger:
+        return signedBits();
+    case JsonTree::Kind::unsignedInteger: {
+        const std::uint64_t value = unsignedBits();
         if (value > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())) {
             internal::throwIntegerOutOfRange(*this, static_cast<long double>(value));
         }
         return static_cast<std::int64_t>(value);
     }
-    case nlohmann::json::value_t::number_float: {
+    case JsonTree::Kind::floating: {
         // Integral floats (2.0) are accepted; 2^63 itself is out of range, and the range test
         // comes before the conversion, which would otherwise be undefined.
-        const double value = value_->get<double>();
+        const double value = floatingBits();
         if (std::trunc(value) != value || value < -9223372036854775808.0 ||
             value >= 9223372036854775808.0) {
             internal::throwIntegerOutOfRange(*this, static_cast<long double>(value));
@@ -304,19 +378,19 @@ std::int64_t Decoder::int64Value() const {
 }
 
 std::uint64_t Decoder::uint64Value() const {
-    switch (value_->type()) {
-    case nlohmann::json::value_t::number_unsigned:
-        return value_->get<std::uint64_t>();
-    case nlohmann::json::value_t::number_integer: {
-        const auto value = value_->get<std::int64_t>();
+    switch (kind()) {
+    case JsonTree::Kind::unsignedInteger:
+        return unsignedBits();
+    case JsonTree::Kind::signedInteger: {
+        const std::int64_t value = signedBits();
         if (value < 0) {
             internal::throwIntegerOutOfRange(*this, static_cast<long double>(value));
         }
         return static_cast<std::uint64_t>(value);
     }
-    case nlohmann::json::value_t::number_float: {
+    case JsonTree::Kind::floating: {
         // "18446744073709551616" arrives here as the float 2^64, which must not wrap to 0.
-        const double value = value_->get<double>();
+        const double value = floatingBits();
         if (std::trunc(value) != value || value < 0.0 || value >= 18446744073709551616.0) {
             internal::throwIntegerOutOfRange(*this, static_cast<long double>(value));
         }
@@ -328,17 +402,23 @@ std::uint64_t Decoder::uint64Value() const {
 }
 
 double Decoder::doubleValue() const {
-    if (!value_->is_number()) {
+    switch (kind()) {
+    case JsonTree::Kind::signedInteger:
+        return static_cast<double>(signedBits());
+    case JsonTree::Kind::unsignedInteger:
+        return static_cast<double>(unsignedBits());
+    case JsonTree::Kind::floating:
+        return floatingBits();
+    default:
         throw typeMismatch("Double");
     }
-    return value_->get<double>();
 }
 
 const std::string &Decoder::stringValue() const {
-    if (!value_->is_string()) {
+    if (!isString()) {
         throw typeMismatch("String");
     }
-    return value_->get_ref<const std::string &>();
+    return tree_ != nullptr ? tree_->text(*node_) : value_->get_ref<const std::string &>();
 }
 
 // ---- Encoder ----

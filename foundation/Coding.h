@@ -27,6 +27,7 @@
 #pragma once
 
 #include "foundation/EncodedDocument.h"
+#include "foundation/JsonTree.h"
 #include "foundation/RawEnum.h"
 
 #include <nlohmann/json.hpp>
@@ -119,14 +120,14 @@ namespace internal {
 struct PathNode;
 }
 
-// A read-only view of one JSON value inside a document, with its coding path. Views are cheap
-// to copy and stay valid as long as the document they were made from; a view and the views
-// made from it are used by one thread at a time.
+// A read-only view of one JSON value inside a document (an nlohmann value or a JsonTree), with
+// its coding path. Views are cheap to copy and stay valid as long as the document they were made
+// from; a view and the views made from it are used by one thread at a time.
 class Decoder {
   public:
     explicit Decoder(const nlohmann::json &root, DecodeContext context = {});
+    explicit Decoder(const JsonTree &root, DecodeContext context = {});
 
-    const nlohmann::json &json() const { return *value_; }
     const DecodeContext &context() const { return context_; }
     DecodeLedger *ledger() const { return context_.ledger; }
     LegacyIdentityContext *legacyIdentity() const { return context_.legacyIdentity; }
@@ -137,9 +138,11 @@ class Decoder {
     // Whether any member name on the path equals `name` (list positions are skipped).
     bool pathContains(std::string_view name) const;
 
-    bool isNull() const { return value_->is_null(); }
-    bool isObject() const { return value_->is_object(); }
-    bool isArray() const { return value_->is_array(); }
+    bool isNull() const { return kind() == JsonTree::Kind::null; }
+    bool isObject() const { return kind() == JsonTree::Kind::object; }
+    bool isArray() const { return kind() == JsonTree::Kind::array; }
+    bool isString() const { return kind() == JsonTree::Kind::string; }
+    bool isNumber() const;
 
     // Object members. `contains` counts a member holding null as present.
     bool contains(std::string_view key) const;
@@ -193,11 +196,27 @@ class Decoder {
             std::string_view name, std::int64_t index, DecodeContext context)
         : value_(&value), parent_(std::move(parent)), name_(name), index_(index), root_(false),
           context_(context) {}
+    Decoder(const JsonTree &tree, const JsonTree::Value &value,
+            std::shared_ptr<const internal::PathNode> parent, std::string_view name,
+            std::int64_t index, DecodeContext context)
+        : tree_(&tree), node_(&value), parent_(std::move(parent)), name_(name), index_(index),
+          root_(false), context_(context) {}
+    // The value's type, in the tree's terms for either kind of document.
+    JsonTree::Kind kind() const;
     void requireObject() const;
+    // The member, null or not; nothing when it is absent.
+    std::optional<Decoder> ifPresentOrNull(std::string_view key) const;
+    // A number's value as its kind holds it.
+    std::int64_t signedBits() const;
+    std::uint64_t unsignedBits() const;
+    double floatingBits() const;
     // The place of this value, for the views made from it: made once, by the first of them.
     const std::shared_ptr<const internal::PathNode> &place() const;
 
-    const nlohmann::json *value_;
+    // One of the two: the nlohmann value, or the tree and its value.
+    const nlohmann::json *value_ = nullptr;
+    const JsonTree *tree_ = nullptr;
+    const JsonTree::Value *node_ = nullptr;
     // The place of the value this one is a member or an element of; none at the root and for
     // the root's own members and elements.
     std::shared_ptr<const internal::PathNode> parent_;
@@ -335,6 +354,9 @@ template <class T> EncodedDocument encodeDocument(const T &value) {
 }
 
 template <class T> T decodeValue(const nlohmann::json &root, DecodeContext context = {}) {
+    return Decoder(root, context).as<T>();
+}
+template <class T> T decodeValue(const JsonTree &root, DecodeContext context = {}) {
     return Decoder(root, context).as<T>();
 }
 

@@ -1,5 +1,6 @@
 #include "foundation/EncodedDocument.h"
 
+#include <algorithm>
 #include <cassert>
 #include <charconv>
 #include <cstdint>
@@ -260,6 +261,86 @@ Bytes EncodedDocument::bytes() const {
 }
 
 nlohmann::json EncodedDocument::json() const { return internal::toJson(*tree_, tree_->root); }
+
+namespace internal {
+namespace {
+
+// Writes into a window of its own and compares each full window with the expected bytes, so that
+// a near-limit document is compared without a second copy of its text.
+class Comparer {
+  public:
+    explicit Comparer(std::span<const std::uint8_t> expected)
+        : expected_(expected),
+          window_(std::make_unique<char[]>(window + slack)), filler_{window_.get()} {}
+
+    void put(std::string_view text) {
+        if (text.size() > window / 2) {
+            flush();
+            compare(text);
+            return;
+        }
+        room(text.size());
+        filler_.put(text);
+    }
+    void put(char c) {
+        room(1);
+        filler_.put(c);
+    }
+    void spaces(std::size_t count) {
+        while (count > 0) {
+            const std::size_t some = std::min(count, window / 2);
+            room(some);
+            filler_.spaces(some);
+            count -= some;
+        }
+    }
+
+    bool same() {
+        flush();
+        return same_ && expected_.empty();
+    }
+
+  private:
+    static constexpr std::size_t window = std::size_t{1} << 16;
+
+    void room(std::size_t count) {
+        if (static_cast<std::size_t>(filler_.next - window_.get()) + count > window) {
+            flush();
+        }
+    }
+    void flush() {
+        compare(std::string_view(window_.get(),
+                                 static_cast<std::size_t>(filler_.next - window_.get())));
+        filler_.next = window_.get();
+    }
+    void compare(std::string_view written) {
+        if (!same_) {
+            return;
+        }
+        same_ = written.size() <= expected_.size() &&
+                std::memcmp(written.data(), expected_.data(), written.size()) == 0;
+        if (same_) {
+            expected_ = expected_.subspan(written.size());
+        }
+    }
+
+    std::span<const std::uint8_t> expected_;
+    std::unique_ptr<char[]> window_;
+    Filler filler_;
+    bool same_ = true;
+};
+
+} // namespace
+} // namespace internal
+
+bool EncodedDocument::writes(std::span<const std::uint8_t> bytes) const {
+    if (bytes.size() != textSize_) {
+        return false;
+    }
+    internal::Comparer comparer(bytes);
+    internal::putValue(*tree_, comparer, tree_->root, 0);
+    return comparer.same();
+}
 
 void appendJsonEscaped(std::string &out, std::string_view text) {
     struct Appender {

@@ -19,6 +19,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -99,6 +100,9 @@ class EncodedDocument {
     std::string text() const;
     Bytes bytes() const;
     nlohmann::json json() const;
+    // Whether text() would be exactly these bytes; the text is written a window at a time and
+    // compared, never kept whole.
+    bool writes(std::span<const std::uint8_t> bytes) const;
 
   private:
     friend class Encoder;

@@ -1,12 +1,13 @@
-// One pass over the text that builds the tree as it goes: member names move into the map (at its
-// end when they arrive sorted, as every document the store writes has them), array elements are
-// gathered per level and moved once into an array of the exact size, strings are copied in plain
-// runs found eight bytes at a time, and numbers are read without the locale.
+// One pass over the text that builds the tree as it goes, of nlohmann values or a JsonTree:
+// elements and members are gathered per level and placed once their container closes, strings
+// are copied in plain runs found eight bytes at a time, and numbers are read without the locale.
 #include "foundation/JSONParser.h"
 
 #include "foundation/Hex.h"
+#include "foundation/JsonTree.h"
 #include "foundation/Unicode.h"
 
+#include <algorithm>
 #include <bit>
 #include <charconv>
 #include <cmath>
@@ -68,13 +69,144 @@ double decimalInCLocale(const Byte *begin, const Byte *end) {
     return strtod_l(text.c_str(), nullptr, cLocale);
 }
 
-class Parser {
+// Builds nlohmann values: member names move into the map (at its end when they arrive sorted),
+// array elements move once into an array of the exact size.
+class JsonBuilder {
   public:
-    Parser(std::string_view text, std::size_t maxDepth)
-        : p_(reinterpret_cast<const Byte *>(text.data())), end_(p_ + text.size()),
-          maxDepth_(maxDepth) {}
+    using Value = Json;
+    using Object = Json::object_t *;
 
-    bool document(Json &out) {
+    void string(Json &out, std::string &&text) { out = Json(std::move(text)); }
+    void boolean(Json &out, bool value) { out = value; }
+    void null(Json &out) { out = nullptr; }
+    void unsignedInteger(Json &out, std::uint64_t value) { out = value; }
+    void signedInteger(Json &out, std::int64_t value) { out = value; }
+    void floating(Json &out, double value) { out = value; }
+
+    Object beginObject(Json &out, std::size_t) {
+        out = Json(Json::value_t::object);
+        return out.get_ptr<Json::object_t *>();
+    }
+    // A repeated name finds its earlier member, whose value the new one replaces.
+    Json &member(Object members, std::string &&name) {
+        return members->emplace_hint(members->end(), std::move(name), nullptr)->second;
+    }
+    void endObject(Json &, Object) {}
+
+    void emptyArray(Json &out) { out = Json(Json::value_t::array); }
+    void endArray(Json &out, std::vector<Json> &elements) {
+        out = Json(Json::value_t::array);
+        auto &items = *out.get_ptr<Json::array_t *>();
+        items.reserve(elements.size());
+        for (Json &element : elements) {
+            items.push_back(std::move(element));
+        }
+    }
+};
+
+} // namespace
+
+// Builds a JsonTree: a container's elements or members gather per level and move into the
+// tree's lists as one block when it closes, so that each block is contiguous; names go into one
+// text, values' texts into one list.
+class JsonTreeBuilder {
+  public:
+    using Value = JsonTree::Value;
+    using Kind = JsonTree::Kind;
+    using Object = std::size_t; // the level
+
+    explicit JsonTreeBuilder(std::size_t textSize) {
+        // Guesses from a pretty-printed settings document (a member in about 64 bytes of text, a
+        // text in 80, an array element in 256); the lists grow past them where they must.
+        tree_.elements_.reserve(textSize / 256);
+        tree_.members_.reserve(textSize / 64);
+        tree_.texts_.reserve(textSize / 80);
+        tree_.names_.reserve(textSize / 8);
+    }
+
+    void string(Value &out, std::string &&text) {
+        out = {Kind::string, 0, tree_.texts_.size()};
+        tree_.texts_.push_back(std::move(text));
+    }
+    void boolean(Value &out, bool value) { out = {Kind::boolean, value ? 1U : 0U, 0}; }
+    void null(Value &out) { out = {}; }
+    void unsignedInteger(Value &out, std::uint64_t value) {
+        out = {Kind::unsignedInteger, 0, value};
+    }
+    void signedInteger(Value &out, std::int64_t value) {
+        out = {Kind::signedInteger, 0, static_cast<std::uint64_t>(value)};
+    }
+    void floating(Value &out, double value) {
+        out = {Kind::floating, 0, std::bit_cast<std::uint64_t>(value)};
+    }
+
+    Object beginObject(Value &, std::size_t depth) {
+        if (members_.size() < depth) {
+            members_.resize(depth);
+        }
+        return depth - 1;
+    }
+    Value &member(Object level, std::string &&name) {
+        JsonTree::Member &added = members_[level].emplace_back();
+        added.nameAt = static_cast<std::uint32_t>(tree_.names_.size());
+        added.nameLength = static_cast<std::uint32_t>(name.size());
+        tree_.names_.append(name);
+        return added.value;
+    }
+    void endObject(Value &out, Object level) {
+        std::vector<JsonTree::Member> &gathered = members_[level];
+        const auto before = [&](const JsonTree::Member &a, const JsonTree::Member &b) {
+            return tree_.name(a) < tree_.name(b);
+        };
+        // Documents the store writes have their names sorted already.
+        const bool sorted =
+            std::adjacent_find(gathered.begin(), gathered.end(), [&](const auto &a, const auto &b) {
+                return !before(a, b);
+            }) == gathered.end();
+        if (!sorted) {
+            // A name given twice keeps the value that came last.
+            std::stable_sort(gathered.begin(), gathered.end(), before);
+            auto kept = gathered.begin();
+            for (auto member = gathered.begin(); member != gathered.end(); ++member) {
+                if (member + 1 != gathered.end() && !before(*member, *(member + 1))) {
+                    continue;
+                }
+                *kept++ = *member;
+            }
+            gathered.erase(kept, gathered.end());
+        }
+        out = {Kind::object, static_cast<std::uint32_t>(gathered.size()), tree_.members_.size()};
+        tree_.members_.insert(tree_.members_.end(), gathered.begin(), gathered.end());
+        gathered.clear();
+    }
+
+    void emptyArray(Value &out) { out = {Kind::array, 0, tree_.elements_.size()}; }
+    void endArray(Value &out, std::vector<Value> &elements) {
+        out = {Kind::array, static_cast<std::uint32_t>(elements.size()), tree_.elements_.size()};
+        tree_.elements_.insert(tree_.elements_.end(), elements.begin(), elements.end());
+    }
+
+    JsonTree finish(const Value &root) {
+        tree_.root_ = root;
+        return std::move(tree_);
+    }
+
+  private:
+    JsonTree tree_;
+    std::vector<std::vector<JsonTree::Member>> members_;
+};
+
+namespace {
+
+template <class Builder> class Parser {
+  public:
+    using Value = typename Builder::Value;
+
+    Parser(Builder &builder, std::string_view text, std::size_t maxDepth)
+        : builder_(builder), p_(reinterpret_cast<const Byte *>(text.data())),
+          end_(p_ + text.size()), maxDepth_(maxDepth) {}
+
+    bool document(Value &out) {
         if (end_ - p_ >= 3 && p_[0] == 0xEF && p_[1] == 0xBB && p_[2] == 0xBF) {
             p_ += 3;
         }
@@ -111,7 +243,7 @@ class Parser {
     }
 
     // At a byte that is not white space, with `depth` containers open around the value.
-    bool value(Json &out, std::size_t depth) {
+    bool value(Value &out, std::size_t depth) {
         switch (*p_) {
         case '{':
             return object(out, depth + 1);
@@ -122,15 +254,15 @@ class Parser {
             if (!string(text)) {
                 return false;
             }
-            out = Json(std::move(text));
+            builder_.string(out, std::move(text));
             return true;
         }
         case 't':
-            return literal("true", 4) && (out = true, true);
+            return literal("true", 4) && (builder_.boolean(out, true), true);
         case 'f':
-            return literal("false", 5) && (out = false, true);
+            return literal("false", 5) && (builder_.boolean(out, false), true);
         case 'n':
-            return literal("null", 4) && (out = nullptr, true);
+            return literal("null", 4) && (builder_.null(out), true);
         default:
             return number(out);
         }
@@ -147,14 +279,13 @@ class Parser {
     // What follows a container's opening byte, a member or an element.
     enum class Next { another, closed, broken };
 
-    // At the opening byte: `out` becomes an empty container of the type, and the first member or
-    // element is next unless the container closes at once.
-    Next open(Json &out, Json::value_t type, Byte close, std::size_t depth) {
+    // At the opening byte: the first member or element is next unless the container closes at
+    // once.
+    Next open(Byte close, std::size_t depth) {
         if (depth > maxDepth_) {
             return Next::broken;
         }
         ++p_;
-        out = Json(type);
         skipSpace();
         if (p_ < end_ && *p_ == close) {
             ++p_;
@@ -179,9 +310,12 @@ class Parser {
         return Next::broken;
     }
 
-    bool object(Json &out, std::size_t depth) {
-        Next next = open(out, Json::value_t::object, '}', depth);
-        auto *members = out.get_ptr<Json::object_t *>();
+    bool object(Value &out, std::size_t depth) {
+        Next next = open('}', depth);
+        if (next == Next::broken) {
+            return false;
+        }
+        const typename Builder::Object members = builder_.beginObject(out, depth);
         while (next == Next::another) {
             if (*p_ != '"') {
                 return false;
@@ -199,19 +333,24 @@ class Parser {
             if (p_ == end_) {
                 return false;
             }
-            // A repeated name finds its earlier member, whose value the new one replaces.
-            const auto member = members->emplace_hint(members->end(), std::move(name), nullptr);
-            if (!value(member->second, depth)) {
+            if (!value(builder_.member(members, std::move(name)), depth)) {
                 return false;
             }
             next = after('}');
         }
-        return next == Next::closed;
+        if (next != Next::closed) {
+            return false;
+        }
+        builder_.endObject(out, members);
+        return true;
     }
 
-    bool array(Json &out, std::size_t depth) {
-        Next next = open(out, Json::value_t::array, ']', depth);
+    bool array(Value &out, std::size_t depth) {
+        Next next = open(']', depth);
         if (next != Next::another) {
+            if (next == Next::closed) {
+                builder_.emptyArray(out);
+            }
             return next == Next::closed;
         }
         // Elements gather in this level's list, kept from array to array; deeper levels use
@@ -220,7 +359,7 @@ class Parser {
             gathered_.resize(depth);
         }
         while (next == Next::another) {
-            Json &element = gathered_[depth - 1].emplace_back();
+            Value &element = gathered_[depth - 1].emplace_back();
             if (!value(element, depth)) {
                 return false;
             }
@@ -229,12 +368,8 @@ class Parser {
         if (next != Next::closed) {
             return false;
         }
-        std::vector<Json> &elements = gathered_[depth - 1];
-        auto &items = *out.get_ptr<Json::array_t *>();
-        items.reserve(elements.size());
-        for (Json &element : elements) {
-            items.push_back(std::move(element));
-        }
+        std::vector<Value> &elements = gathered_[depth - 1];
+        builder_.endArray(out, elements);
         elements.clear();
         return true;
     }
@@ -333,7 +468,7 @@ class Parser {
         return true;
     }
 
-    bool number(Json &out) {
+    bool number(Value &out) {
         const Byte *start = p_;
         const bool negative = *p_ == '-';
         if (negative) {
@@ -381,13 +516,14 @@ class Parser {
             // nlohmann reads a whole number with strtoull, or strtoll when negative, and
             // falls back to a float only when it does not fit.
             if (fits && !negative) {
-                out = magnitude;
+                builder_.unsignedInteger(out, magnitude);
                 return true;
             }
             constexpr std::uint64_t lowest = std::uint64_t{1} << 63;
             if (fits && magnitude <= lowest) {
-                out = magnitude == lowest ? std::numeric_limits<std::int64_t>::min()
-                                          : -static_cast<std::int64_t>(magnitude);
+                builder_.signedInteger(out, magnitude == lowest
+                                                ? std::numeric_limits<std::int64_t>::min()
+                                                : -static_cast<std::int64_t>(magnitude));
                 return true;
             }
         }
@@ -404,7 +540,7 @@ class Parser {
         if (!std::isfinite(decimal)) {
             return false;
         }
-        out = decimal;
+        builder_.floating(out, decimal);
         return true;
     }
 
@@ -418,21 +554,65 @@ class Parser {
         return true;
     }
 
+    Builder &builder_;
     const Byte *p_;
     const Byte *end_;
     std::size_t maxDepth_;
-    std::vector<std::vector<Json>> gathered_;
+    std::vector<std::vector<Value>> gathered_;
 };
 
 } // namespace
 
 std::optional<nlohmann::json> parseJSON(std::string_view text, std::size_t maxDepth) {
-    Parser parser(text, maxDepth);
+    JsonBuilder builder;
+    Parser parser(builder, text, maxDepth);
     nlohmann::json value;
     if (!parser.document(value)) {
         return std::nullopt;
     }
     return value;
+}
+
+std::optional<JsonTree> parseTree(std::string_view text, std::size_t maxDepth) {
+    if (text.size() >= std::size_t{1} << 31) {
+        return std::nullopt;
+    }
+    JsonTreeBuilder builder(text.size());
+    Parser parser(builder, text, maxDepth);
+    JsonTree::Value root;
+    if (!parser.document(root)) {
+        return std::nullopt;
+    }
+    return builder.finish(root);
+}
+
+const JsonTree::Member *JsonTree::member(const Value &object, std::string_view key) const {
+    const std::span<const Member> all = members(object);
+    // Most objects hold a handful of members and most names asked for are absent: a walk that
+    // looks at the first byte and the length first settles almost every name at once, and stops
+    // at the first name whose first byte sorts after the key's.
+    if (all.size() > 12 || key.empty()) {
+        const auto found = std::lower_bound(
+            all.begin(), all.end(), key,
+            [&](const Member &member, std::string_view wanted) { return name(member) < wanted; });
+        return found != all.end() && name(*found) == key ? &*found : nullptr;
+    }
+    const auto first = static_cast<unsigned char>(key.front());
+    for (const Member &member : all) {
+        if (member.nameLength == 0) {
+            continue;
+        }
+        const auto lead = static_cast<unsigned char>(names_[member.nameAt]);
+        if (lead > first) {
+            break;
+        }
+        if (lead == first && member.nameLength == key.size() &&
+            std::char_traits<char>::compare(names_.data() + member.nameAt, key.data(),
+                                            key.size()) == 0) {
+            return &member;
+        }
+    }
+    return nullptr;
 }
 
 namespace {

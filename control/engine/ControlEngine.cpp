@@ -260,29 +260,31 @@ ControlResult ControlEngine::perform(const OperationSpec &spec, const JSONObject
     const bool dryRun = context.dryRun || arguments.boolean("dry_run").value_or(false);
 
     // An operation that only reads gets the caller's settings, which it cannot change; one that
-    // writes gets a copy, dropped when anything fails.
+    // writes gets a copy, dropped when anything fails. A caller that keeps the settings as
+    // loaded itself, and drops what it handed in when the call fails, has the operation work on
+    // those: a near-limit document's copy costs as much as its encoding.
     std::optional<DockSettings> copy;
-    if (writes) {
+    if (writes && context.loaded == nullptr) {
         copy = settings;
     }
-    DockSettings &working = writes ? *copy : settings;
-    // `settings` stay as they are until the operation has returned.
-    Outcome outcome = run(spec, arguments, working, context, &settings);
+    DockSettings &working = copy ? *copy : settings;
+    // The settings before the operation, which stay as they are until it has returned.
+    const DockSettings &before = writes && context.loaded ? *context.loaded : settings;
+    Outcome outcome = run(spec, arguments, working, context, &before);
     if (writes) {
         // No call may change the user's switch for changes by assistants and the command line.
-        working.assistantAccess = settings.assistantAccess;
+        working.assistantAccess = before.assistantAccess;
     }
-    const bool changed = (writes && !(working == settings)) || outcome.rawBytes.has_value();
+    const bool changed = (writes && !(working == before)) || outcome.rawBytes.has_value();
     // Raw bytes are a real earlier file, which the application repairs when it reads it.
     if (changed && !outcome.rawBytes) {
-        checkAgainstSettingsRules(working, settings);
+        checkAgainstSettingsRules(working, before);
     }
 
     std::vector<std::string> warnings = std::move(outcome.warnings);
     if (writes && changed) {
         if (!presetOperations().contains(spec.name)) {
-            if (std::optional<std::string> warning =
-                    loadedPresetWarning(settings, working, style_)) {
+            if (std::optional<std::string> warning = loadedPresetWarning(before, working, style_)) {
                 warnings.push_back(std::move(*warning));
             }
         }
@@ -290,7 +292,7 @@ ControlResult ControlEngine::perform(const OperationSpec &spec, const JSONObject
             warnings.emplace_back(
                 "Moorlane is not running; the change becomes visible when the app starts.");
         }
-        if (!working.didInitialImport && touchesFirstStart(settings, working, context)) {
+        if (!working.didInitialImport && touchesFirstStart(before, working, context)) {
             warnings.push_back(firstStartWarning(environment_->runtime()));
         }
     }
@@ -325,7 +327,7 @@ ControlResult ControlEngine::perform(const OperationSpec &spec, const JSONObject
     result.backupName = std::move(outcome.backupName);
     result.documentBytes = std::move(outcome.documentBytes);
     result.presetTargets = std::move(outcome.presetTargets);
-    if (writes) {
+    if (copy) {
         settings = std::move(*copy);
     }
     return result;

@@ -157,6 +157,11 @@ ControlResult ControlSession::attemptOnce(Call &call, const JSONObject &argument
         // The loaded document is needed again only to record a state that has no bytes.
         DockSettings changed =
             context.settingsBytes ? std::move(snapshot.settings) : snapshot.settings;
+        // The read keeps the settings as loaded, so the operation changes `changed` itself,
+        // which is dropped when it fails.
+        if (snapshot.settingsAsRead && context.read->settings) {
+            context.loaded = &*context.read->settings;
+        }
         ControlResult result = engine.execute(call.given, arguments, changed, context, texts);
         snapshot.bytes = std::move(context.settingsBytes);
         snapshot.read = std::move(*context.read);

@@ -42,6 +42,10 @@ struct ControlContext {
     std::optional<SettingsRead> read{};
     // When present, every write is refused with this error.
     std::optional<ControlError> writeRefusal{};
+    // The settings handed to the call as they were loaded, which the caller keeps unchanged while
+    // the call runs and against which an operation that writes tells what it changed; the
+    // operation then changes the settings handed in, which the caller drops when it fails.
+    const DockSettings *loaded = nullptr;
 
     // The file the call reads and writes: the read's effective file, else settingsPath, else
     // the root folder.

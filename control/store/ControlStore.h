@@ -66,6 +66,8 @@ class ControlStore {
         SettingsRead read;
         // When present the snapshot may be read but not written.
         std::optional<ControlError> writeRefusal{};
+        // `settings` are the read's own, unchanged.
+        bool settingsAsRead = false;
 
         const SettingsLocation &location() const { return read.location; }
     };

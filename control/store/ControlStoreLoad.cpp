@@ -174,6 +174,7 @@ ControlStore::Snapshot ControlStore::load(ControlEnvironment &environment,
     // into the snapshot.
     const auto loaded = [&](std::int64_t dropped, std::optional<ControlError> refusal) {
         Snapshot snapshot{.settings = *read.settings, .read = std::move(read)};
+        snapshot.settingsAsRead = true;
         const SettingsRead &kept = snapshot.read;
         snapshot.fileExists = true;
         snapshot.bytes = kept.bytesRead();

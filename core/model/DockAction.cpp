@@ -104,7 +104,7 @@ void DockActionStep::encode(Encoder &encoder) const {
 DockActionStep DockActionStep::decode(const Decoder &decoder) {
     DockAction action = decodeAction(decoder["action"], false);
     std::optional<double> pause;
-    if (auto member = decoder.ifPresent("pause"); member && member->json().is_number()) {
+    if (auto member = decoder.ifPresent("pause"); member && member->isNumber()) {
         pause = member->as<double>();
     }
     return DockActionStep(std::move(action), pause);

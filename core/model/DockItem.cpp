@@ -351,8 +351,7 @@ DockItem DockItem::decode(const Decoder &decoder) {
     }
 
     // An unknown colour costs only the colour, but the reader is told about it.
-    const auto storedTint = decoder.json().find("tint");
-    if (!item.tint && storedTint != decoder.json().end() && !storedTint->is_null()) {
+    if (!item.tint && decoder.ifPresent("tint")) {
         if (DecodeLedger *ledger = DecodeLedger::of(decoder)) {
             ledger->record({renderCodingPath(decoder.codingPath("tint")),
                             "an unknown colour of a group or folder is shown as no colour", 0});

@@ -123,7 +123,7 @@ namespace internal {
 template <RawEnumeration E> struct OptionEnumCoder {
     static void encode(Encoder &encoder, E value) { encoder.stringValue(rawValue(value)); }
     static E decode(const Decoder &decoder) {
-        if (!decoder.json().is_string()) {
+        if (!decoder.isString()) {
             throwNotAnOptionText(decoder);
         }
         const std::string &raw = decoder.stringValue();

@@ -27,10 +27,10 @@ std::string pathOf(const Decoder &decoder, std::string_view key) {
 template <RawEnumeration E>
 std::optional<E> leniently(const Decoder &decoder, std::string_view key) {
     const auto member = decoder.ifPresent(key);
-    if (!member || !member->json().is_string()) {
+    if (!member || !member->isString()) {
         return std::nullopt;
     }
-    return fromRaw<E>(member->json().get_ref<const std::string &>());
+    return fromRaw<E>(member->stringValue());
 }
 
 // Reads each option from its own key; missing or null keeps the default document's value. The
@@ -169,7 +169,7 @@ void checkCanonicalPresetShapes(const Decoder &presets) {
 // Entries of a list that is not one are left to the reading proper, which reports them.
 template <class Visit> void eachObjectOf(const Decoder &parent, std::string_view key, Visit visit) {
     const auto list = parent.ifPresent(key);
-    if (!list || !list->json().is_array()) {
+    if (!list || !list->isArray()) {
         return;
     }
     const std::size_t count = list->size();

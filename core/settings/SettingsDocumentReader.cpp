@@ -19,6 +19,7 @@
 #include <charconv>
 #include <cmath>
 #include <limits>
+#include <stdexcept>
 #include <string>
 #include <utility>
 
@@ -203,6 +204,56 @@ TopLevel probe(const nlohmann::json &document) {
     return top;
 }
 
+// The same for a parsed tree.
+TopLevel probe(const JsonTree &document) {
+    using Kind = JsonTree::Kind;
+    TopLevel top;
+    const auto value = [&](const JsonTree::Value &v) {
+        switch (v.kind) {
+        case Kind::object:
+            top.start_object(v.count);
+            top.end_object();
+            break;
+        case Kind::array:
+            top.start_array(v.count);
+            top.end_array();
+            break;
+        case Kind::string: {
+            std::string text = document.text(v);
+            top.string(text);
+            break;
+        }
+        case Kind::boolean:
+            top.boolean(v.boolean());
+            break;
+        case Kind::signedInteger:
+            top.number_integer(v.signedInteger());
+            break;
+        case Kind::unsignedInteger:
+            top.number_unsigned(v.unsignedInteger());
+            break;
+        case Kind::floating:
+            top.number_float(v.floating(), {});
+            break;
+        case Kind::null:
+            top.null();
+        }
+    };
+    const JsonTree::Value &root = document.root();
+    if (root.kind != Kind::object) {
+        value(root);
+        return top;
+    }
+    top.start_object(root.count);
+    for (const JsonTree::Member &member : document.members(root)) {
+        std::string key(document.name(member));
+        top.key(key);
+        value(member.value);
+    }
+    top.end_object();
+    return top;
+}
+
 std::string decimal(double number) {
     char text[64];
     const auto end = std::to_chars(text, text + sizeof text, number).ptr;
@@ -278,7 +329,10 @@ SettingsDocumentReader::examine(std::span<const std::uint8_t> bytes) {
     Examined examined;
     std::optional<TopLevel> top;
     try {
-        examined.document = parseDocument(textOf(bytes));
+        examined.document = parseTree(textOf(bytes), maxDocumentDepth);
+        if (!examined.document) {
+            throw std::invalid_argument("not JSON");
+        }
         top = probe(*examined.document);
     } catch (const std::exception &) {
         // Refused text goes the way it always went: the streaming probe classifies it (it may
@@ -307,12 +361,17 @@ SettingsDocumentReader::DecodedDocument SettingsDocumentReader::decodeExamined(
     return decodeDocument(bytes, legacySourceURL, defaultTabName);
 }
 
-SettingsDocumentReader::DecodedDocument SettingsDocumentReader::decodeParsedDocument(
-    const nlohmann::json &document, const Url &legacySourceURL, std::string_view defaultTabName) {
+namespace {
+
+// One typed decode of a parsed document, of either kind, with its own ledger and context.
+template <class Document>
+SettingsDocumentReader::DecodedDocument
+decodedFrom(const Document &document, const Url &legacySourceURL, std::string_view defaultTabName) {
     DecodeLedger ledger;
     LegacyIdentityContext context(legacySourceURL,
                                   TextHygiene::limited(std::string(defaultTabName)));
-    DecodedDocument decoded{decodeValue<DockSettings>(document, {&ledger, &context})};
+    SettingsDocumentReader::DecodedDocument decoded{
+        decodeValue<DockSettings>(document, {&ledger, &context})};
     decoded.dropped = ledger.dropped();
     decoded.audit = ledger.issues();
     auto identities = decoded.settings.legacyIdentityAudit(context);
@@ -320,6 +379,19 @@ SettingsDocumentReader::DecodedDocument SettingsDocumentReader::decodeParsedDocu
                          std::make_move_iterator(identities.end()));
     decoded.capacity = std::move(context.capacity);
     return decoded;
+}
+
+} // namespace
+
+SettingsDocumentReader::DecodedDocument
+SettingsDocumentReader::decodeParsedDocument(const JsonTree &document, const Url &legacySourceURL,
+                                             std::string_view defaultTabName) {
+    return decodedFrom(document, legacySourceURL, defaultTabName);
+}
+
+SettingsDocumentReader::DecodedDocument SettingsDocumentReader::decodeParsedDocument(
+    const nlohmann::json &document, const Url &legacySourceURL, std::string_view defaultTabName) {
+    return decodedFrom(document, legacySourceURL, defaultTabName);
 }
 
 std::string SettingsDocumentReader::describe(const std::exception &error) {

@@ -11,9 +11,10 @@
 // Nothing here touches the file system or keeps state.
 #pragma once
 
-#include "foundation/Url.h"
 #include "core/model/SettingsReadIssue.h"
 #include "core/settings/DockSettings.h"
+#include "foundation/JsonTree.h"
+#include "foundation/Url.h"
 
 #include <nlohmann/json.hpp>
 
@@ -65,7 +66,7 @@ class SettingsDocumentReader {
         Header header;
         std::optional<std::int64_t> originalSchema;
         // Absent where parseDocument refuses the bytes (decodeDocument then throws its error).
-        std::optional<nlohmann::json> document;
+        std::optional<JsonTree> document;
     };
     static Examined examine(std::span<const std::uint8_t> bytes);
 
@@ -88,6 +89,9 @@ class SettingsDocumentReader {
                                           std::string_view defaultTabName);
     // The same for a document already parsed (within the nesting limit of parseDocument).
     static DecodedDocument decodeParsedDocument(const nlohmann::json &document,
+                                                const Url &legacySourceURL,
+                                                std::string_view defaultTabName);
+    static DecodedDocument decodeParsedDocument(const JsonTree &document,
                                                 const Url &legacySourceURL,
                                                 std::string_view defaultTabName);
 

@@ -68,11 +68,7 @@ SettingsEncoding::Measure SettingsEncoding::measureValidated(const DockSettings 
                                                              std::span<const std::uint8_t> bytes) {
     const StoredForm stored = storedForm(settings, true);
     const std::size_t size = stored.document.textSize();
-    // Only a text of the same length is written out to be compared.
-    const bool same = size == bytes.size() && [&] {
-        const Bytes written = stored.document.bytes();
-        return std::equal(written.begin(), written.end(), bytes.begin());
-    }();
+    const bool same = stored.document.writes(bytes);
     return {static_cast<std::int64_t>(size), stored.own, same};
 }
 

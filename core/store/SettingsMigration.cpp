@@ -285,6 +285,13 @@ void SettingsMigration::publishExclusive(platform::Files &files,
     });
 }
 
+SettingsMigration::CopyVerdict SettingsMigration::CopyVerdict::of(const SettingsRead &evaluated) {
+    if (!isCopyable(evaluated.outcome.kind()) || !evaluated.settings) {
+        return {};
+    }
+    return {true, evaluated.settings->documentID};
+}
+
 Url SettingsMigration::recoveryCopyURL(const SettingsTargetBinding &binding) {
     return withSuffix(binding.resolvedURL, ".bak");
 }
@@ -325,9 +332,8 @@ void SettingsMigration::checkpoint(platform::Files &files, const SettingsRead &r
     }
     bool usable = false;
     if (existing) {
-        const SettingsRead evaluated = evaluate(*existing, read.location);
-        usable = isCopyable(evaluated.outcome.kind()) && evaluated.settings &&
-                 evaluated.settings->documentID == read.settings->documentID;
+        const CopyVerdict verdict = evaluate(*existing, read.location);
+        usable = verdict.copyable && verdict.documentID == read.settings->documentID;
     }
     if (!existing && there->isRegular) {
         existing = regularBytes(files, copy);

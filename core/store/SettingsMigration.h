@@ -71,9 +71,18 @@ class SettingsMigration {
     using FinalCheck = std::function<void()>;
     // Publishes a staged file (or leaves it pending, and it is removed).
     using PublishingStep = std::function<void(platform::StagedFile &)>;
+    // What the recovery copy's check takes of an evaluation: whether the bytes
+    // read as a document that may be copied (ready, or an upgrade pending) and
+    // which document that is.
+    struct CopyVerdict {
+        bool copyable = false;
+        std::optional<Uuid> documentID;
+
+        static CopyVerdict of(const SettingsRead &evaluated);
+    };
     // Evaluates bytes as the current settings file of a location, without a
     // binding, with the default tab name "General" (the settings reader).
-    using TargetEvaluator = std::function<SettingsRead(const Bytes &, const SettingsLocation &)>;
+    using TargetEvaluator = std::function<CopyVerdict(const Bytes &, const SettingsLocation &)>;
 
     // ---- Guarded publication ----
     //

@@ -105,37 +105,47 @@ SettingsRead strictlyChecked(const Bytes &bytes, const SettingsLocation &locatio
 // publication moves the file it replaces to the recovery copy, so the one after next finds
 // those bytes there and would decode them again only to get the same answer: the evaluation
 // depends on nothing but the bytes and the location. Bytes that differ in any way are
-// evaluated again.
+// evaluated again. Only the verdict the recovery copy's check takes is kept, with the bytes:
+// a near-limit document's settings are as large as its parse, and copying them came at the
+// publication's peak of memory.
 class PublishedEvaluations {
   public:
-    static void remember(SettingsRead evaluated) {
+    using CopyVerdict = SettingsMigration::CopyVerdict;
+
+    static void remember(const SettingsRead &evaluated) {
         if (!evaluated.effectiveBytes) {
             return;
         }
-        evaluated.targetBinding.reset();
+        Kept made{*evaluated.effectiveBytes, evaluated.location, CopyVerdict::of(evaluated)};
         const std::lock_guard<std::mutex> hold(mutex());
-        std::array<std::optional<SettingsRead>, 2> &kept = slots();
+        std::array<std::optional<Kept>, 2> &kept = slots();
         kept[1] = std::move(kept[0]);
-        kept[0] = std::move(evaluated);
+        kept[0] = std::move(made);
     }
 
-    static std::optional<SettingsRead> find(const Bytes &bytes, const SettingsLocation &location) {
+    static std::optional<CopyVerdict> find(const Bytes &bytes, const SettingsLocation &location) {
         const std::lock_guard<std::mutex> hold(mutex());
-        for (const std::optional<SettingsRead> &kept : slots()) {
-            if (kept && kept->location == location && sameBytes(*kept->effectiveBytes, bytes)) {
-                return kept;
+        for (const std::optional<Kept> &kept : slots()) {
+            if (kept && kept->location == location && sameBytes(kept->bytes, bytes)) {
+                return kept->verdict;
             }
         }
         return std::nullopt;
     }
 
   private:
+    struct Kept {
+        Bytes bytes;
+        SettingsLocation location;
+        CopyVerdict verdict;
+    };
+
     static std::mutex &mutex() {
         static std::mutex shared;
         return shared;
     }
-    static std::array<std::optional<SettingsRead>, 2> &slots() {
-        static std::array<std::optional<SettingsRead>, 2> slots;
+    static std::array<std::optional<Kept>, 2> &slots() {
+        static std::array<std::optional<Kept>, 2> slots;
         return slots;
     }
 };
@@ -348,13 +358,13 @@ class Publication {
                         // A copy that already holds the new bytes (an undo, a change taken
                         // back) has the strict check's evaluation, made at this location.
                         if (checked_ && location == read_.location && sameBytes(bytes, bytes_)) {
-                            return *checked_;
+                            return SettingsMigration::CopyVerdict::of(*checked_);
                         }
                         if (auto kept = PublishedEvaluations::find(bytes, location)) {
-                            return std::move(*kept);
+                            return *kept;
                         }
-                        return SettingsReader::evaluateTarget(
-                            bytes, location, SettingsStore::defaultTabName, std::nullopt);
+                        return SettingsMigration::CopyVerdict::of(SettingsReader::evaluateTarget(
+                            bytes, location, SettingsStore::defaultTabName, std::nullopt));
                     },
                     services_.clock.wall());
                 recoveryCopyRefreshed_ = true;

@@ -7,7 +7,6 @@
 #include "core/settings/SettingsEncoding.h"
 #include "core/store/SettingsStore.h"
 #include "foundation/Coding.h"
-#include "foundation/JSONParser.h"
 #include "foundation/TextHygiene.h"
 
 #include <exception>
@@ -88,11 +87,12 @@ SettingsRead targetRead(Examined examined, std::span<const std::uint8_t> bytes,
 
     read.sourceSchema = examined.originalSchema;
     // Kept for the publication, which asks whether a new document adds a top-level member.
-    if (examined.document && examined.document->is_object()) {
+    if (examined.document && examined.document->root().kind == JsonTree::Kind::object) {
+        const JsonTree &document = *examined.document;
         std::vector<std::string> keys;
-        keys.reserve(examined.document->size());
-        for (const auto &member : examined.document->items()) {
-            keys.push_back(member.key());
+        keys.reserve(document.root().count);
+        for (const JsonTree::Member &member : document.members(document.root())) {
+            keys.emplace_back(document.name(member));
         }
         read.topLevelKeys = std::move(keys);
     }
@@ -126,9 +126,6 @@ SettingsRead targetRead(Examined examined, std::span<const std::uint8_t> bytes,
             defaultTabName);
         // The tree is not needed past the decode: freed here, it does not add to the peak while
         // the settings are checked and measured.
-        if (examined.document) {
-            releaseParsed(*examined.document);
-        }
         examined.document.reset();
         decoded.settings.validateTabs();
     } catch (const std::exception &error) {

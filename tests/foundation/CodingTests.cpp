@@ -189,17 +189,21 @@ TEST(Coding, IntegersAreExactAndRangeChecked) {
         {"true", std::nullopt, std::nullopt},
     };
     for (const auto &c : cases) {
+        // Read from nlohmann's value and from the flat tree alike.
         const auto value = parseDocument(c.json);
-        const Decoder d(value);
-        if (c.asUnsigned) {
-            EXPECT_EQ(d.as<std::uint64_t>(), *c.asUnsigned) << c.json;
-        } else {
-            EXPECT_THROW(d.as<std::uint64_t>(), DecodingError) << c.json;
-        }
-        if (c.asSigned) {
-            EXPECT_EQ(d.as<std::int64_t>(), *c.asSigned) << c.json;
-        } else {
-            EXPECT_THROW(d.as<std::int64_t>(), DecodingError) << c.json;
+        const std::optional<JsonTree> tree = parseTree(c.json, maxDocumentDepth);
+        ASSERT_TRUE(tree) << c.json;
+        for (const Decoder &d : {Decoder(value), Decoder(*tree)}) {
+            if (c.asUnsigned) {
+                EXPECT_EQ(d.as<std::uint64_t>(), *c.asUnsigned) << c.json;
+            } else {
+                EXPECT_THROW(d.as<std::uint64_t>(), DecodingError) << c.json;
+            }
+            if (c.asSigned) {
+                EXPECT_EQ(d.as<std::int64_t>(), *c.asSigned) << c.json;
+            } else {
+                EXPECT_THROW(d.as<std::int64_t>(), DecodingError) << c.json;
+            }
         }
     }
     EXPECT_THROW(decodeValue<std::uint32_t>(parseDocument("4294967296")), DecodingError);

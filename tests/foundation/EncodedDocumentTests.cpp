@@ -74,6 +74,22 @@ template <> struct Coder<MOORLANE_UNITY_ID::AnyJSON> {
 namespace {
 namespace MOORLANE_UNITY_ID {
 
+// The document compares equal to its own bytes only: not with one byte changed at either end or
+// in the middle, nor one byte short or long.
+void expectCompared(const EncodedDocument &document, Bytes bytes) {
+    EXPECT_TRUE(document.writes(bytes));
+    for (const std::size_t at : {std::size_t{0}, bytes.size() / 2, bytes.size() - 1}) {
+        Bytes changed = bytes;
+        changed[at] ^= 0x01;
+        EXPECT_FALSE(document.writes(changed)) << at;
+    }
+    Bytes longer = bytes;
+    longer.push_back(' ');
+    EXPECT_FALSE(document.writes(longer));
+    bytes.pop_back();
+    EXPECT_FALSE(document.writes(bytes));
+}
+
 // The writer's text, checked against the library's dump of the value it came from.
 void expectLibraryBytes(const json &value, std::uint64_t seed = 0) {
     const EncodedDocument document = encodeDocument(AnyJSON{&value, seed});
@@ -81,9 +97,11 @@ void expectLibraryBytes(const json &value, std::uint64_t seed = 0) {
     const std::string text = document.text();
     ASSERT_EQ(text, expected);
     EXPECT_EQ(document.textSize(), expected.size());
-    EXPECT_EQ(document.bytes(), Bytes(expected.begin(), expected.end()));
+    Bytes bytes(expected.begin(), expected.end());
+    EXPECT_EQ(document.bytes(), bytes);
     EXPECT_EQ(document.json(), value);
     EXPECT_EQ(writeDocument(encodeValue(AnyJSON{&value, seed})), expected);
+    expectCompared(document, std::move(bytes));
 }
 
 std::string allControlCharacters() {
@@ -241,6 +259,26 @@ TEST(EncodedDocument, WritesTheLibrarysBytesAtEveryLengthAndDepth) {
     }
     expectLibraryBytes(value);
     expectLibraryBytes(value, 3);
+}
+
+// A document many times the comparer's window, with a text longer than half of it: a change
+// past the first windows is still found.
+TEST(EncodedDocument, ComparesADocumentLargerThanItsWindow) {
+    json value = json::array();
+    for (int i = 0; i < 6000; ++i) {
+        value.push_back({{"name", "item " + std::to_string(i)}, {"n", i}});
+    }
+    value.push_back(std::string(100000, 'x'));
+    value.push_back("end");
+    const EncodedDocument document = encodeDocument(AnyJSON{&value, 0});
+    const std::string text = value.dump(2);
+    ASSERT_GT(text.size(), std::size_t{300000});
+    expectCompared(document, Bytes(text.begin(), text.end()));
+    for (const std::size_t at : {text.size() - 120000, text.size() - 50000, text.size() - 3}) {
+        Bytes changed(text.begin(), text.end());
+        changed[at] ^= 0x01;
+        EXPECT_FALSE(document.writes(changed)) << at;
+    }
 }
 
 // Members of a value written in the ways encode functions write them.

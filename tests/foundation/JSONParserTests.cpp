@@ -1,8 +1,10 @@
 // The fast JSON reader against nlohmann::json::parse: the same value (number types and the
 // bits of every float included) for every text nlohmann takes, and a refusal for every text it
-// refuses, on a table of hard cases and on seeded damage to settings documents and small texts.
+// refuses, on a table of hard cases and on seeded damage to settings documents and small texts;
+// the same for the flat tree it also builds.
 #include "foundation/Coding.h"
 #include "foundation/JSONParser.h"
+#include "foundation/JsonTree.h"
 
 #include "tests/core/settings/SettingsTestDocuments.h"
 
@@ -62,6 +64,51 @@ bool same(const json &a, const json &b) {
     }
 }
 
+// The tree as nlohmann values; nothing when an object's members are not sorted by their names'
+// bytes with each name once, as nlohmann's map holds them.
+std::optional<json> asJson(const JsonTree &tree, const JsonTree::Value &value) {
+    switch (value.kind) {
+    case JsonTree::Kind::null:
+        return json(nullptr);
+    case JsonTree::Kind::boolean:
+        return json(value.boolean());
+    case JsonTree::Kind::signedInteger:
+        return json(value.signedInteger());
+    case JsonTree::Kind::unsignedInteger:
+        return json(value.unsignedInteger());
+    case JsonTree::Kind::floating:
+        return json(value.floating());
+    case JsonTree::Kind::string:
+        return json(tree.text(value));
+    case JsonTree::Kind::array: {
+        json elements = json::array();
+        for (const JsonTree::Value &element : tree.elements(value)) {
+            std::optional<json> converted = asJson(tree, element);
+            if (!converted) {
+                return std::nullopt;
+            }
+            elements.push_back(std::move(*converted));
+        }
+        return elements;
+    }
+    case JsonTree::Kind::object: {
+        json members = json::object();
+        std::optional<std::string_view> previous;
+        for (const JsonTree::Member &member : tree.members(value)) {
+            std::optional<json> converted = asJson(tree, member.value);
+            if (!converted || (previous && !(*previous < tree.name(member))) ||
+                tree.member(value, tree.name(member)) != &member) {
+                return std::nullopt;
+            }
+            previous = tree.name(member);
+            members[std::string(tree.name(member))] = std::move(*converted);
+        }
+        return members;
+    }
+    }
+    return std::nullopt;
+}
+
 // What parseJSON must give: nlohmann's value, except that a NUL byte anywhere or nesting past
 // the limit refuses.
 std::optional<json> expected(std::string_view text, std::size_t maxDepth) {
@@ -86,6 +133,18 @@ std::string disagreement(std::string_view text, std::size_t maxDepth = maxDocume
     if (theirs && !same(*theirs, *ours)) {
         return "another value: " + std::string(text.substr(0, 200)) + " gives " + ours->dump() +
                ", nlohmann " + theirs->dump();
+    }
+    const std::optional<JsonTree> tree = parseTree(text, maxDepth);
+    if (theirs.has_value() != tree.has_value()) {
+        return std::string(tree ? "tree taken, nlohmann refuses: " : "tree refused: ") +
+               std::string(text.substr(0, 200));
+    }
+    if (tree) {
+        const std::optional<json> converted = asJson(*tree, tree->root());
+        if (!converted || !same(*theirs, *converted)) {
+            return "another tree: " + std::string(text.substr(0, 200)) + " gives " +
+                   (converted ? converted->dump() : "members out of order");
+        }
     }
     return {};
 }

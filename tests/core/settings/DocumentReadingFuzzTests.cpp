@@ -1,16 +1,22 @@
 // Damaged documents fed to the settings reader: each must be read, repaired or refused with one
-// of the reader's errors, never crash, hang or come back in a form that cannot be written.
+// of the reader's errors, never crash, hang or come back in a form that cannot be written; and
+// read from the flat tree the store parses into, each gives what the library's value gives.
 #include "core/icons/AppIconAssets.h"
 #include "core/model/CanonicalStructureError.h"
 #include "core/model/DecodeLedger.h"
 #include "core/model/LegacyIdentityContext.h"
 #include "core/settings/DockSettings.h"
+#include "core/settings/SettingsDocumentReader.h"
 #include "core/settings/SettingsReadError.h"
+#include "foundation/JSONParser.h"
 
 #include "tests/core/settings/DocumentMutator.h"
 #include "tests/core/settings/SettingsTestDocuments.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <variant>
 
 namespace moorlane {
 namespace {
@@ -101,6 +107,48 @@ Outcome readOnce(const std::string &text, DecodeContext context, bool readBack,
     return Outcome::refused;
 }
 
+// The settings decoded from the flat tree of a text and from nlohmann's value of it: the same
+// document, entries dropped and read issues, or the same error; empty when they agree.
+std::string treeDisagreement(const std::string &text) {
+    const std::optional<json> value = parseJSON(text, maxDocumentDepth);
+    const std::optional<JsonTree> tree = parseTree(text, maxDocumentDepth);
+    if (value.has_value() != tree.has_value()) {
+        return "one parses, the other refuses";
+    }
+    if (!value) {
+        return {};
+    }
+    using Decoded = std::variant<SettingsDocumentReader::DecodedDocument, std::string>;
+    const auto decoded = [&](const auto &document) -> Decoded {
+        try {
+            return SettingsDocumentReader::decodeParsedDocument(
+                document, Url::fileURL("/tmp/fuzz/settings.json"), "Dock");
+        } catch (const DecodingError &error) {
+            return renderCodingPath(error.codingPath()) + ": " + error.description();
+        } catch (const std::exception &error) {
+            return std::string(error.what());
+        }
+    };
+    const Decoded fromTree = decoded(*tree);
+    const Decoded fromValue = decoded(*value);
+    if (fromTree.index() != fromValue.index()) {
+        return "one decodes, the other fails";
+    }
+    if (const auto *failure = std::get_if<std::string>(&fromValue)) {
+        const std::string &other = std::get<std::string>(fromTree);
+        return *failure == other ? "" : "the errors differ: " + *failure + " / " + other;
+    }
+    const auto &a = std::get<0>(fromValue);
+    const auto &b = std::get<0>(fromTree);
+    const auto sameIssue = [](const SettingsReadIssue &x, const SettingsReadIssue &y) {
+        return x.path == y.path && x.reason == y.reason && x.droppedItems == y.droppedItems;
+    };
+    const bool agree = a.settings == b.settings && a.dropped == b.dropped &&
+                       std::ranges::equal(a.audit, b.audit, sameIssue) &&
+                       std::ranges::equal(a.capacity, b.capacity, sameIssue);
+    return agree ? "" : "the documents read differ";
+}
+
 TEST(DocumentReadingFuzz, DamagedDocumentsAreReadRepairedOrRefused) {
     const std::vector<json> seeds = seedDocuments();
     Mutator mutator(0x5eed0f5e77195ULL);
@@ -117,6 +165,10 @@ TEST(DocumentReadingFuzz, DamagedDocumentsAreReadRepairedOrRefused) {
         std::string failure;
         if (readOnce(text, decodeContext, n % 4 == 0, failure) == Outcome::read) {
             ++read;
+        }
+        // Every other case, as the sanitizer build is slow.
+        if (failure.empty() && n % 2 == 1) {
+            failure = treeDisagreement(text);
         }
         if (!failure.empty()) {
             ADD_FAILURE() << "case " << n << ": " << failure << "\ndocument: " << text;

@@ -56,17 +56,12 @@ struct stat statusOf(const Path &path) {
 
 // A stand-in for the settings reader: the bytes {"id": <UUID>, "ok": <bool>}
 // read as a ready document with that identifier, or as unusable.
-SettingsRead standInEvaluate(const Bytes &bytes, const SettingsLocation &location) {
-    SettingsRead read{location, SettingsRead::Outcome::recoveryRequired("damaged")};
-    read.effectiveBytes = bytes;
+SettingsMigration::CopyVerdict standInEvaluate(const Bytes &bytes, const SettingsLocation &) {
     const auto json = nlohmann::json::parse(bytes.begin(), bytes.end(), nullptr, false);
     if (json.is_object() && json.value("ok", false)) {
-        DockSettings settings;
-        settings.documentID = *Uuid::parse(json.value("id", std::string()));
-        read.outcome = SettingsRead::Outcome::ready();
-        read.settings = settings;
+        return {true, Uuid::parse(json.value("id", std::string()))};
     }
-    return read;
+    return {};
 }
 
 std::string document(const Uuid &id, std::string_view extra = "") {

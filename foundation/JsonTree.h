@@ -1,0 +1,86 @@
+// A parsed JSON document kept in a few flat lists instead of a node per value: the form the
+// store's reader decodes a settings file from, where a tree of nlohmann values costs a quarter
+// of a million allocations near the size limit and half of each read's time.
+//
+//     std::optional<JsonTree> tree = parseTree(text, 128);   // nullopt: refused
+//     Decoder(*tree).decode<std::int64_t>("version");
+//
+// parseTree takes and refuses exactly what parseJSON (foundation/JSONParser.h) does, and keeps
+// what nlohmann would build: the same number types, an object's members sorted by the bytes of
+// their names, a name given twice holding its last value.
+#pragma once
+
+#include <bit>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace moorlane {
+
+class JsonTree {
+  public:
+    enum class Kind : std::uint8_t {
+        null,
+        boolean,
+        signedInteger, // a negative whole number
+        unsignedInteger,
+        floating,
+        string,
+        array,
+        object,
+    };
+
+    // One value: a scalar in place, a text or a container by its place in the tree's lists.
+    struct Value {
+        Kind kind = Kind::null;
+        // A container's element or member count; a boolean's value.
+        std::uint32_t count = 0;
+        // A number's bits; a text's index; where a container's elements or members begin.
+        std::uint64_t payload = 0;
+
+        bool boolean() const { return count != 0; }
+        std::int64_t signedInteger() const { return static_cast<std::int64_t>(payload); }
+        std::uint64_t unsignedInteger() const { return payload; }
+        double floating() const { return std::bit_cast<double>(payload); }
+    };
+
+    struct Member {
+        std::uint32_t nameAt = 0;
+        std::uint32_t nameLength = 0;
+        Value value;
+    };
+
+    const Value &root() const { return root_; }
+    std::string_view name(const Member &member) const {
+        return std::string_view(names_).substr(member.nameAt, member.nameLength);
+    }
+    const std::string &text(const Value &string) const { return texts_[string.payload]; }
+    std::span<const Value> elements(const Value &array) const {
+        return std::span<const Value>(elements_).subspan(array.payload, array.count);
+    }
+    // Sorted by the bytes of their names, no name twice.
+    std::span<const Member> members(const Value &object) const {
+        return std::span<const Member>(members_).subspan(object.payload, object.count);
+    }
+    // The member of that name, or none.
+    const Member *member(const Value &object, std::string_view name) const;
+
+  private:
+    friend class JsonTreeBuilder;
+
+    Value root_;
+    std::vector<Value> elements_;
+    std::vector<Member> members_;
+    std::vector<std::string> texts_;
+    std::string names_;
+};
+
+// The tree of the whole text, or nothing when parseJSON would refuse it (or the text is too long
+// for the tree's indices, 2 GiB).
+std::optional<JsonTree> parseTree(std::string_view text, std::size_t maxDepth);
+
+} // namespace moorlane
