@@ -187,7 +187,7 @@ ControlResult ControlSession::attemptOnce(Call &call, const JSONObject &argument
         }
 
         try {
-            result = commitAndRecord(call, snapshot, changed, std::move(result));
+            result = commitAndRecord(call, snapshot, std::move(changed), std::move(result));
         } catch (const ControlStore::LockBusy &busy) {
             return ControlResult(call.operation, busy.error);
         } catch (const ControlError &error) {
@@ -223,8 +223,7 @@ ControlResult ControlSession::attemptOnce(Call &call, const JSONObject &argument
 }
 
 ControlResult ControlSession::commitAndRecord(Call &call, const ControlStore::Snapshot &snapshot,
-                                              const DockSettings &changed,
-                                              ControlResult result) const {
+                                              DockSettings changed, ControlResult result) const {
     const SettingsFileLock::Services &services = store.services();
     platform::Files &files = services.files;
 
@@ -260,6 +259,8 @@ ControlResult ControlSession::commitAndRecord(Call &call, const ControlStore::Sn
     Bytes encoded;
     const Bytes *written = &encoded;
     SettingsMigration::IO io;
+    // The commit gives back only the bytes written.
+    io.keepsWrittenSettings = false;
     io.didPublish = [&] {
         // Under the settings folder lock, as the publication's own sweep: what killed writers
         // left of the copy kept before an import and of the history's states.
@@ -288,6 +289,9 @@ ControlResult ControlSession::commitAndRecord(Call &call, const ControlStore::Sn
             } catch (...) {
                 throw ControlStore::controlError(std::current_exception());
             }
+            // Only the bytes are wanted from here on: the settings go before the check of the
+            // new bytes decodes a document of its own.
+            const DockSettings released = std::move(changed);
         }
         return SettingsMigration::commitBytes(services, *written, snapshot.read, lockTimeout, io);
     });

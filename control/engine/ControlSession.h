@@ -70,7 +70,7 @@ class ControlSession {
     ControlResult attemptOnce(Call &call, const JSONObject &arguments,
                               const ArgumentTexts &texts) const;
     ControlResult commitAndRecord(Call &call, const ControlStore::Snapshot &snapshot,
-                                  const DockSettings &changed, ControlResult result) const;
+                                  DockSettings changed, ControlResult result) const;
     ControlResult openingPresetTargets(ControlResult result) const;
 };
 

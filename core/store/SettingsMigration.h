@@ -53,6 +53,9 @@ class SettingsMigration {
     // in didPublish. A hook that throws ends the publication (after
     // didPublish: with the new file in place).
     struct IO {
+        // (A constructor rather than a member's initialiser: IO is a default argument below.)
+        IO() : keepsWrittenSettings(true) {}
+
         // First thing under the lock.
         std::function<void()> didLock;
         // Before the original copy is written.
@@ -64,6 +67,10 @@ class SettingsMigration {
         std::function<void()> willLink;
         // After the new file was published, before it is read back.
         std::function<void()> didPublish;
+        // Whether the read given back holds the settings written. A caller that takes only its
+        // bytes lets the publication free them once the new bytes are checked, before the
+        // recovery copy, the new file and its read back add to the memory in use.
+        bool keepsWrittenSettings;
     };
 
     // Runs after the bytes are on disk and right before they are published;

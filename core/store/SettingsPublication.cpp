@@ -7,6 +7,7 @@
 #include "core/store/StorePaths.h"
 #include "core/store/TopLevelScan.h"
 #include "foundation/Coding.h"
+#include "foundation/Sha256.h"
 
 #include <sys/mman.h>
 
@@ -105,18 +106,22 @@ SettingsRead strictlyChecked(const Bytes &bytes, const SettingsLocation &locatio
 // publication moves the file it replaces to the recovery copy, so the one after next finds
 // those bytes there and would decode them again only to get the same answer: the evaluation
 // depends on nothing but the bytes and the location. Bytes that differ in any way are
-// evaluated again. Only the verdict the recovery copy's check takes is kept, with the bytes:
-// a near-limit document's settings are as large as its parse, and copying them came at the
-// publication's peak of memory.
+// evaluated again. Only the verdict the recovery copy's check takes is kept, with the size and
+// the SHA-256 digest of the bytes: a near-limit document's settings are as large as its parse,
+// and a copy of its bytes or settings came at the publication's peak of memory.
 class PublishedEvaluations {
   public:
     using CopyVerdict = SettingsMigration::CopyVerdict;
 
     static void remember(const SettingsRead &evaluated) {
+        remember(evaluated, CopyVerdict::of(evaluated));
+    }
+    static void remember(const SettingsRead &evaluated, const CopyVerdict &verdict) {
         if (!evaluated.effectiveBytes) {
             return;
         }
-        Kept made{*evaluated.effectiveBytes, evaluated.location, CopyVerdict::of(evaluated)};
+        const Bytes &bytes = *evaluated.effectiveBytes;
+        Kept made{bytes.size(), Sha256::hash(bytes), evaluated.location, verdict};
         const std::lock_guard<std::mutex> hold(mutex());
         std::array<std::optional<Kept>, 2> &kept = slots();
         kept[1] = std::move(kept[0]);
@@ -124,18 +129,28 @@ class PublishedEvaluations {
     }
 
     static std::optional<CopyVerdict> find(const Bytes &bytes, const SettingsLocation &location) {
-        const std::lock_guard<std::mutex> hold(mutex());
-        for (const std::optional<Kept> &kept : slots()) {
-            if (kept && kept->location == location && sameBytes(kept->bytes, bytes)) {
-                return kept->verdict;
+        const auto kept = [&](const Sha256::Digest *digest) -> std::optional<CopyVerdict> {
+            const std::lock_guard<std::mutex> hold(mutex());
+            for (const std::optional<Kept> &slot : slots()) {
+                if (slot && slot->size == bytes.size() && slot->location == location &&
+                    (digest == nullptr || slot->digest == *digest)) {
+                    return slot->verdict;
+                }
             }
+            return std::nullopt;
+        };
+        // The bytes are hashed, outside the lock, only when an evaluation of their size is kept.
+        if (!kept(nullptr)) {
+            return std::nullopt;
         }
-        return std::nullopt;
+        const Sha256::Digest digest = Sha256::hash(bytes);
+        return kept(&digest);
     }
 
   private:
     struct Kept {
-        Bytes bytes;
+        std::size_t size;
+        Sha256::Digest digest;
         SettingsLocation location;
         CopyVerdict verdict;
     };
@@ -219,6 +234,12 @@ class Publication {
                 bool recovering, std::optional<SettingsRead> checked)
         : files_(services.files), services_(services), read_(read), bytes_(bytes), io_(io),
           target_(targetOf(services.files, read)), checked_(std::move(checked)) {
+        if (checked_) {
+            checkedVerdict_ = SettingsMigration::CopyVerdict::of(*checked_);
+            if (!io.keepsWrittenSettings) {
+                checked_->settings.reset();
+            }
+        }
         prepare(recovering);
     }
 
@@ -358,7 +379,7 @@ class Publication {
                         // A copy that already holds the new bytes (an undo, a change taken
                         // back) has the strict check's evaluation, made at this location.
                         if (checked_ && location == read_.location && sameBytes(bytes, bytes_)) {
-                            return SettingsMigration::CopyVerdict::of(*checked_);
+                            return checkedVerdict_;
                         }
                         if (auto kept = PublishedEvaluations::find(bytes, location)) {
                             return *kept;
@@ -401,7 +422,7 @@ class Publication {
     // A publication runs its locked step once, so the evaluation is handed on.
     SettingsRead readOfWritten(SettingsStore::BoundRead back) {
         if (checked_) {
-            PublishedEvaluations::remember(*checked_);
+            PublishedEvaluations::remember(*checked_, checkedVerdict_);
             SettingsRead written = std::move(*checked_);
             checked_.reset();
             written.targetBinding = std::move(back.binding);
@@ -484,6 +505,8 @@ class Publication {
     const Url target_;
     // The strict check's evaluation of the new bytes, when the caller made one.
     std::optional<SettingsRead> checked_;
+    // What the recovery copy's check takes of `checked_`, kept apart from its settings.
+    SettingsMigration::CopyVerdict checkedVerdict_;
 
     // The bytes the target must still hold; none when it must not exist yet.
     const Bytes *expected_ = nullptr;
