@@ -74,13 +74,14 @@ std::vector<std::string> topLevelKeys(std::span<const std::uint8_t> bytes, bool 
 }
 
 // checkStrictly, giving the evaluation of the bytes it made: the read of a
-// file that holds them at that location, without a binding.
+// file that holds them at that location, without a binding, and without a copy
+// of the bytes, which the caller holds (effectiveBytes is empty).
 SettingsRead strictlyChecked(const Bytes &bytes, const SettingsLocation &location) {
     if (bytes.size() > static_cast<std::size_t>(SettingsStore::maxFileSize)) {
         throw StoreError::tooLarge(static_cast<std::int64_t>(bytes.size()));
     }
-    SettingsRead read = SettingsReader::evaluateTarget(bytes, location,
-                                                       SettingsStore::defaultTabName, std::nullopt);
+    SettingsRead read =
+        SettingsReader::evaluateTargetView(bytes, location, SettingsStore::defaultTabName);
     const auto refused = [&] {
         return "Nothing was written to " + location.effectiveURL.filePath() +
                "; the new content does not read back as valid settings";
@@ -114,14 +115,13 @@ class PublishedEvaluations {
     using CopyVerdict = SettingsMigration::CopyVerdict;
 
     static void remember(const SettingsRead &evaluated) {
-        remember(evaluated, CopyVerdict::of(evaluated));
-    }
-    static void remember(const SettingsRead &evaluated, const CopyVerdict &verdict) {
-        if (!evaluated.effectiveBytes) {
-            return;
+        if (evaluated.effectiveBytes) {
+            remember(*evaluated.effectiveBytes, evaluated.location, CopyVerdict::of(evaluated));
         }
-        const Bytes &bytes = *evaluated.effectiveBytes;
-        Kept made{bytes.size(), Sha256::hash(bytes), evaluated.location, verdict};
+    }
+    static void remember(std::span<const std::uint8_t> bytes, const SettingsLocation &location,
+                         const CopyVerdict &verdict) {
+        Kept made{bytes.size(), Sha256::hash(bytes), location, verdict};
         const std::lock_guard<std::mutex> hold(mutex());
         std::array<std::optional<Kept>, 2> &kept = slots();
         kept[1] = std::move(kept[0]);
@@ -422,9 +422,11 @@ class Publication {
     // A publication runs its locked step once, so the evaluation is handed on.
     SettingsRead readOfWritten(SettingsStore::BoundRead back) {
         if (checked_) {
-            PublishedEvaluations::remember(*checked_, checkedVerdict_);
+            PublishedEvaluations::remember(bytes_, read_.location, checkedVerdict_);
             SettingsRead written = std::move(*checked_);
             checked_.reset();
+            // The strict check kept no copy of the new bytes; those read back are exactly them.
+            written.effectiveBytes = std::move(back.bytes);
             written.targetBinding = std::move(back.binding);
             return written;
         }

@@ -68,6 +68,10 @@ class SettingsReader {
     static SettingsRead evaluateTarget(Bytes bytes, const SettingsLocation &location,
                                        std::string_view defaultTabName,
                                        std::optional<SettingsTargetBinding> binding);
+    // The same for bytes the caller keeps: the read holds no copy of them (no effectiveBytes).
+    static SettingsRead evaluateTargetView(std::span<const std::uint8_t> bytes,
+                                           const SettingsLocation &location,
+                                           std::string_view defaultTabName);
     // Evaluates bytes of the older file `source` of the location.
     static SettingsRead evaluateLegacy(Bytes bytes, const Url &source,
                                        const SettingsLocation &location,

@@ -232,6 +232,13 @@ SettingsRead SettingsReader::evaluateTarget(Bytes bytes, const SettingsLocation 
     return read;
 }
 
+SettingsRead SettingsReader::evaluateTargetView(std::span<const std::uint8_t> bytes,
+                                                const SettingsLocation &location,
+                                                std::string_view defaultTabName) {
+    return targetRead(SettingsDocumentReader::examine(bytes), bytes, location, defaultTabName,
+                      std::nullopt);
+}
+
 SettingsRead SettingsReader::evaluateLegacy(Bytes bytes, const Url &source,
                                             const SettingsLocation &location,
                                             std::string_view defaultTabName) {
