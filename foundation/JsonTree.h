@@ -1,6 +1,6 @@
 // A parsed JSON document kept in a few flat lists instead of a node per value: the form the
-// store's reader decodes a settings file from, where a tree of nlohmann values costs a quarter
-// of a million allocations near the size limit and half of each read's time.
+// store's reader decodes a settings file from, where a tree of nlohmann values near the size
+// limit takes a quarter of a million allocations and about twice the memory.
 //
 //     std::optional<JsonTree> tree = parseTree(text, 128);   // nullopt: refused
 //     Decoder(*tree).decode<std::int64_t>("version");
