@@ -5,6 +5,7 @@
 #include "foundation/Coding.h"
 #include "foundation/JSONParser.h"
 #include "foundation/JsonTree.h"
+#include "tests/foundation/TreeAsJson.h"
 
 #include "tests/core/settings/SettingsTestDocuments.h"
 
@@ -62,51 +63,6 @@ bool same(const json &a, const json &b) {
     default:
         return a == b;
     }
-}
-
-// The tree as nlohmann values; nothing when an object's members are not sorted by their names'
-// bytes with each name once, as nlohmann's map holds them.
-std::optional<json> asJson(const JsonTree &tree, const JsonTree::Value &value) {
-    switch (value.kind) {
-    case JsonTree::Kind::null:
-        return json(nullptr);
-    case JsonTree::Kind::boolean:
-        return json(value.boolean());
-    case JsonTree::Kind::signedInteger:
-        return json(value.signedInteger());
-    case JsonTree::Kind::unsignedInteger:
-        return json(value.unsignedInteger());
-    case JsonTree::Kind::floating:
-        return json(value.floating());
-    case JsonTree::Kind::string:
-        return json(tree.text(value));
-    case JsonTree::Kind::array: {
-        json elements = json::array();
-        for (const JsonTree::Value &element : tree.elements(value)) {
-            std::optional<json> converted = asJson(tree, element);
-            if (!converted) {
-                return std::nullopt;
-            }
-            elements.push_back(std::move(*converted));
-        }
-        return elements;
-    }
-    case JsonTree::Kind::object: {
-        json members = json::object();
-        std::optional<std::string_view> previous;
-        for (const JsonTree::Member &member : tree.members(value)) {
-            std::optional<json> converted = asJson(tree, member.value);
-            if (!converted || (previous && !(*previous < tree.name(member))) ||
-                tree.member(value, tree.name(member)) != &member) {
-                return std::nullopt;
-            }
-            previous = tree.name(member);
-            members[std::string(tree.name(member))] = std::move(*converted);
-        }
-        return members;
-    }
-    }
-    return std::nullopt;
 }
 
 // What parseJSON must give: nlohmann's value, except that a NUL byte anywhere or nesting past

@@ -2,6 +2,7 @@
 
 #include "foundation/Coding.h"
 #include "platform/linux/LinuxFiles.h"
+#include "tests/foundation/TreeAsJson.h"
 
 #include <gtest/gtest.h>
 
@@ -160,7 +161,7 @@ TEST(SettingsReaderHeader, ExaminingGivesTheProbesAnswersWithTheDocument) {
             parsed = parseDocument(textOf(bytes));
         } catch (const DecodingError &) {
         }
-        EXPECT_EQ(examined.document.has_value(), parsed.has_value()) << text;
+        EXPECT_EQ(examined.document ? asJson(*examined.document) : std::nullopt, parsed) << text;
     }
 }
 
