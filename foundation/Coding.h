@@ -142,6 +142,7 @@ class Decoder {
     bool isObject() const { return kind() == JsonTree::Kind::object; }
     bool isArray() const { return kind() == JsonTree::Kind::array; }
     bool isString() const { return kind() == JsonTree::Kind::string; }
+    bool isBoolean() const { return kind() == JsonTree::Kind::boolean; }
     bool isNumber() const;
 
     // Object members. `contains` counts a member holding null as present.

@@ -89,6 +89,14 @@ class TopLevel : public nlohmann::json_sax<nlohmann::json> {
                      const nlohmann::detail::exception &) override {
         return false;
     }
+    // A number, with the integer it reads as where it is one.
+    bool number(double value, std::optional<std::int64_t> integer) {
+        if (Member *member = pendingMember()) {
+            member->number = value;
+            member->integer = integer;
+        }
+        return scalar(Value::number);
+    }
 
   private:
     Member *pendingMember() {
@@ -115,14 +123,6 @@ class TopLevel : public nlohmann::json_sax<nlohmann::json> {
                 member->integer.reset();
         }
         return true;
-    }
-
-    bool number(double value, std::optional<std::int64_t> integer) {
-        if (Member *member = pendingMember()) {
-            member->number = value;
-            member->integer = integer;
-        }
-        return scalar(Value::number);
     }
 
     bool open(Shape opened) {
@@ -152,103 +152,44 @@ std::optional<TopLevel> probe(std::span<const std::uint8_t> bytes) {
     return top;
 }
 
-// The top level of a parsed document, handed to the probe as the streaming parse would have
-// handed it; what lies deeper plays no part in the header. Members come in key order rather than
-// document order, which changes nothing: each member the probe keeps has a name of its own, and
-// a repeated name was already resolved to its last value by the parse.
-TopLevel probe(const nlohmann::json &document) {
-    using Type = nlohmann::json::value_t;
+// The top level of a parsed document (nlohmann's value or the flat tree), handed to the probe as
+// the streaming parse would have handed it; what lies deeper plays no part in the header. Members
+// come in key order rather than document order, which changes nothing: each member the probe
+// keeps has a name of its own, and a repeated name was already resolved to its last value by the
+// parse. A number is the integer the typed decoder reads of it, where it reads one.
+TopLevel probe(const Decoder &document) {
     TopLevel top;
-    const auto value = [&](const nlohmann::json &v) {
-        switch (v.type()) {
-        case Type::object:
-            top.start_object(v.size());
+    const auto value = [&](const Decoder &v) {
+        if (v.isObject()) {
+            top.start_object(0);
             top.end_object();
-            break;
-        case Type::array:
-            top.start_array(v.size());
+        } else if (v.isArray()) {
+            top.start_array(0);
             top.end_array();
-            break;
-        case Type::string: {
-            std::string text = v.get<std::string>();
+        } else if (v.isString()) {
+            std::string text = v.stringValue();
             top.string(text);
-            break;
-        }
-        case Type::boolean:
-            top.boolean(v.get<bool>());
-            break;
-        case Type::number_integer:
-            top.number_integer(v.get<std::int64_t>());
-            break;
-        case Type::number_unsigned:
-            top.number_unsigned(v.get<std::uint64_t>());
-            break;
-        case Type::number_float:
-            top.number_float(v.get<double>(), {});
-            break;
-        default:
+        } else if (v.isBoolean()) {
+            top.boolean(v.boolValue());
+        } else if (v.isNumber()) {
+            std::optional<std::int64_t> integer;
+            try {
+                integer = v.int64Value();
+            } catch (const DecodingError &) {
+            }
+            top.number(v.doubleValue(), integer);
+        } else {
             top.null();
         }
     };
-    if (!document.is_object()) {
+    if (!document.isObject()) {
         value(document);
         return top;
     }
-    top.start_object(document.size());
-    for (const auto &[name, member] : document.items()) {
-        std::string key = name;
+    top.start_object(0);
+    for (std::string key : document.keys()) {
         top.key(key);
-        value(member);
-    }
-    top.end_object();
-    return top;
-}
-
-// The same for a parsed tree.
-TopLevel probe(const JsonTree &document) {
-    using Kind = JsonTree::Kind;
-    TopLevel top;
-    const auto value = [&](const JsonTree::Value &v) {
-        switch (v.kind) {
-        case Kind::object:
-            top.start_object(v.count);
-            top.end_object();
-            break;
-        case Kind::array:
-            top.start_array(v.count);
-            top.end_array();
-            break;
-        case Kind::string: {
-            std::string text = document.text(v);
-            top.string(text);
-            break;
-        }
-        case Kind::boolean:
-            top.boolean(v.boolean());
-            break;
-        case Kind::signedInteger:
-            top.number_integer(v.signedInteger());
-            break;
-        case Kind::unsignedInteger:
-            top.number_unsigned(v.unsignedInteger());
-            break;
-        case Kind::floating:
-            top.number_float(v.floating(), {});
-            break;
-        case Kind::null:
-            top.null();
-        }
-    };
-    const JsonTree::Value &root = document.root();
-    if (root.kind != Kind::object) {
-        value(root);
-        return top;
-    }
-    top.start_object(root.count);
-    for (const JsonTree::Member &member : document.members(root)) {
-        std::string key(document.name(member));
-        top.key(key);
-        value(member.value);
+        value(document[key]);
     }
     top.end_object();
     return top;
@@ -315,7 +256,7 @@ SettingsDocumentReader::Header SettingsDocumentReader::header(std::span<const st
 
 SettingsDocumentReader::Header
 SettingsDocumentReader::parsedHeader(const nlohmann::json &document) {
-    return classify(probe(document));
+    return classify(probe(Decoder(document)));
 }
 
 std::optional<std::int64_t>
@@ -333,7 +274,7 @@ SettingsDocumentReader::examine(std::span<const std::uint8_t> bytes) {
         if (!examined.document) {
             throw std::invalid_argument("not JSON");
         }
-        top = probe(*examined.document);
+        top = probe(Decoder(*examined.document));
     } catch (const std::exception &) {
         // Refused text goes the way it always went: the streaming probe classifies it (it may
         // be JSON deeper than the limit), and a decode meets the parse's error again.
