@@ -615,29 +615,4 @@ const JsonTree::Member *JsonTree::member(const Value &object, std::string_view k
     return nullptr;
 }
 
-namespace {
-
-// Empties every container below `value`, deepest first, so that each is destroyed empty.
-void emptyBelow(nlohmann::json &value) {
-    if (value.is_object()) {
-        for (auto &member : value.get_ref<nlohmann::json::object_t &>()) {
-            emptyBelow(member.second);
-        }
-        value.get_ref<nlohmann::json::object_t &>().clear();
-    } else if (value.is_array()) {
-        auto &elements = value.get_ref<nlohmann::json::array_t &>();
-        for (nlohmann::json &element : elements) {
-            emptyBelow(element);
-        }
-        elements.clear();
-    }
-}
-
-} // namespace
-
-void releaseParsed(nlohmann::json &document) {
-    emptyBelow(document);
-    document = nullptr;
-}
-
 } // namespace moorlane

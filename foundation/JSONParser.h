@@ -27,10 +27,4 @@ namespace moorlane {
 // value. Unlike nlohmann's reader a NUL byte is never the end of the text: it is refused.
 std::optional<nlohmann::json> parseJSON(std::string_view text, std::size_t maxDepth);
 
-// Frees the tree of a document read by parseJSON or parseDocument, leaving null: the same as
-// destroying it, in about three quarters of the time for a large document (the library's
-// destructor first moves the elements of each array and object into a list of its own). Walks
-// the tree recursively: for trees no deeper than the readers' limit only.
-void releaseParsed(nlohmann::json &document);
-
 } // namespace moorlane

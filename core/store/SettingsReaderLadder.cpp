@@ -88,13 +88,7 @@ SettingsRead targetRead(Examined examined, std::span<const std::uint8_t> bytes,
     read.sourceSchema = examined.originalSchema;
     // Kept for the publication, which asks whether a new document adds a top-level member.
     if (examined.document && examined.document->root().kind == JsonTree::Kind::object) {
-        const JsonTree &document = *examined.document;
-        std::vector<std::string> keys;
-        keys.reserve(document.root().count);
-        for (const JsonTree::Member &member : document.members(document.root())) {
-            keys.emplace_back(document.name(member));
-        }
-        read.topLevelKeys = std::move(keys);
+        read.topLevelKeys = Decoder(*examined.document).keys();
     }
     switch (top.kind) {
     case HeaderKind::notADocument:
