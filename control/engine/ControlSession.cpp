@@ -258,9 +258,22 @@ ControlResult ControlSession::commitAndRecord(Call &call, const ControlStore::Sn
     }
     Bytes encoded;
     const Bytes *written = &encoded;
+    const auto now = [&] {
+        return std::chrono::system_clock::time_point(
+            std::chrono::duration_cast<std::chrono::system_clock::duration>(
+                std::chrono::duration<double>(services.clock.wall())));
+    };
     SettingsMigration::IO io;
     // The commit gives back only the bytes written.
     io.keepsWrittenSettings = false;
+    // The state before the change is written while the new bytes are checked; the record under
+    // the lock only names it.
+    std::optional<SettingsHistory::Staged> stagedState;
+    io.aheadOfTheLock = [&, stagedAt = now()] {
+        if (previous != nullptr) {
+            stagedState = call.history->stage(*previous, call.operation, *written, stagedAt);
+        }
+    };
     io.didPublish = [&] {
         // Under the settings folder lock, as the publication's own sweep: what killed writers
         // left of the copy kept before an import and of the history's states.
@@ -272,10 +285,8 @@ ControlResult ControlSession::commitAndRecord(Call &call, const ControlStore::Sn
         if (previous == nullptr) {
             return;
         }
-        const auto at = std::chrono::system_clock::time_point(
-            std::chrono::duration_cast<std::chrono::system_clock::duration>(
-                std::chrono::duration<double>(services.clock.wall())));
-        if (auto failure = call.history->record(*previous, call.operation, *written, at)) {
+        if (auto failure = call.history->record(*previous, call.operation, *written, now(),
+                                                std::move(stagedState))) {
             historyFailure = std::move(failure->reason);
         }
     };

@@ -116,12 +116,49 @@ bool SettingsHistory::isPrivateFolder(const Url &folder) const {
     return isPrivate(files_->facts(folder.filePath(), false), user_);
 }
 
+std::optional<SettingsHistory::Staged>
+SettingsHistory::stage(std::span<const std::uint8_t> previous, std::string_view operation,
+                       std::span<const std::uint8_t> written,
+                       Clock::time_point at) const noexcept {
+    if (!OperationTable::find(operation)) {
+        return std::nullopt;
+    }
+    try {
+        Staged staged{std::nullopt, std::nullopt, {}, previous, written, fingerprint(written)};
+        try {
+            platform::FileHandle opened = openedFolder();
+            const Result<platform::FileFacts> facts = files_->openedFacts(opened);
+            if (!facts) {
+                return std::nullopt;
+            }
+            staged.folder = facts->identity;
+            // A provisional name of this stem's states, so that a sweep knows the temporary
+            // file; the state takes its number and time when it is recorded.
+            const std::string name = stem + "." + numbered(1) + "." +
+                                     compactISO8601UTC(unixSeconds(at)) + "." +
+                                     std::string(operation) + "." + staged.writtenFingerprint +
+                                     ".json";
+            Result<platform::StagedFile> file = files_->stage(opened, name, previous, 0600);
+            if (!file) {
+                throw Failure(SystemError::textOf(file.error().code));
+            }
+            staged.file = std::move(*file);
+        } catch (const Failure &failure) {
+            staged.failure = failure;
+        }
+        return staged;
+    } catch (...) {
+        // Stored under the lock instead, which reports what fails.
+        return std::nullopt;
+    }
+}
+
 std::optional<SettingsHistory::Failure>
 SettingsHistory::record(std::span<const std::uint8_t> previous, std::string_view operation,
-                        std::span<const std::uint8_t> written,
-                        Clock::time_point at) const noexcept {
+                        std::span<const std::uint8_t> written, Clock::time_point at,
+                        std::optional<Staged> staged) const noexcept {
     try {
-        store(previous, operation, written, at);
+        store(previous, operation, written, at, staged ? &*staged : nullptr);
         return std::nullopt;
     } catch (const Failure &failure) {
         return failure;
@@ -136,13 +173,8 @@ SettingsHistory::record(std::span<const std::uint8_t> previous, std::string_view
     return Failure("the state could not be stored");
 }
 
-void SettingsHistory::store(std::span<const std::uint8_t> previous, std::string_view operation,
-                            std::span<const std::uint8_t> written, Clock::time_point at) const {
+platform::FileHandle SettingsHistory::openedFolder() const {
     const std::string folder = directory.filePath();
-    if (!OperationTable::find(operation)) {
-        throw Failure("the operation \"" + std::string(operation) +
-                      "\" has no place in a file name");
-    }
     const Result<platform::FileFacts> existing = files_->facts(folder, false);
     if (!existing || !existing->exists) {
         if (!files_->makeFolder(folder, 0700, true)) {
@@ -168,6 +200,38 @@ void SettingsHistory::store(std::span<const std::uint8_t> previous, std::string_
     if (!openedFacts || openedFacts->identity != checked->identity) {
         throw Failure("the folder " + folder + " changed while it was opened");
     }
+    return std::move(*opened);
+}
+
+void SettingsHistory::store(std::span<const std::uint8_t> previous, std::string_view operation,
+                            std::span<const std::uint8_t> written, Clock::time_point at,
+                            Staged *staged) const {
+    if (!OperationTable::find(operation)) {
+        throw Failure("the operation \"" + std::string(operation) +
+                      "\" has no place in a file name");
+    }
+    if (staged && (staged->bytes.data() != previous.data() ||
+                   staged->bytes.size() != previous.size())) {
+        staged = nullptr;
+    }
+    if (staged && staged->failure) {
+        throw *staged->failure;
+    }
+    // A state staged before the lock is taken while its folder is still the private folder it
+    // was staged in; otherwise the folder is examined and the state written again.
+    if (staged && !isPrivateFolder(directory)) {
+        staged = nullptr;
+    }
+    if (staged) {
+        const Result<platform::FileFacts> now = files_->facts(directory.filePath(), false);
+        if (!now || now->identity != staged->folder) {
+            staged = nullptr;
+        }
+    }
+    std::optional<platform::FileHandle> opened;
+    if (!staged) {
+        opened.emplace(openedFolder());
+    }
 
     std::int64_t number = 1;
     if (const std::vector<Entry> found = entries(directory, stem); !found.empty()) {
@@ -175,19 +239,33 @@ void SettingsHistory::store(std::span<const std::uint8_t> previous, std::string_
     }
     std::string suffix = ".";
     suffix.append(compactISO8601UTC(unixSeconds(at))).append(".").append(operation);
-    suffix.append(".").append(fingerprint(written)).append(".json");
+    const bool fingerprinted = staged && staged->written.data() == written.data() &&
+                               staged->written.size() == written.size();
+    suffix.append(".")
+        .append(fingerprinted ? staged->writtenFingerprint : fingerprint(written))
+        .append(".json");
     bool stored = false;
     for (int attempt = 0; attempt < nameAttempts && !stored; ++attempt, ++number) {
         if (number >= std::numeric_limits<std::int64_t>::max() / 10) {
             throw Failure(SystemError::textOf(EOVERFLOW));
         }
-        Result<platform::StagedFile> staged =
-            files_->stage(*opened, stem + "." + numbered(number) + suffix, previous, 0600);
-        if (!staged) {
-            throw Failure(SystemError::textOf(staged.error().code));
+        const std::string name = stem + "." + numbered(number) + suffix;
+        Result<platform::StagedFile> file = [&]() -> Result<platform::StagedFile> {
+            if (staged) {
+                staged->file->setDestinationName(name);
+                return std::move(*staged->file);
+            }
+            return files_->stage(*opened, name, previous, 0600);
+        }();
+        if (!file) {
+            throw Failure(SystemError::textOf(file.error().code));
         }
         // Exclusive: a number another writer took moves this state to the next one.
-        const Result<void> published = files_->publish(*staged, platform::Publication::exclusive);
+        const Result<void> published = files_->publish(*file, platform::Publication::exclusive);
+        if (staged) {
+            // Still pending after a taken number: tried again under the next one.
+            staged->file.emplace(std::move(*file));
+        }
         if (published) {
             stored = true;
         } else if (published.error().code != EEXIST) {

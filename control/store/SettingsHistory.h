@@ -28,6 +28,8 @@
 #include "foundation/Url.h"
 #include "core/settings/DockSettings.h"
 #include "core/store/SettingsLocation.h"
+#include "platform/files/FileFacts.h"
+#include "platform/files/StagedFile.h"
 
 #include <chrono>
 #include <cstdint>
@@ -96,13 +98,37 @@ class SettingsHistory {
     std::optional<Url> tabsDocument;
     std::optional<Url> legacyDocument;
 
+    // A state written to its folder before the lock, under a hidden temporary name, for record.
+    struct Staged {
+        std::optional<platform::StagedFile> file;
+        // Why it could not be written: record reports it, as it tries a write once.
+        std::optional<Failure> failure;
+        // The history folder it lies in.
+        platform::FileIdentity folder;
+        // The bytes staged.
+        std::span<const std::uint8_t> bytes;
+        // What the change is to write, and its fingerprint for the name.
+        std::span<const std::uint8_t> written;
+        std::string writtenFingerprint;
+    };
+
+    // Writes `previous` durably into the history folder, examined as record examines it, and
+    // takes the fingerprint of `written`, before the publication takes the lock: neither is
+    // waited for under it. Never throws; nothing when it cannot even tell what failed, and
+    // record then writes the state itself.
+    std::optional<Staged> stage(std::span<const std::uint8_t> previous, std::string_view operation,
+                                std::span<const std::uint8_t> written,
+                                std::chrono::system_clock::time_point at) const noexcept;
+
     // Stores `previous` as the state before `operation`, which wrote `written`, then prunes the
     // current stem to the 20 newest. Never throws, so that it can run inside the publication of
     // the new settings file: a failure is answered, and leaves no partial file and every older
-    // entry as it was.
+    // entry as it was. `staged`, staged from these very bytes into the folder the history still
+    // has, is published instead of writing them again.
     std::optional<Failure> record(std::span<const std::uint8_t> previous,
                                   std::string_view operation, std::span<const std::uint8_t> written,
-                                  std::chrono::system_clock::time_point at) const noexcept;
+                                  std::chrono::system_clock::time_point at,
+                                  std::optional<Staged> staged = std::nullopt) const noexcept;
 
     // The current history newest first, then the legacy history newest first. Never fails:
     // what cannot be read is left out or reported with size 0 and format 0.
@@ -149,10 +175,13 @@ class SettingsHistory {
     bool isPrivateFolder(const Url &folder) const;
     void appendSnapshots(std::vector<HistorySnapshot> &into, const Url &folder,
                          std::string_view stem, std::string_view idPrefix) const;
+    // The history folder, made when missing, opened after it was found private (Failure
+    // otherwise).
+    platform::FileHandle openedFolder() const;
     // Throws Failure; the body of record.
     void store(std::span<const std::uint8_t> previous, std::string_view operation,
-               std::span<const std::uint8_t> written,
-               std::chrono::system_clock::time_point at) const;
+               std::span<const std::uint8_t> written, std::chrono::system_clock::time_point at,
+               Staged *staged) const;
 
     platform::Files *files_;
     std::uint32_t user_;

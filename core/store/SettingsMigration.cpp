@@ -203,8 +203,9 @@ void SettingsMigration::sweepTemporaryFiles(
         const auto writer = temporaryWriter(entry.rawName, ownDestination);
         // Only the store's own regular files whose writer is gone; a link is
         // never followed, and a file of another user is not ours.
+        // This process's own are files another of its threads staged and is to publish.
         if (!writer || !entry.facts.isRegular || entry.facts.uid != geteuid() ||
-            processes.isAlive(*writer)) {
+            *writer == getpid() || processes.isAlive(*writer)) {
             continue;
         }
         // A file that cannot be removed stays; the write does not depend on it.
@@ -212,23 +213,28 @@ void SettingsMigration::sweepTemporaryFiles(
     }
 }
 
-void SettingsMigration::writeTemporary(platform::Files &files, std::span<const std::uint8_t> bytes,
-                                       const Url &destination,
-                                       const std::optional<LockedFolder> &locked,
-                                       const PublishingStep &publish) {
-    const std::string path = destination.filePath();
+namespace {
+
+bool isLockedFolder(platform::Files &files, const platform::FileHandle &folder,
+                    const LockedFolder &locked) {
+    auto facts = files.openedFacts(folder);
+    return facts && facts->identity.device == locked.device &&
+           facts->identity.inode == locked.inode;
+}
+
+// The first half of writeTemporary: the bytes staged in the destination's folder, opened by its
+// path (with a locked folder, that folder: conflict otherwise, before anything is written).
+platform::StagedFile stagedIn(platform::Files &files, const std::string &path,
+                              std::span<const std::uint8_t> bytes,
+                              const std::optional<LockedFolder> &locked) {
     const std::string folderPath = folderOf(path);
     auto folder = files.openFolder(folderPath);
     if (!folder) {
         throw SettingsFileLock::Failure::unavailable(folder.error().code,
                                                      "cannot open the folder " + folderPath);
     }
-    if (locked) {
-        auto facts = files.openedFacts(*folder);
-        if (!facts || facts->identity.device != locked->device ||
-            facts->identity.inode != locked->inode) {
-            throw StoreError::conflict();
-        }
+    if (locked && !isLockedFolder(files, *folder, *locked)) {
+        throw StoreError::conflict();
     }
     // Created exclusively without following links, set to exactly 0600 whatever
     // the umask took, written whole, flushed and closed; any failing step
@@ -238,6 +244,71 @@ void SettingsMigration::writeTemporary(platform::Files &files, std::span<const s
         throw SettingsFileLock::Failure::unavailable(
             staged.error().code,
             "cannot write a temporary file in " + folderPath + " for " + lastPathComponent(path));
+    }
+    return std::move(*staged);
+}
+
+} // namespace
+
+void SettingsMigration::StagedAhead::stage(platform::Files &files, const Url &destination,
+                                           std::span<const std::uint8_t> bytes) noexcept {
+    try {
+        Staged entry{destination.filePath(), bytes, std::nullopt, nullptr};
+        try {
+            entry.file = stagedIn(files, entry.destination, bytes, std::nullopt);
+        } catch (...) {
+            entry.failure = std::current_exception();
+        }
+        staged_.push_back(std::move(entry));
+    } catch (...) {
+        // Nothing staged: written under the lock.
+    }
+}
+
+std::optional<SettingsMigration::StagedAhead::Staged>
+SettingsMigration::StagedAhead::take(const Url &destination, std::span<const std::uint8_t> bytes) {
+    const std::string path = destination.filePath();
+    for (auto entry = staged_.begin(); entry != staged_.end(); ++entry) {
+        if (entry->destination == path && entry->bytes.data() == bytes.data() &&
+            entry->bytes.size() == bytes.size()) {
+            Staged taken = std::move(*entry);
+            staged_.erase(entry);
+            return taken;
+        }
+    }
+    return std::nullopt;
+}
+
+void SettingsMigration::StagedAhead::digest(std::span<const std::uint8_t> bytes) {
+    digest_ = Sha256::hash(bytes);
+    digested_ = bytes;
+}
+
+std::optional<Sha256::Digest>
+SettingsMigration::StagedAhead::digestOf(std::span<const std::uint8_t> bytes) const {
+    if (digest_ && digested_.data() == bytes.data() && digested_.size() == bytes.size()) {
+        return digest_;
+    }
+    return std::nullopt;
+}
+
+void SettingsMigration::writeTemporary(platform::Files &files, std::span<const std::uint8_t> bytes,
+                                       const Url &destination,
+                                       const std::optional<LockedFolder> &locked,
+                                       const PublishingStep &publish, StagedAhead *ahead) {
+    std::optional<platform::StagedFile> staged;
+    if (std::optional<StagedAhead::Staged> early = ahead ? ahead->take(destination, bytes)
+                                                         : std::nullopt) {
+        if (early->failure) {
+            std::rethrow_exception(early->failure);
+        }
+        staged = std::move(early->file);
+        // Its folder was opened by the path before the lock, and must be the folder locked.
+        if (locked && !isLockedFolder(files, staged->folder(), *locked)) {
+            throw StoreError::conflict();
+        }
+    } else {
+        staged = stagedIn(files, destination.filePath(), bytes, locked);
     }
     // A step that fails or leaves the name in place: the staged file's
     // destructor removes the temporary name.
@@ -250,16 +321,20 @@ void SettingsMigration::replaceAtomically(platform::Files &files,
                                           const Url &destination,
                                           const std::optional<LockedFolder> &locked,
                                           const FinalCheck &finalCheck, const IO &io) {
-    writeTemporary(files, bytes, destination, locked, [&](platform::StagedFile &staged) {
-        if (io.willPublish) {
-            io.willPublish();
-        }
-        finalCheck();
-        if (auto published = files.publish(staged, platform::Publication::replacing); !published) {
-            throw SettingsFileLock::Failure::unavailable(
-                published.error().code, "cannot replace " + destination.filePath());
-        }
-    });
+    writeTemporary(
+        files, bytes, destination, locked,
+        [&](platform::StagedFile &staged) {
+            if (io.willPublish) {
+                io.willPublish();
+            }
+            finalCheck();
+            if (auto published = files.publish(staged, platform::Publication::replacing);
+                !published) {
+                throw SettingsFileLock::Failure::unavailable(
+                    published.error().code, "cannot replace " + destination.filePath());
+            }
+        },
+        io.stagedAhead);
 }
 
 void SettingsMigration::publishExclusive(platform::Files &files,
@@ -267,22 +342,26 @@ void SettingsMigration::publishExclusive(platform::Files &files,
                                          const Url &destination,
                                          const std::optional<LockedFolder> &locked,
                                          const FinalCheck &finalCheck, const IO &io) {
-    writeTemporary(files, bytes, destination, locked, [&](platform::StagedFile &staged) {
-        if (io.willPublish) {
-            io.willPublish();
-        }
-        finalCheck();
-        if (io.willLink) {
-            io.willLink();
-        }
-        if (auto published = files.publish(staged, platform::Publication::exclusive); !published) {
-            if (published.error().code == EEXIST) {
-                throw TargetAppeared();
+    writeTemporary(
+        files, bytes, destination, locked,
+        [&](platform::StagedFile &staged) {
+            if (io.willPublish) {
+                io.willPublish();
             }
-            throw SettingsFileLock::Failure::unavailable(published.error().code,
-                                                         "cannot create " + destination.filePath());
-        }
-    });
+            finalCheck();
+            if (io.willLink) {
+                io.willLink();
+            }
+            if (auto published = files.publish(staged, platform::Publication::exclusive);
+                !published) {
+                if (published.error().code == EEXIST) {
+                    throw TargetAppeared();
+                }
+                throw SettingsFileLock::Failure::unavailable(
+                    published.error().code, "cannot create " + destination.filePath());
+            }
+        },
+        io.stagedAhead);
 }
 
 SettingsMigration::CopyVerdict SettingsMigration::CopyVerdict::of(const SettingsRead &evaluated) {
@@ -298,7 +377,11 @@ Url SettingsMigration::recoveryCopyURL(const SettingsTargetBinding &binding) {
 
 void SettingsMigration::checkpoint(platform::Files &files, const SettingsRead &read,
                                    const LockedFolder &locked, const FinalCheck &finalCheck,
-                                   const TargetEvaluator &evaluate, double wallSeconds) {
+                                   const TargetEvaluator &evaluate, double wallSeconds,
+                                   StagedAhead *ahead) {
+    // No hooks: only the files staged ahead.
+    IO staged;
+    staged.stagedAhead = ahead;
     if (!isCopyable(read.outcome.kind()) || !read.effectiveBytes || !read.targetBinding ||
         !read.settings) {
         throw StoreError::conflict();
@@ -313,7 +396,7 @@ void SettingsMigration::checkpoint(platform::Files &files, const SettingsRead &r
             there.error().code, "cannot examine the recovery copy " + copy.filePath());
     }
     if (!there->exists) {
-        publishExclusive(files, current, copy, locked, finalCheck);
+        publishExclusive(files, current, copy, locked, finalCheck, staged);
         return;
     }
 
@@ -343,7 +426,7 @@ void SettingsMigration::checkpoint(platform::Files &files, const SettingsRead &r
         // an unreadable file): moved aside whole under a name without a
         // digest, never followed or read through, and a fresh copy written.
         moveAside(files, copy, wallSeconds);
-        publishExclusive(files, current, copy, locked, finalCheck);
+        publishExclusive(files, current, copy, locked, finalCheck, staged);
         return;
     }
     if (!usable) {
@@ -366,15 +449,18 @@ void SettingsMigration::checkpoint(platform::Files &files, const SettingsRead &r
         }
     }
     const Bytes expected = *existing;
-    replaceAtomically(files, current, copy, locked, [&] {
-        finalCheck();
-        // Another writer must not have put something else there meanwhile.
-        const std::optional<Bytes> now =
-            usable ? std::optional<Bytes>(recoveryBytes(files, copy)) : regularBytes(files, copy);
-        if (!now || !sameBytes(*now, expected)) {
-            throw StoreError::conflict();
-        }
-    });
+    replaceAtomically(
+        files, current, copy, locked,
+        [&] {
+            finalCheck();
+            // Another writer must not have put something else there meanwhile.
+            const std::optional<Bytes> now = usable ? std::optional<Bytes>(recoveryBytes(files, copy))
+                                                    : regularBytes(files, copy);
+            if (!now || !sameBytes(*now, expected)) {
+                throw StoreError::conflict();
+            }
+        },
+        staged);
 }
 
 Bytes SettingsMigration::recoveryBytes(platform::Files &files, const Url &copy) {

@@ -23,6 +23,7 @@
 
 #include "foundation/Bytes.h"
 #include "foundation/Path.h"
+#include "foundation/Sha256.h"
 #include "foundation/Url.h"
 #include "core/store/SettingsFileLock.h"
 #include "core/store/SettingsRead.h"
@@ -32,6 +33,7 @@
 #include <functional>
 #include <optional>
 #include <span>
+#include <string>
 #include <string_view>
 #include <variant>
 #include <vector>
@@ -48,13 +50,46 @@ class SettingsMigration {
         const char *what() const noexcept override { return "the destination name is taken"; }
     };
 
+    // Files of one commit written before its lock is taken, on a thread of their own while the
+    // new bytes are checked: each is staged (durable, under a hidden temporary name) for one
+    // destination and one buffer of bytes. writeTemporary publishes the file staged for its
+    // destination and exactly its bytes, when it lies in the folder locked, instead of writing
+    // the bytes again under the lock; what is not taken is removed with this object.
+    class StagedAhead {
+      public:
+        // One file written ahead, or why its write failed (a Failure of writeTemporary's), which
+        // the publication reports where it would have written the file: a write is tried once.
+        struct Staged {
+            std::string destination;
+            std::span<const std::uint8_t> bytes;
+            std::optional<platform::StagedFile> file;
+            std::exception_ptr failure;
+        };
+
+        // Stages the bytes for the destination, as writeTemporary does before it checks the
+        // folder against the lock.
+        void stage(platform::Files &files, const Url &destination,
+                   std::span<const std::uint8_t> bytes) noexcept;
+        // What was staged for the destination from this very buffer of bytes, taken out.
+        std::optional<Staged> take(const Url &destination, std::span<const std::uint8_t> bytes);
+        // Takes the SHA-256 digest of the new bytes meanwhile, by which the publication
+        // remembers their evaluation; `digestOf` gives it for that very buffer.
+        void digest(std::span<const std::uint8_t> bytes);
+        std::optional<Sha256::Digest> digestOf(std::span<const std::uint8_t> bytes) const;
+
+      private:
+        std::vector<Staged> staged_;
+        std::span<const std::uint8_t> digested_;
+        std::optional<Sha256::Digest> digest_;
+    };
+
     // Hooks called at fixed points of one publication. Tests use them to
     // change the disk at an exact moment; a control call records its history
     // in didPublish. A hook that throws ends the publication (after
     // didPublish: with the new file in place).
     struct IO {
         // (A constructor rather than a member's initialiser: IO is a default argument below.)
-        IO() : keepsWrittenSettings(true) {}
+        IO() : keepsWrittenSettings(true), stagedAhead(nullptr) {}
 
         // First thing under the lock.
         std::function<void()> didLock;
@@ -71,6 +106,12 @@ class SettingsMigration {
         // bytes lets the publication free them once the new bytes are checked, before the
         // recovery copy, the new file and its read back add to the memory in use.
         bool keepsWrittenSettings;
+        // A commit's own work before the lock, on the thread that stages the new file while the
+        // new bytes are checked (a control call stages its history state there). It must not
+        // throw, and touches no file the publication reads.
+        std::function<void()> aheadOfTheLock;
+        // Set by the commit for its publication: the files it staged ahead.
+        StagedAhead *stagedAhead;
     };
 
     // Runs after the bytes are on disk and right before they are published;
@@ -180,11 +221,13 @@ class SettingsMigration {
 
     // Writes the bytes to a temporary file beside the destination and hands it
     // to the step. With a locked folder, the folder opened by path must be
-    // that folder (else conflict, before anything is written).
+    // that folder (else conflict, before anything is written). A file `ahead`
+    // staged for the destination and these bytes in the locked folder is
+    // handed on instead.
     static void writeTemporary(platform::Files &files, std::span<const std::uint8_t> bytes,
                                const Url &destination,
                                const std::optional<SettingsFileLock::LockedFolder> &locked,
-                               const PublishingStep &publish);
+                               const PublishingStep &publish, StagedAhead *ahead = nullptr);
     // Renames the new file over whatever holds the destination's name (a
     // symbolic link there is replaced, not written through).
     static void replaceAtomically(platform::Files &files, std::span<const std::uint8_t> bytes,
@@ -238,10 +281,11 @@ class SettingsMigration {
     // aside itself, never followed, to "<settings>.bak-<seconds>-<n>"
     // (`wallSeconds`: the wall clock's Unix seconds); a move that fails is
     // SettingsFileLock::Failure::unavailable naming the recovery copy.
+    // `ahead`: the files a commit staged before the lock, the refreshed copy among them.
     static void checkpoint(platform::Files &files, const SettingsRead &read,
                            const SettingsFileLock::LockedFolder &locked,
                            const FinalCheck &finalCheck, const TargetEvaluator &evaluate,
-                           double wallSeconds);
+                           double wallSeconds, StagedAhead *ahead = nullptr);
     // The bytes of a kept copy, read strictly: a regular file of the
     // effective user with mode exactly 0600, not a link (notReadable
     // otherwise), still the file that was examined (conflict otherwise).

@@ -119,9 +119,11 @@ class PublishedEvaluations {
             remember(*evaluated.effectiveBytes, evaluated.location, CopyVerdict::of(evaluated));
         }
     }
+    // `digest`: the bytes' own, when it was taken already.
     static void remember(std::span<const std::uint8_t> bytes, const SettingsLocation &location,
-                         const CopyVerdict &verdict) {
-        Kept made{bytes.size(), Sha256::hash(bytes), location, verdict};
+                         const CopyVerdict &verdict,
+                         const std::optional<Sha256::Digest> &digest = std::nullopt) {
+        Kept made{bytes.size(), digest ? *digest : Sha256::hash(bytes), location, verdict};
         const std::lock_guard<std::mutex> hold(mutex());
         std::array<std::optional<Kept>, 2> &kept = slots();
         kept[1] = std::move(kept[0]);
@@ -197,10 +199,12 @@ class RecoveryCopyAhead {
             copy = SettingsMigration::recoveryBytes(
                 files, SettingsMigration::recoveryCopyURL(*read.targetBinding));
         } catch (const std::exception &) {
+            refreshed_ = true;
             return;
         }
+        refreshed_ = !sameBytes(copy, *read.effectiveBytes);
         // A copy of the bytes read or of the new bytes is not evaluated again.
-        if (sameBytes(copy, *read.effectiveBytes) || sameBytes(copy, bytes) ||
+        if (!refreshed_ || sameBytes(copy, bytes) ||
             PublishedEvaluations::find(copy, read.location)) {
             return;
         }
@@ -220,9 +224,60 @@ class RecoveryCopyAhead {
         }
     }
 
+    // Whether the publication is to write the bytes read as the recovery copy: the copy is
+    // missing, cannot be read as a kept copy, or holds other bytes.
+    bool refreshed() const { return refreshed_; }
+
   private:
     // Waits for the evaluation when it ends (a future of std::async does).
     std::future<void> evaluation_;
+    bool refreshed_ = false;
+};
+
+// A linked settings file is written through: the file it was read from, or (not there yet) what
+// its name leads to now.
+Url targetOf(const platform::Files &files, const SettingsRead &read) {
+    return read.targetBinding ? read.targetBinding->resolvedURL
+                              : SettingsStore::resolvingLinks(files, read.location.effectiveURL);
+}
+
+// Writing and syncing a near-limit document's files is mostly waiting on the disk, and the new
+// bytes' strict check is none: the files the publication will write (the recovery copy when it
+// changes, the new file) and the caller's own work before the lock are done on a thread of
+// their own meanwhile. The strict check touches no file, so the two never share a file call.
+class StagingAhead {
+  public:
+    StagingAhead(platform::Files &files, const SettingsRead &read, const Bytes &bytes,
+                 bool refreshesCopy, const SettingsMigration::IO &io,
+                 SettingsMigration::StagedAhead &into) {
+        // A file that is not there yet is created small, in a folder the publication may have
+        // to make first.
+        const bool replaces = read.targetBinding && read.effectiveBytes;
+        try {
+            work_ = std::async(std::launch::async, [&files, &read, &bytes, replaces, refreshesCopy,
+                                                    &io, &into] {
+                if (replaces && refreshesCopy) {
+                    into.stage(files, SettingsMigration::recoveryCopyURL(*read.targetBinding),
+                               *read.effectiveBytes);
+                }
+                if (replaces) {
+                    into.stage(files, targetOf(files, read), bytes);
+                }
+                into.digest(bytes);
+                if (io.aheadOfTheLock) {
+                    io.aheadOfTheLock();
+                }
+            });
+        } catch (const std::system_error &) {
+            // No thread to be had: everything is written under the lock.
+            if (io.aheadOfTheLock) {
+                io.aheadOfTheLock();
+            }
+        }
+    }
+
+  private:
+    std::future<void> work_;
 };
 
 // One publication: what the read promised, what must still hold, and the two
@@ -265,14 +320,6 @@ class Publication {
     }
 
   private:
-    // A linked settings file is written through: the file it was read from,
-    // or (not there yet) what its name leads to now.
-    static Url targetOf(const platform::Files &files, const SettingsRead &read) {
-        return read.targetBinding
-                   ? read.targetBinding->resolvedURL
-                   : SettingsStore::resolvingLinks(files, read.location.effectiveURL);
-    }
-
     void prepare(bool recovering) {
         const SettingsLocation &location = read_.location;
         switch (read_.outcome.kind()) {
@@ -387,7 +434,7 @@ class Publication {
                         return SettingsMigration::CopyVerdict::of(SettingsReader::evaluateTarget(
                             bytes, location, SettingsStore::defaultTabName, std::nullopt));
                     },
-                    services_.clock.wall());
+                    services_.clock.wall(), io_.stagedAhead);
                 recoveryCopyRefreshed_ = true;
             }
             SettingsMigration::replaceAtomically(files_, bytes_, target_, targetFolder, checkAll,
@@ -422,7 +469,9 @@ class Publication {
     // A publication runs its locked step once, so the evaluation is handed on.
     SettingsRead readOfWritten(SettingsStore::BoundRead back) {
         if (checked_) {
-            PublishedEvaluations::remember(bytes_, read_.location, checkedVerdict_);
+            PublishedEvaluations::remember(
+                bytes_, read_.location, checkedVerdict_,
+                io_.stagedAhead ? io_.stagedAhead->digestOf(bytes_) : std::nullopt);
             SettingsRead written = std::move(*checked_);
             checked_.reset();
             // The strict check kept no copy of the new bytes; those read back are exactly them.
@@ -556,12 +605,18 @@ SettingsRead SettingsMigration::commitBytes(const SettingsFileLock::Services &se
                                             const Bytes &bytes, const SettingsRead &read,
                                             double timeout, const IO &io) {
     read.requireWritableSettings();
+    StagedAhead staged;
+    IO publishing = io;
+    publishing.aheadOfTheLock = nullptr;
+    publishing.stagedAhead = &staged;
     SettingsRead checked = [&] {
-        const RecoveryCopyAhead ahead(services.files, read, bytes);
+        const RecoveryCopyAhead evaluation(services.files, read, bytes);
+        const StagingAhead writing(services.files, read, bytes, evaluation.refreshed(), io,
+                                   staged);
         return strictlyChecked(bytes, read.location);
     }();
-    return publish(services, read, bytes, timeout, io, WhenTargetAppeared::reportConflict, false,
-                   std::move(checked));
+    return publish(services, read, bytes, timeout, publishing, WhenTargetAppeared::reportConflict,
+                   false, std::move(checked));
 }
 
 bool SettingsMigration::adopt(const SettingsFileLock::Services &services, const Url &source,

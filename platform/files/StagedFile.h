@@ -48,6 +48,9 @@ class StagedFile {
     const std::string &temporaryName() const { return temporaryName_; }
     // The folder's path with the destination name.
     Path destination() const { return folder_.path() / destinationName_; }
+    // Publishes under another name of the same folder (one whose number is
+    // decided only under a lock); the temporary name stays as staged.
+    void setDestinationName(std::string name) { destinationName_ = std::move(name); }
     // False once published or discarded: the temporary name is gone.
     bool isPending() const { return folder_.isOpen(); }
 

@@ -265,6 +265,55 @@ TEST_F(SettingsHistoryTests, AFailedWriteLeavesNoPartFileAndATakenNameMovesOn) {
     EXPECT_EQ(idsOf(history.snapshots()), (std::vector<std::string>{"h3", "h1"}));
 }
 
+TEST_F(SettingsHistoryTests, AStateStagedBeforeTheLockIsNamedOnlyWhenItIsRecorded) {
+    platform::sim::FaultyFiles faulty;
+    const SettingsHistory history(faulty, explicitLocation());
+    const Bytes previous = bytesOf("{\"n\":1}");
+    const Bytes written = bytesOf("");
+    const std::vector<std::string> none;
+    const auto listed = [&] {
+        std::vector<std::string> names = namesIn(historyFolder());
+        std::erase_if(names, [](const std::string &name) { return name.starts_with('.'); });
+        return names;
+    };
+
+    // Written under a hidden name that no listing shows; another writer records number 1
+    // meanwhile, so the staged state becomes number 2, with the fingerprint of what was written.
+    std::optional<SettingsHistory::Staged> staged = history.stage(previous, "add_item", written, when);
+    ASSERT_TRUE(staged && staged->file);
+    EXPECT_EQ(listed(), none);
+    ASSERT_EQ(history.record(bytesOf("{}"), "undo", bytesOf("{}"), when), std::nullopt);
+    ASSERT_EQ(history.record(previous, "add_item", written, when, std::move(staged)), std::nullopt);
+    const std::string second = "settings.tabs-v4.000002.20261215T091234Z.add_item.e3b0c44298fc.json";
+    EXPECT_EQ(namesIn(historyFolder()),
+              (std::vector<std::string>{"settings.tabs-v4.000001.20261215T091234Z.undo."
+                                        "44136fa355b3.json",
+                                        second}));
+    std::ifstream in(historyFolder() / second);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "{\"n\":1}");
+
+    // A write that failed ahead is reported by the record, which does not write it again.
+    faulty.failNext(platform::sim::SystemCall::write, "*/history/.settings.tabs-v4.*", ENOSPC);
+    staged = history.stage(previous, "add_item", written, when);
+    ASSERT_TRUE(staged && staged->failure);
+    const std::optional<SettingsHistory::Failure> failure =
+        history.record(previous, "add_item", written, when, std::move(staged));
+    ASSERT_TRUE(failure);
+    EXPECT_EQ(failure->reason, std::generic_category().message(ENOSPC));
+    EXPECT_EQ(namesIn(historyFolder()).size(), 2u);
+
+    // The folder replaced after the state was staged: the state goes to the folder now there,
+    // examined again, and the staged file with the old folder.
+    staged = history.stage(previous, "add_item", written, when);
+    ASSERT_TRUE(staged && staged->file);
+    std::filesystem::rename(historyFolder(), folder / "old-history");
+    ASSERT_EQ(mkdir(historyFolder().c_str(), 0700), 0);
+    ASSERT_EQ(history.record(previous, "add_item", written, when, std::move(staged)), std::nullopt);
+    EXPECT_EQ(listed(), std::vector<std::string>{
+                            "settings.tabs-v4.000001.20261215T091234Z.add_item.e3b0c44298fc.json"});
+    EXPECT_EQ(namesIn(folder / "old-history").size(), 2u);
+}
+
 TEST(SettingsHistoryValues, FingerprintAndFormat) {
     EXPECT_EQ(SettingsHistory::fingerprint({}), "e3b0c44298fc");
     EXPECT_EQ(SettingsHistory::fingerprint(bytesOf("abc")), "ba7816bf8f01");

@@ -457,7 +457,10 @@ TEST_F(SettingsMigrationTest, OnlyTemporaryFilesOfGoneWritersOfTheSettingsFileAr
         settings + "4242-a_b-C.tmp",
     };
     const std::vector<std::string> kept = {
-        settings + "777-" + uuid + ".tmp",             // a live writer's
+        settings + "777-" + uuid + ".tmp", // a live writer's
+        // This process's own, staged by another of its threads, whatever the process table
+        // says (a simulated one knows another pid as its own).
+        settings + std::to_string(getpid()) + "-" + uuid + ".tmp",
         "settings.tabs-v4.json.4242-" + uuid + ".tmp", // not hidden
         settings + "4242-" + uuid + ".tmp.bak",
         settings + "4242.tmp",
