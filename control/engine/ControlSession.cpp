@@ -294,17 +294,23 @@ ControlResult ControlSession::commitAndRecord(Call &call, const ControlStore::Sn
     store.commit(snapshot, lockTimeout, [&] {
         if (result.replacement) {
             written = &*result.replacement;
-        } else {
-            try {
-                encoded = SettingsStore::encode(changed);
-            } catch (...) {
-                throw ControlStore::controlError(std::current_exception());
-            }
-            // Only the bytes are wanted from here on: the settings go before the check of the
-            // new bytes decodes a document of its own.
-            const DockSettings released = std::move(changed);
+            return SettingsMigration::commitBytes(services, *written, snapshot.read, lockTimeout,
+                                                  io);
         }
-        return SettingsMigration::commitBytes(services, *written, snapshot.read, lockTimeout, io);
+        return SettingsMigration::commitEncoding(
+            services, snapshot.read, lockTimeout,
+            [&]() -> const Bytes & {
+                try {
+                    encoded = SettingsStore::encode(changed);
+                } catch (...) {
+                    throw ControlStore::controlError(std::current_exception());
+                }
+                // Only the bytes are wanted from here on: the settings go before the check of
+                // the new bytes decodes a document of its own.
+                const DockSettings released = std::move(changed);
+                return encoded;
+            },
+            io);
     });
 
     if (result.backupName && snapshot.bytes) {

@@ -203,6 +203,13 @@ class SettingsMigration {
     // The same for bytes already encoded (they are checked strictly first).
     static SettingsRead commitBytes(const SettingsFileLock::Services &services, const Bytes &bytes,
                                     const SettingsRead &read, double timeout, const IO &io = {});
+    // The same for bytes `encode` gives, which must outlive the call: it runs once, after the
+    // read was found writable, while the recovery copy an earlier commit left is evaluated on a
+    // thread of its own. It touches no file.
+    static SettingsRead commitEncoding(const SettingsFileLock::Services &services,
+                                       const SettingsRead &read, double timeout,
+                                       const std::function<const Bytes &()> &encode,
+                                       const IO &io = {});
     // Copies the settings of another file into a location that has none yet;
     // false on any failure, and nothing is written then.
     static bool adopt(const SettingsFileLock::Services &services, const Url &source,

@@ -190,7 +190,8 @@ void adviseHugePagesForThisThreadsHeap() {
 // that cannot be read now is left to it.
 class RecoveryCopyAhead {
   public:
-    RecoveryCopyAhead(platform::Files &files, const SettingsRead &read, const Bytes &bytes) {
+    // `bytes`: the new bytes, when they are known already.
+    RecoveryCopyAhead(platform::Files &files, const SettingsRead &read, const Bytes *bytes) {
         if (!read.targetBinding || !read.effectiveBytes) {
             return;
         }
@@ -204,7 +205,7 @@ class RecoveryCopyAhead {
         }
         refreshed_ = !sameBytes(copy, *read.effectiveBytes);
         // A copy of the bytes read or of the new bytes is not evaluated again.
-        if (!refreshed_ || sameBytes(copy, bytes) ||
+        if (!refreshed_ || (bytes != nullptr && sameBytes(copy, *bytes)) ||
             PublishedEvaluations::find(copy, read.location)) {
             return;
         }
@@ -594,29 +595,60 @@ SettingsRead SettingsMigration::activate(const SettingsFileLock::Services &servi
                    std::move(checked));
 }
 
+namespace {
+
+// A commit of the bytes given, or of those `encode` gives (encoded while the recovery copy is
+// evaluated alongside).
+SettingsRead committed(const SettingsFileLock::Services &services, const SettingsRead &read,
+                       double timeout, const SettingsMigration::IO &io, const Bytes *known,
+                       const std::function<const Bytes &()> &encode) {
+    read.requireWritableSettings();
+    SettingsMigration::StagedAhead staged;
+    SettingsMigration::IO publishing = io;
+    publishing.aheadOfTheLock = nullptr;
+    publishing.stagedAhead = &staged;
+    const Bytes *bytes = known;
+    std::optional<SettingsRead> checked;
+    {
+        const RecoveryCopyAhead evaluation(services.files, read, known);
+        if (bytes == nullptr) {
+            bytes = &encode();
+        }
+        const StagingAhead writing(services.files, read, *bytes, evaluation.refreshed(), io,
+                                   staged);
+        checked.emplace(strictlyChecked(*bytes, read.location));
+    }
+    return SettingsMigration::publish(services, read, *bytes, timeout, publishing,
+                                      SettingsMigration::WhenTargetAppeared::reportConflict, false,
+                                      std::move(checked));
+}
+
+} // namespace
+
 SettingsRead SettingsMigration::commit(const SettingsFileLock::Services &services,
                                        const DockSettings &settings, const SettingsRead &read,
                                        double timeout, const IO &io) {
-    read.requireWritableSettings();
-    return commitBytes(services, SettingsStore::encode(settings), read, timeout, io);
+    Bytes bytes;
+    return commitEncoding(
+        services, read, timeout,
+        [&]() -> const Bytes & {
+            bytes = SettingsStore::encode(settings);
+            return bytes;
+        },
+        io);
 }
 
 SettingsRead SettingsMigration::commitBytes(const SettingsFileLock::Services &services,
                                             const Bytes &bytes, const SettingsRead &read,
                                             double timeout, const IO &io) {
-    read.requireWritableSettings();
-    StagedAhead staged;
-    IO publishing = io;
-    publishing.aheadOfTheLock = nullptr;
-    publishing.stagedAhead = &staged;
-    SettingsRead checked = [&] {
-        const RecoveryCopyAhead evaluation(services.files, read, bytes);
-        const StagingAhead writing(services.files, read, bytes, evaluation.refreshed(), io,
-                                   staged);
-        return strictlyChecked(bytes, read.location);
-    }();
-    return publish(services, read, bytes, timeout, publishing, WhenTargetAppeared::reportConflict,
-                   false, std::move(checked));
+    return committed(services, read, timeout, io, &bytes, nullptr);
+}
+
+SettingsRead SettingsMigration::commitEncoding(const SettingsFileLock::Services &services,
+                                               const SettingsRead &read, double timeout,
+                                               const std::function<const Bytes &()> &encode,
+                                               const IO &io) {
+    return committed(services, read, timeout, io, nullptr, encode);
 }
 
 bool SettingsMigration::adopt(const SettingsFileLock::Services &services, const Url &source,
