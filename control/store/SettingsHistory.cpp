@@ -118,8 +118,7 @@ bool SettingsHistory::isPrivateFolder(const Url &folder) const {
 
 std::optional<SettingsHistory::Staged>
 SettingsHistory::stage(std::span<const std::uint8_t> previous, std::string_view operation,
-                       std::span<const std::uint8_t> written,
-                       Clock::time_point at) const noexcept {
+                       std::span<const std::uint8_t> written, Clock::time_point at) const noexcept {
     if (!OperationTable::find(operation)) {
         return std::nullopt;
     }
@@ -134,10 +133,9 @@ SettingsHistory::stage(std::span<const std::uint8_t> previous, std::string_view 
             staged.folder = facts->identity;
             // A provisional name of this stem's states, so that a sweep knows the temporary
             // file; the state takes its number and time when it is recorded.
-            const std::string name = stem + "." + numbered(1) + "." +
-                                     compactISO8601UTC(unixSeconds(at)) + "." +
-                                     std::string(operation) + "." + staged.writtenFingerprint +
-                                     ".json";
+            const std::string name =
+                stem + "." + numbered(1) + "." + compactISO8601UTC(unixSeconds(at)) + "." +
+                std::string(operation) + "." + staged.writtenFingerprint + ".json";
             Result<platform::StagedFile> file = files_->stage(opened, name, previous, 0600);
             if (!file) {
                 throw Failure(SystemError::textOf(file.error().code));
@@ -210,8 +208,8 @@ void SettingsHistory::store(std::span<const std::uint8_t> previous, std::string_
         throw Failure("the operation \"" + std::string(operation) +
                       "\" has no place in a file name");
     }
-    if (staged && (staged->bytes.data() != previous.data() ||
-                   staged->bytes.size() != previous.size())) {
+    if (staged &&
+        (staged->bytes.data() != previous.data() || staged->bytes.size() != previous.size())) {
         staged = nullptr;
     }
     if (staged && staged->failure) {

@@ -4,9 +4,13 @@
 // (never pruned).
 //
 //     SettingsHistory history(files, location);
-//     // Inside the publication of the new file, under the settings folder lock, so that
+//     // Written while the commit checks its new bytes, before the lock:
+//     io.aheadOfTheLock = [&] { staged = history.stage(before, "add_item", written, now); };
+//     // Named inside the publication of the new file, under the settings folder lock, so that
 //     // numbers are unique and follow the order of the commits:
-//     io.didPublish = [&] { failure = history.record(before, "add_item", written, now); };
+//     io.didPublish = [&] {
+//         failure = history.record(before, "add_item", written, now, std::move(staged));
+//     };
 //     if (failure) warn("... could not be stored for undo (" + failure->reason + ").");
 //
 //     for (const HistorySnapshot &s : history.snapshots()) ...   // "h25" first, then "legacy:h3"

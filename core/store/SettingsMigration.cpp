@@ -297,8 +297,8 @@ void SettingsMigration::writeTemporary(platform::Files &files, std::span<const s
                                        const std::optional<LockedFolder> &locked,
                                        const PublishingStep &publish, StagedAhead *ahead) {
     std::optional<platform::StagedFile> staged;
-    if (std::optional<StagedAhead::Staged> early = ahead ? ahead->take(destination, bytes)
-                                                         : std::nullopt) {
+    if (std::optional<StagedAhead::Staged> early =
+            ahead ? ahead->take(destination, bytes) : std::nullopt) {
         if (early->failure) {
             std::rethrow_exception(early->failure);
         }
@@ -454,8 +454,9 @@ void SettingsMigration::checkpoint(platform::Files &files, const SettingsRead &r
         [&] {
             finalCheck();
             // Another writer must not have put something else there meanwhile.
-            const std::optional<Bytes> now = usable ? std::optional<Bytes>(recoveryBytes(files, copy))
-                                                    : regularBytes(files, copy);
+            const std::optional<Bytes> now = usable
+                                                 ? std::optional<Bytes>(recoveryBytes(files, copy))
+                                                 : regularBytes(files, copy);
             if (!now || !sameBytes(*now, expected)) {
                 throw StoreError::conflict();
             }

@@ -12,10 +12,12 @@
 //     SettingsMigration::preserveOriginalExclusively(files, read, folders, locked);
 //
 // The operations run inside the settings folder lock (SettingsFileLock) of the
-// publication. The lock is advisory, so each step proves its premises again:
-// the folder opened is the folder locked, the final check runs after the bytes
-// are durable and right before they are published, and kept copies are read
-// back before they are trusted. Failures: SettingsFileLock::Failure
+// publication; only a commit's large files may be written before it, while the
+// new bytes are checked (StagedAhead), and are published under it. The lock is
+// advisory, so each step proves its premises again: the folder opened is the
+// folder locked, the final check runs after the bytes are durable and right
+// before they are published, and kept copies are read back before they are
+// trusted. Failures: SettingsFileLock::Failure
 // unavailable(errno) for a failed file call (its description names the step
 // and the file: "cannot replace <file>: ..."), SettingsStore::StoreError
 // (conflict, notReadable), TargetAppeared, or the final check's own error.

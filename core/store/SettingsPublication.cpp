@@ -255,20 +255,20 @@ class StagingAhead {
         // to make first.
         const bool replaces = read.targetBinding && read.effectiveBytes;
         try {
-            work_ = std::async(std::launch::async, [&files, &read, &bytes, replaces, refreshesCopy,
-                                                    &io, &into] {
-                if (replaces && refreshesCopy) {
-                    into.stage(files, SettingsMigration::recoveryCopyURL(*read.targetBinding),
-                               *read.effectiveBytes);
-                }
-                if (replaces) {
-                    into.stage(files, targetOf(files, read), bytes);
-                }
-                into.digest(bytes);
-                if (io.aheadOfTheLock) {
-                    io.aheadOfTheLock();
-                }
-            });
+            work_ = std::async(
+                std::launch::async, [&files, &read, &bytes, replaces, refreshesCopy, &io, &into] {
+                    if (replaces && refreshesCopy) {
+                        into.stage(files, SettingsMigration::recoveryCopyURL(*read.targetBinding),
+                                   *read.effectiveBytes);
+                    }
+                    if (replaces) {
+                        into.stage(files, targetOf(files, read), bytes);
+                    }
+                    into.digest(bytes);
+                    if (io.aheadOfTheLock) {
+                        io.aheadOfTheLock();
+                    }
+                });
         } catch (const std::system_error &) {
             // No thread to be had: everything is written under the lock.
             if (io.aheadOfTheLock) {
@@ -470,9 +470,9 @@ class Publication {
     // A publication runs its locked step once, so the evaluation is handed on.
     SettingsRead readOfWritten(SettingsStore::BoundRead back) {
         if (checked_) {
-            PublishedEvaluations::remember(
-                bytes_, read_.location, checkedVerdict_,
-                io_.stagedAhead ? io_.stagedAhead->digestOf(bytes_) : std::nullopt);
+            PublishedEvaluations::remember(bytes_, read_.location, checkedVerdict_,
+                                           io_.stagedAhead ? io_.stagedAhead->digestOf(bytes_)
+                                                           : std::nullopt);
             SettingsRead written = std::move(*checked_);
             checked_.reset();
             // The strict check kept no copy of the new bytes; those read back are exactly them.

@@ -279,12 +279,14 @@ TEST_F(SettingsHistoryTests, AStateStagedBeforeTheLockIsNamedOnlyWhenItIsRecorde
 
     // Written under a hidden name that no listing shows; another writer records number 1
     // meanwhile, so the staged state becomes number 2, with the fingerprint of what was written.
-    std::optional<SettingsHistory::Staged> staged = history.stage(previous, "add_item", written, when);
+    std::optional<SettingsHistory::Staged> staged =
+        history.stage(previous, "add_item", written, when);
     ASSERT_TRUE(staged && staged->file);
     EXPECT_EQ(listed(), none);
     ASSERT_EQ(history.record(bytesOf("{}"), "undo", bytesOf("{}"), when), std::nullopt);
     ASSERT_EQ(history.record(previous, "add_item", written, when, std::move(staged)), std::nullopt);
-    const std::string second = "settings.tabs-v4.000002.20261215T091234Z.add_item.e3b0c44298fc.json";
+    const std::string second =
+        "settings.tabs-v4.000002.20261215T091234Z.add_item.e3b0c44298fc.json";
     EXPECT_EQ(namesIn(historyFolder()),
               (std::vector<std::string>{"settings.tabs-v4.000001.20261215T091234Z.undo."
                                         "44136fa355b3.json",
