@@ -71,7 +71,6 @@ void controlCommitNearLimit(benchmark::State &state) {
             written = SettingsMigration::commitBytes(machine.services, next, snapshot.read, 0);
             return *written;
         });
-        snapshot.bytes = written->effectiveBytes;
         snapshot.read = std::move(*written);
     };
     bench::TimedApart times;

@@ -141,9 +141,13 @@ ControlResult ControlSession::attemptOnce(Call &call, const JSONObject &argument
         ControlStore::Snapshot &snapshot = *loaded;
 
         // The engine only reads the context: the file's bytes and the read are lent to it and
-        // taken back for the commit, never copied.
+        // taken back for the commit, never copied. The bytes are the read's own.
+        std::optional<Bytes> SettingsRead::*const lentBytes =
+            snapshot.read.effectiveBytes ? &SettingsRead::effectiveBytes
+                                         : &SettingsRead::legacyBytes;
         ControlContext context(store.url().filePath(), snapshot.fileExists, dryRun,
-                               snapshot.repairs, {}, std::move(snapshot.bytes), snapshot.dropped);
+                               snapshot.repairs, {}, std::move(snapshot.read.*lentBytes),
+                               snapshot.dropped);
         context.read = std::move(snapshot.read);
         context.writeRefusal = snapshot.writeRefusal;
         if (call.operation == "undo" || call.operation == "list_history") {
@@ -163,8 +167,8 @@ ControlResult ControlSession::attemptOnce(Call &call, const JSONObject &argument
             context.loaded = &*context.read->settings;
         }
         ControlResult result = engine.execute(call.given, arguments, changed, context, texts);
-        snapshot.bytes = std::move(context.settingsBytes);
         snapshot.read = std::move(*context.read);
+        snapshot.read.*lentBytes = std::move(context.settingsBytes);
 
         if (!result.ok() || !result.changed) {
             return result.dryRun ? result : openingPresetTargets(std::move(result));
@@ -233,10 +237,10 @@ ControlResult ControlSession::commitAndRecord(Call &call, const ControlStore::Sn
     std::string copyPath;
     const std::string folder = storepaths::folderOf(
         SettingsStore::resolvingLinks(files, snapshot.read.location.effectiveURL).filePath());
-    if (result.backupName && snapshot.bytes) {
+    if (result.backupName && snapshot.bytes()) {
         copyPath = appendingPathComponent(folder, *result.backupName);
         if (auto opened = files.openFolder(folder)) {
-            if (auto staged = files.stage(*opened, *result.backupName, *snapshot.bytes, 0600)) {
+            if (auto staged = files.stage(*opened, *result.backupName, *snapshot.bytes(), 0600)) {
                 stagedCopy.emplace(std::move(*staged));
             }
         }
@@ -247,7 +251,7 @@ ControlResult ControlSession::commitAndRecord(Call &call, const ControlStore::Sn
     // publication, which has already put the new file in place.
     std::optional<std::string> historyFailure;
     std::optional<Bytes> encodedPrevious;
-    const Bytes *previous = snapshot.bytes ? &*snapshot.bytes : nullptr;
+    const Bytes *previous = snapshot.bytes() ? &*snapshot.bytes() : nullptr;
     if (!previous) {
         try {
             encodedPrevious = SettingsStore::encode(snapshot.settings);
@@ -313,7 +317,7 @@ ControlResult ControlSession::commitAndRecord(Call &call, const ControlStore::Sn
             io);
     });
 
-    if (result.backupName && snapshot.bytes) {
+    if (result.backupName && snapshot.bytes()) {
         if (stagedCopy && files.publish(*stagedCopy, platform::Publication::replacing)) {
             result.payload.set("previous_settings_file", ControlStore::shownPath(copyPath));
             result.summary +=

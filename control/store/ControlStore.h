@@ -53,9 +53,6 @@ class ControlStore {
         DockSettings settings;
         // False only when the reader found no file.
         bool fileExists = false;
-        // The bytes the document was read from (the current file, or the legacy file being
-        // migrated); none without a file.
-        std::optional<Bytes> bytes{};
         // What the reader changed on its own, to be reported.
         std::vector<SettingsRepair> repairs{};
         // Entries dropped from a legacy document being migrated.
@@ -70,6 +67,10 @@ class ControlStore {
         bool settingsAsRead = false;
 
         const SettingsLocation &location() const { return read.location; }
+        // The bytes the document was read from (the current file, or the legacy file being
+        // migrated); none without a file. They are the read's own, kept once: a near-limit
+        // file's copy was 4 MB more at the peak of a commit.
+        const std::optional<Bytes> &bytes() const { return read.bytesRead(); }
     };
 
     // The settings folder lock stayed busy for the whole time-out. Its error has the code

@@ -157,7 +157,7 @@ Bytes ControlStore::commit(const Snapshot &snapshot, double /*timeout*/,
         }
     }
 
-    if (snapshot.bytes) {
+    if (snapshot.bytes()) {
         const SettingsStore store(read.location.effectiveURL, services_);
         if (read.effectiveBytes) {
             // A read that may be written decoded its bytes, which are the snapshot's when the
@@ -165,7 +165,7 @@ Bytes ControlStore::commit(const Snapshot &snapshot, double /*timeout*/,
             const SettingsRead::Outcome::Kind kind = read.outcome.kind();
             const bool decoded = (kind == SettingsRead::Outcome::Kind::ready ||
                                   kind == SettingsRead::Outcome::Kind::upgradePending) &&
-                                 sameBytes(*snapshot.bytes, *read.effectiveBytes);
+                                 sameBytes(*snapshot.bytes(), *read.effectiveBytes);
             // Bytes that are exactly what storing their settings writes hold the settings'
             // version as their top-level "version", an integer: one of 3 or more is no
             // document from before 1.0, and a scan of a file near the size limit would only
@@ -173,13 +173,13 @@ Bytes ControlStore::commit(const Snapshot &snapshot, double /*timeout*/,
             const bool current =
                 decoded && read.storedAsRead && read.settings && read.settings->version >= 3;
             if (!current) {
-                store.keepBefore10CopyIfNeeded(*snapshot.bytes,
+                store.keepBefore10CopyIfNeeded(*snapshot.bytes(),
                                                decoded ? SettingsStore::Parsed::asDocument
                                                        : SettingsStore::Parsed::unknown);
             }
         }
         if (snapshot.dropped >= 1) {
-            store.keepCopy(*snapshot.bytes, SettingsStore::unreadCopyName(services_.clock.wall()),
+            store.keepCopy(*snapshot.bytes(), SettingsStore::unreadCopyName(services_.clock.wall()),
                            false);
         }
     }

@@ -177,8 +177,7 @@ ControlStore::Snapshot ControlStore::load(ControlEnvironment &environment,
         snapshot.settingsAsRead = true;
         const SettingsRead &kept = snapshot.read;
         snapshot.fileExists = true;
-        snapshot.bytes = kept.bytesRead();
-        snapshot.repairs = audit(snapshot.settings, raw, snapshot.bytes, kept);
+        snapshot.repairs = audit(snapshot.settings, raw, kept.bytesRead(), kept);
         snapshot.dropped = dropped;
         snapshot.writeRefusal = std::move(refusal);
         return snapshot;

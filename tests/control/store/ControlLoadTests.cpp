@@ -53,7 +53,7 @@ TEST_F(ControlLoadTest, AMissingFileGivesTheSameNewDocumentOnEveryLoad) {
     const ControlStore::Snapshot first = load();
     const ControlStore::Snapshot second = load();
     EXPECT_FALSE(first.fileExists);
-    EXPECT_FALSE(first.bytes);
+    EXPECT_FALSE(first.bytes());
     EXPECT_TRUE(first.repairs.empty());
     EXPECT_FALSE(first.startedWithoutDisplays);
     EXPECT_FALSE(first.writeRefusal);
@@ -165,7 +165,7 @@ TEST_F(ControlLoadTest, ReadIssuesBecomeRepairsOnlyForTheCurrentFormat) {
     const ControlStore::Snapshot legacy = load("old/settings.json");
     EXPECT_EQ(legacy.read.outcome.kind(), SettingsRead::Outcome::Kind::migrationPending);
     EXPECT_EQ(legacy.dropped, 1);
-    ASSERT_TRUE(legacy.bytes);
+    ASSERT_TRUE(legacy.bytes());
     EXPECT_TRUE(
         std::all_of(legacy.repairs.begin(), legacy.repairs.end(), [](const SettingsRepair &repair) {
             return repair.key.starts_with("sharedLayout");

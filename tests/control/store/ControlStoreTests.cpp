@@ -198,7 +198,6 @@ ControlStore::Snapshot snapshotOf(const ControlStore &store, std::int64_t droppe
     ControlStore::Snapshot snapshot{.settings = read.settings.value_or(DockSettings()),
                                     .read = read};
     snapshot.fileExists = read.outcome.kind() != SettingsRead::Outcome::Kind::missing;
-    snapshot.bytes = read.effectiveBytes ? read.effectiveBytes : read.legacyBytes;
     snapshot.dropped = dropped;
     return snapshot;
 }
