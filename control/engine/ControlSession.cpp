@@ -10,6 +10,7 @@
 #include "core/store/SettingsMigration.h"
 #include "core/store/SettingsStore.h"
 #include "core/store/StorePaths.h"
+#include "foundation/Sha256.h"
 #include "foundation/Unicode.h"
 #include "platform/files/Files.h"
 
@@ -273,9 +274,10 @@ ControlResult ControlSession::commitAndRecord(Call &call, const ControlStore::Sn
     // The state before the change is written while the new bytes are checked; the record under
     // the lock only names it.
     std::optional<SettingsHistory::Staged> stagedState;
-    io.aheadOfTheLock = [&, stagedAt = now()] {
+    io.aheadOfTheLock = [&, stagedAt = now()](const Sha256::Digest &writtenDigest) {
         if (previous != nullptr) {
-            stagedState = call.history->stage(*previous, call.operation, *written, stagedAt);
+            stagedState =
+                call.history->stage(*previous, call.operation, *written, writtenDigest, stagedAt);
         }
     };
     io.didPublish = [&] {

@@ -118,12 +118,15 @@ bool SettingsHistory::isPrivateFolder(const Url &folder) const {
 
 std::optional<SettingsHistory::Staged>
 SettingsHistory::stage(std::span<const std::uint8_t> previous, std::string_view operation,
-                       std::span<const std::uint8_t> written, Clock::time_point at) const noexcept {
+                       std::span<const std::uint8_t> written, const Sha256::Digest &writtenDigest,
+                       Clock::time_point at) const noexcept {
     if (!OperationTable::find(operation)) {
         return std::nullopt;
     }
     try {
-        Staged staged{std::nullopt, std::nullopt, {}, previous, written, fingerprint(written)};
+        Staged staged{.bytes = previous,
+                      .written = written,
+                      .writtenFingerprint = fingerprintOf(writtenDigest)};
         try {
             platform::FileHandle opened = openedFolder();
             const Result<platform::FileFacts> facts = files_->openedFacts(opened);
@@ -498,7 +501,11 @@ SettingsHistory::Restoration SettingsHistory::restoration(const HistorySnapshot 
 // ---- Values ----
 
 std::string SettingsHistory::fingerprint(std::span<const std::uint8_t> bytes) {
-    return Sha256::hex(Sha256::hash(bytes)).substr(0, 12);
+    return fingerprintOf(Sha256::hash(bytes));
+}
+
+std::string SettingsHistory::fingerprintOf(const Sha256::Digest &digest) {
+    return Sha256::hex(digest).substr(0, 12);
 }
 
 std::int64_t SettingsHistory::format(std::span<const std::uint8_t> bytes) {

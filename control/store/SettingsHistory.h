@@ -5,7 +5,9 @@
 //
 //     SettingsHistory history(files, location);
 //     // Written while the commit checks its new bytes, before the lock:
-//     io.aheadOfTheLock = [&] { staged = history.stage(before, "add_item", written, now); };
+//     io.aheadOfTheLock = [&](const Sha256::Digest &digest) {
+//         staged = history.stage(before, "add_item", written, digest, now);
+//     };
 //     // Named inside the publication of the new file, under the settings folder lock, so that
 //     // numbers are unique and follow the order of the commits:
 //     io.didPublish = [&] {
@@ -29,6 +31,7 @@
 
 #include "control/store/HistorySnapshot.h"
 #include "foundation/Bytes.h"
+#include "foundation/Sha256.h"
 #include "foundation/Url.h"
 #include "core/settings/DockSettings.h"
 #include "core/store/SettingsLocation.h"
@@ -116,12 +119,14 @@ class SettingsHistory {
         std::string writtenFingerprint;
     };
 
-    // Writes `previous` durably into the history folder, examined as record examines it, and
-    // takes the fingerprint of `written`, before the publication takes the lock: neither is
-    // waited for under it. Never throws; nothing when it cannot even tell what failed, and
-    // record then writes the state itself.
+    // Writes `previous` durably into the history folder, examined as record examines it, before
+    // the publication takes the lock, so that it is not waited for under it; `writtenDigest` is
+    // the SHA-256 digest of `written`, which the commit has taken already, for the name. Never
+    // throws; nothing when it cannot even tell what failed, and record then writes the state
+    // itself.
     std::optional<Staged> stage(std::span<const std::uint8_t> previous, std::string_view operation,
                                 std::span<const std::uint8_t> written,
+                                const Sha256::Digest &writtenDigest,
                                 std::chrono::system_clock::time_point at) const noexcept;
 
     // Stores `previous` as the state before `operation`, which wrote `written`, then prunes the
@@ -157,6 +162,8 @@ class SettingsHistory {
 
     // The 12 lower-case hexadecimal digits of the first six bytes of the SHA-256 digest.
     static std::string fingerprint(std::span<const std::uint8_t> bytes);
+    // The same of bytes whose digest is at hand.
+    static std::string fingerprintOf(const Sha256::Digest &digest);
     // The document format of settings bytes: 3 for a legacy document, the tabs schema version
     // for a current one, 0 for anything else.
     static std::int64_t format(std::span<const std::uint8_t> bytes);

@@ -279,9 +279,10 @@ SettingsMigration::StagedAhead::take(const Url &destination, std::span<const std
     return std::nullopt;
 }
 
-void SettingsMigration::StagedAhead::digest(std::span<const std::uint8_t> bytes) {
+const Sha256::Digest &SettingsMigration::StagedAhead::digest(std::span<const std::uint8_t> bytes) {
     digest_ = Sha256::hash(bytes);
     digested_ = bytes;
+    return *digest_;
 }
 
 std::optional<Sha256::Digest>

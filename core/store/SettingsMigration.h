@@ -76,7 +76,7 @@ class SettingsMigration {
         std::optional<Staged> take(const Url &destination, std::span<const std::uint8_t> bytes);
         // Takes the SHA-256 digest of the new bytes meanwhile, by which the publication
         // remembers their evaluation; `digestOf` gives it for that very buffer.
-        void digest(std::span<const std::uint8_t> bytes);
+        const Sha256::Digest &digest(std::span<const std::uint8_t> bytes);
         std::optional<Sha256::Digest> digestOf(std::span<const std::uint8_t> bytes) const;
 
       private:
@@ -109,9 +109,10 @@ class SettingsMigration {
         // recovery copy, the new file and its read back add to the memory in use.
         bool keepsWrittenSettings;
         // A commit's own work before the lock, on the thread that stages the new file while the
-        // new bytes are checked (a control call stages its history state there). It must not
-        // throw, and touches no file the publication reads.
-        std::function<void()> aheadOfTheLock;
+        // new bytes are checked (a control call stages its history state there), given the
+        // SHA-256 digest of the new bytes. It must not throw, and touches no file the
+        // publication reads.
+        std::function<void(const Sha256::Digest &)> aheadOfTheLock;
         // Set by the commit for its publication: the files it staged ahead.
         StagedAhead *stagedAhead;
     };

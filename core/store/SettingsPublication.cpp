@@ -264,15 +264,15 @@ class StagingAhead {
                     if (replaces) {
                         into.stage(files, targetOf(files, read), bytes);
                     }
-                    into.digest(bytes);
+                    const Sha256::Digest &digest = into.digest(bytes);
                     if (io.aheadOfTheLock) {
-                        io.aheadOfTheLock();
+                        io.aheadOfTheLock(digest);
                     }
                 });
         } catch (const std::system_error &) {
             // No thread to be had: everything is written under the lock.
             if (io.aheadOfTheLock) {
-                io.aheadOfTheLock();
+                io.aheadOfTheLock(into.digest(bytes));
             }
         }
     }
@@ -605,7 +605,6 @@ SettingsRead committed(const SettingsFileLock::Services &services, const Setting
     read.requireWritableSettings();
     SettingsMigration::StagedAhead staged;
     SettingsMigration::IO publishing = io;
-    publishing.aheadOfTheLock = nullptr;
     publishing.stagedAhead = &staged;
     const Bytes *bytes = known;
     std::optional<SettingsRead> checked;

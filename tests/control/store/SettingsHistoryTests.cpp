@@ -1,6 +1,7 @@
 #include "control/store/SettingsHistory.h"
 
 #include "core/store/SettingsStore.h"
+#include "foundation/Sha256.h"
 #include "platform/linux/LinuxFiles.h"
 #include "platform/sim/FaultyFiles.h"
 #include "tests/control/SettingsFixture.h"
@@ -280,7 +281,7 @@ TEST_F(SettingsHistoryTests, AStateStagedBeforeTheLockIsNamedOnlyWhenItIsRecorde
     // Written under a hidden name that no listing shows; another writer records number 1
     // meanwhile, so the staged state becomes number 2, with the fingerprint of what was written.
     std::optional<SettingsHistory::Staged> staged =
-        history.stage(previous, "add_item", written, when);
+        history.stage(previous, "add_item", written, Sha256::hash(written), when);
     ASSERT_TRUE(staged && staged->file);
     EXPECT_EQ(listed(), none);
     ASSERT_EQ(history.record(bytesOf("{}"), "undo", bytesOf("{}"), when), std::nullopt);
@@ -296,7 +297,7 @@ TEST_F(SettingsHistoryTests, AStateStagedBeforeTheLockIsNamedOnlyWhenItIsRecorde
 
     // A write that failed ahead is reported by the record, which does not write it again.
     faulty.failNext(platform::sim::SystemCall::write, "*/history/.settings.tabs-v4.*", ENOSPC);
-    staged = history.stage(previous, "add_item", written, when);
+    staged = history.stage(previous, "add_item", written, Sha256::hash(written), when);
     ASSERT_TRUE(staged && staged->failure);
     const std::optional<SettingsHistory::Failure> failure =
         history.record(previous, "add_item", written, when, std::move(staged));
@@ -306,7 +307,7 @@ TEST_F(SettingsHistoryTests, AStateStagedBeforeTheLockIsNamedOnlyWhenItIsRecorde
 
     // The folder replaced after the state was staged: the state goes to the folder now there,
     // examined again, and the staged file with the old folder.
-    staged = history.stage(previous, "add_item", written, when);
+    staged = history.stage(previous, "add_item", written, Sha256::hash(written), when);
     ASSERT_TRUE(staged && staged->file);
     std::filesystem::rename(historyFolder(), folder / "old-history");
     ASSERT_EQ(mkdir(historyFolder().c_str(), 0700), 0);
