@@ -1,9 +1,9 @@
 #include "core/store/SettingsMigration.h"
 
-#include "foundation/Sha256.h"
 #include "core/store/SettingsReader.h"
 #include "core/store/SettingsStore.h"
 #include "core/store/StorePaths.h"
+#include "foundation/Sha256.h"
 
 #include <unistd.h>
 
@@ -403,16 +403,16 @@ void SettingsMigration::checkpoint(platform::Files &files, const SettingsRead &r
 
     std::optional<Bytes> existing;
     try {
+        // A copy that holds exactly the bytes read is the read's own document at this location,
+        // which is copyable (proved above): it is up to date and not evaluated again.
+        if (recoveryCopyHolds(files, copy, current)) {
+            return;
+        }
         existing = recoveryBytes(files, copy);
     } catch (const StoreError &error) {
         if (error.kind() != StoreError::Kind::notReadable) {
             throw;
         }
-    }
-    // A copy that holds exactly the bytes read is the read's own document at this location,
-    // which is copyable (proved above): it is up to date and not evaluated again.
-    if (existing && sameBytes(*existing, current)) {
-        return;
     }
     bool usable = false;
     if (existing) {
@@ -455,9 +455,13 @@ void SettingsMigration::checkpoint(platform::Files &files, const SettingsRead &r
         [&] {
             finalCheck();
             // Another writer must not have put something else there meanwhile.
-            const std::optional<Bytes> now = usable
-                                                 ? std::optional<Bytes>(recoveryBytes(files, copy))
-                                                 : regularBytes(files, copy);
+            if (usable) {
+                if (!recoveryCopyHolds(files, copy, expected)) {
+                    throw StoreError::conflict();
+                }
+                return;
+            }
+            const std::optional<Bytes> now = regularBytes(files, copy);
             if (!now || !sameBytes(*now, expected)) {
                 throw StoreError::conflict();
             }
@@ -465,20 +469,37 @@ void SettingsMigration::checkpoint(platform::Files &files, const SettingsRead &r
         staged);
 }
 
-Bytes SettingsMigration::recoveryBytes(platform::Files &files, const Url &copy) {
+namespace {
+
+// What a kept copy holds, taken by `take` (a read with the binding of the file taken) under the
+// strict rules of recoveryBytes.
+template <class Take> auto keptCopy(platform::Files &files, const Url &copy, Take &&take) {
     const std::string path = copy.filePath();
     auto facts = files.facts(path, false);
     if (!facts || !facts->exists || !facts->isRegular || facts->uid != geteuid() ||
         facts->mode != keptMode) {
         throw StoreError::notReadable();
     }
-    SettingsStore::BoundRead read = SettingsStore::readWithBinding(files, copy);
-    if (read.binding.resolvedURL.filePath() != path ||
-        read.binding.device != facts->identity.device ||
-        read.binding.inode != facts->identity.inode) {
+    auto taken = take();
+    if (taken.binding.resolvedURL.filePath() != path ||
+        taken.binding.device != facts->identity.device ||
+        taken.binding.inode != facts->identity.inode) {
         throw StoreError::conflict();
     }
-    return std::move(read.bytes);
+    return taken;
+}
+
+} // namespace
+
+Bytes SettingsMigration::recoveryBytes(platform::Files &files, const Url &copy) {
+    return keptCopy(files, copy, [&] { return SettingsStore::readWithBinding(files, copy); }).bytes;
+}
+
+bool SettingsMigration::recoveryCopyHolds(platform::Files &files, const Url &copy,
+                                          std::span<const std::uint8_t> expected) {
+    return keptCopy(files, copy,
+                    [&] { return SettingsStore::compareWithBinding(files, copy, expected); })
+        .same;
 }
 
 std::optional<Url> SettingsMigration::originalBackupURL(const SettingsRead &read) {

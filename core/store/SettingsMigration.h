@@ -23,12 +23,12 @@
 // (conflict, notReadable), TargetAppeared, or the final check's own error.
 #pragma once
 
+#include "core/store/SettingsFileLock.h"
+#include "core/store/SettingsRead.h"
 #include "foundation/Bytes.h"
 #include "foundation/Path.h"
 #include "foundation/Sha256.h"
 #include "foundation/Url.h"
-#include "core/store/SettingsFileLock.h"
-#include "core/store/SettingsRead.h"
 #include "platform/files/Files.h"
 
 #include <exception>
@@ -300,6 +300,10 @@ class SettingsMigration {
     // effective user with mode exactly 0600, not a link (notReadable
     // otherwise), still the file that was examined (conflict otherwise).
     static Bytes recoveryBytes(platform::Files &files, const Url &copy);
+    // Whether such a copy holds exactly `expected`, with the same checks and errors, compared a
+    // window at a time instead of read whole.
+    static bool recoveryCopyHolds(platform::Files &files, const Url &copy,
+                                  std::span<const std::uint8_t> expected);
 
     // Where the original bytes of a read are kept: beside the source (the
     // resolved current file, else the older file), named

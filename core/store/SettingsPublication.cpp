@@ -30,11 +30,12 @@ using OutcomeKind = SettingsRead::Outcome::Kind;
 using LockedFolder = SettingsFileLock::LockedFolder;
 using StoreError = SettingsStore::StoreError;
 
-// The file as it is now, with the identity of what was read; any failure
-// to read it means it is no longer the file a writer started from.
-SettingsStore::BoundRead readNowOrConflict(platform::Files &files, const Url &url) {
+// Whether the file holds `expected` now, with the identity of the file compared; any failure to
+// read it means it is no longer the file a writer started from.
+SettingsStore::BoundComparison compareNowOrConflict(platform::Files &files, const Url &url,
+                                                    std::span<const std::uint8_t> expected) {
     try {
-        return SettingsStore::readWithBinding(files, url);
+        return SettingsStore::compareWithBinding(files, url, expected);
     } catch (const SettingsStore::StoreError &) {
     } catch (const SettingsStore::FileReadError &) {
     }
@@ -450,12 +451,14 @@ class Publication {
 
         // Through the location's own name, so that a link that no longer
         // leads to the file written shows as a conflict.
-        SettingsStore::BoundRead back = readNowOrConflict(files_, read_.location.effectiveURL);
-        if (back.binding.resolvedURL.filePath() != target_.filePath() ||
-            !sameBytes(back.bytes, bytes_)) {
+        SettingsStore::BoundComparison back =
+            compareNowOrConflict(files_, read_.location.effectiveURL, bytes_);
+        if (back.binding.resolvedURL.filePath() != target_.filePath() || !back.same) {
             throw StoreError::conflict();
         }
-        SettingsRead written = readOfWritten(std::move(back));
+        // The file holds exactly the new bytes: they are its read.
+        SettingsRead written = readOfWritten(
+            SettingsStore::BoundRead{Bytes(bytes_.begin(), bytes_.end()), std::move(back.binding)});
         if (written.outcome.kind() != OutcomeKind::ready) {
             throw SettingsReadError::recoveryRequired("The settings written to " +
                                                       target_.filePath() +
@@ -496,12 +499,10 @@ class Publication {
         if (originalKept_) {
             SettingsMigration::verifyOriginalBackup(files_, read_);
         }
-        if (recoveryCopyRefreshed_) {
-            const Bytes copy = SettingsMigration::recoveryBytes(
-                files_, SettingsMigration::recoveryCopyURL(*read_.targetBinding));
-            if (!sameBytes(copy, *expected_)) {
-                throw StoreError::conflict();
-            }
+        if (recoveryCopyRefreshed_ &&
+            !SettingsMigration::recoveryCopyHolds(
+                files_, SettingsMigration::recoveryCopyURL(*read_.targetBinding), *expected_)) {
+            throw StoreError::conflict();
         }
     }
 
@@ -527,8 +528,8 @@ class Publication {
             }
             return;
         }
-        const SettingsStore::BoundRead now = readNowOrConflict(files_, name);
-        if (now.binding != *read_.targetBinding || !sameBytes(now.bytes, *expected_)) {
+        const SettingsStore::BoundComparison now = compareNowOrConflict(files_, name, *expected_);
+        if (now.binding != *read_.targetBinding || !now.same) {
             throw StoreError::conflict();
         }
     }
@@ -543,7 +544,7 @@ class Publication {
                 file->resolved.filePath()) {
                 throw StoreError::conflict();
             }
-            if (!sameBytes(readNowOrConflict(files_, file->logical).bytes, file->bytes)) {
+            if (!compareNowOrConflict(files_, file->logical, file->bytes).same) {
                 throw StoreError::conflict();
             }
         }
@@ -664,7 +665,8 @@ bool SettingsMigration::adopt(const SettingsFileLock::Services &services, const 
         const SettingsStore::BoundRead found = SettingsStore::readWithBinding(files, source);
         const SettingsRead adopted = SettingsReader::decode(found.bytes, source, defaultTabName);
         const OutcomeKind kind = adopted.outcome.kind();
-        if ((kind != OutcomeKind::ready && kind != OutcomeKind::upgradePending) || !adopted.settings) {
+        if ((kind != OutcomeKind::ready && kind != OutcomeKind::upgradePending) ||
+            !adopted.settings) {
             return false;
         }
         into.requireWritableSettings();

@@ -16,11 +16,11 @@
 // store object may be used from one thread at a time.
 #pragma once
 
-#include "foundation/Bytes.h"
-#include "foundation/Url.h"
 #include "core/settings/SettingsEncoding.h"
 #include "core/store/SettingsFileLock.h"
 #include "core/store/SettingsTargetBinding.h"
+#include "foundation/Bytes.h"
+#include "foundation/Url.h"
 #include "platform/files/Files.h"
 
 #include <cstdint>
@@ -111,6 +111,15 @@ class SettingsStore {
     // readAttempts tries, the name stopped leading to the opened file before
     // or after the bytes were read, or the file changed while it was read.
     static BoundRead readWithBinding(platform::Files &files, const Url &url);
+    // Whether the file (links followed) holds exactly `expected`, with the identity of the file
+    // compared, under the same rules and with the same errors as readWithBinding; the file is
+    // read a window at a time and never kept whole, and one of another size is not read.
+    struct BoundComparison {
+        bool same = false;
+        SettingsTargetBinding binding;
+    };
+    static BoundComparison compareWithBinding(platform::Files &files, const Url &url,
+                                              std::span<const std::uint8_t> expected);
     static Bytes read(platform::Files &files, const Url &url);
 
     // What a caller knows of bytes it asks about.

@@ -3,10 +3,10 @@
 #include "core/store/SettingsStore.h"
 #include "core/store/StorePaths.h"
 
-#include "foundation/Coding.h"
 #include "core/store/SettingsLocation.h"
 #include "core/store/SettingsMigration.h"
 #include "core/store/TopLevelScan.h"
+#include "foundation/Coding.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -84,9 +84,14 @@ Url SettingsStore::resolvingLinks(const platform::Files &files, const Url &url) 
 
 namespace {
 
-// One attempt at reading the file with the identity of what was read; nothing when another
-// writer replaced or changed the file meanwhile, so that a fresh attempt may find it settled.
-std::optional<SettingsStore::BoundRead> readOnce(platform::Files &files, const Url &url) {
+// One attempt at taking the file's bytes with the identity of the file taken: `take(opened,
+// size)` reads the opened file of `size` bytes and gives what it found and the count of bytes
+// it read, or throws FileReadError. Nothing when another writer replaced or changed the file
+// meanwhile, so that a fresh attempt may find it settled.
+template <class Take>
+auto boundOnce(platform::Files &files, const Url &url, Take &&take) -> std::optional<
+    std::pair<decltype(take(std::declval<platform::FileHandle &>(), std::size_t{}).first),
+              SettingsTargetBinding>> {
     using StoreError = SettingsStore::StoreError;
     const Url resolved = SettingsStore::resolvingLinks(files, url);
     const std::string resolvedPath = resolved.filePath();
@@ -104,28 +109,66 @@ std::optional<SettingsStore::BoundRead> readOnce(platform::Files &files, const U
     if (!stillNamesOpened(files, url, resolvedPath, before->identity)) {
         return std::nullopt;
     }
-    // One byte more than the file holds tells a file that grew while it was read (and past the
-    // limit, when it was at the limit); asking no more keeps a small file's read small.
-    auto bytes = files.readOpened(*opened, static_cast<std::size_t>(before->size) + 1,
-                                  platform::ReadFrom::start);
-    if (!bytes) {
-        throw SettingsStore::FileReadError::reading(bytes.error().code);
-    }
-    if (bytes->size() > readLimit) {
-        throw StoreError::notReadable();
-    }
+    auto [found, count] = take(*opened, static_cast<std::size_t>(before->size));
     // The same file written in place while it was read shows another size or time.
     auto after = files.openedFacts(*opened);
     if (!after || after->size != before->size || after->modified != before->modified ||
-        bytes->size() != after->size) {
+        (count && *count != after->size)) {
         return std::nullopt;
     }
     if (!stillNamesOpened(files, url, resolvedPath, before->identity)) {
         return std::nullopt;
     }
-    return SettingsStore::BoundRead{
-        std::move(*bytes),
-        SettingsTargetBinding{resolved, before->identity.device, before->identity.inode}};
+    return std::pair{std::move(found), SettingsTargetBinding{resolved, before->identity.device,
+                                                             before->identity.inode}};
+}
+
+// The whole file, with the count of bytes read.
+std::pair<Bytes, std::optional<std::uint64_t>>
+wholeFile(platform::Files &files, const platform::FileHandle &opened, std::size_t size) {
+    // One byte more than the file holds tells a file that grew while it was read (and past the
+    // limit, when it was at the limit); asking no more keeps a small file's read small.
+    auto bytes = files.readOpened(opened, size + 1, platform::ReadFrom::start);
+    if (!bytes) {
+        throw SettingsStore::FileReadError::reading(bytes.error().code);
+    }
+    if (bytes->size() > readLimit) {
+        throw SettingsStore::StoreError::notReadable();
+    }
+    const std::uint64_t count = bytes->size();
+    return {std::move(*bytes), count};
+}
+
+// Whether the file holds exactly `expected`, read a window at a time (the descriptor's reads go
+// on where the last one stopped): a window stays in the processor's cache, where a whole copy
+// of a file near the size limit would be written out to memory and read back to be compared.
+// A file of another size is not read; one that differs is read no further. The count of bytes
+// read is known only when all were.
+std::pair<bool, std::optional<std::uint64_t>> comparedFile(platform::Files &files,
+                                                           const platform::FileHandle &opened,
+                                                           std::size_t size,
+                                                           std::span<const std::uint8_t> expected) {
+    if (size != expected.size()) {
+        return {false, std::nullopt};
+    }
+    constexpr std::size_t window = 128 * 1024;
+    std::size_t offset = 0;
+    for (;;) {
+        // One byte past the end tells a file that grew while it was read.
+        const std::size_t want = std::min(window, expected.size() + 1 - offset);
+        auto bytes = files.readOpened(opened, want, platform::ReadFrom::start);
+        if (!bytes) {
+            throw SettingsStore::FileReadError::reading(bytes.error().code);
+        }
+        if (bytes->empty()) {
+            return {offset == expected.size(), offset};
+        }
+        if (offset + bytes->size() > expected.size() ||
+            !sameBytes(*bytes, expected.subspan(offset, bytes->size()))) {
+            return {false, std::nullopt};
+        }
+        offset += bytes->size();
+    }
 }
 
 } // namespace
@@ -134,8 +177,27 @@ SettingsStore::BoundRead SettingsStore::readWithBinding(platform::Files &files, 
     // A commit renames its file over the name at any moment; a read that met one tries again
     // from the start, and only a file replaced at every try is a conflict.
     for (int attempt = 1;; ++attempt) {
-        if (auto read = readOnce(files, url)) {
-            return std::move(*read);
+        if (auto read =
+                boundOnce(files, url, [&](const platform::FileHandle &opened, std::size_t size) {
+                    return wholeFile(files, opened, size);
+                })) {
+            return BoundRead{std::move(read->first), std::move(read->second)};
+        }
+        if (attempt >= readAttempts) {
+            throw StoreError::conflict();
+        }
+    }
+}
+
+SettingsStore::BoundComparison
+SettingsStore::compareWithBinding(platform::Files &files, const Url &url,
+                                  std::span<const std::uint8_t> expected) {
+    for (int attempt = 1;; ++attempt) {
+        if (auto compared =
+                boundOnce(files, url, [&](const platform::FileHandle &opened, std::size_t size) {
+                    return comparedFile(files, opened, size, expected);
+                })) {
+            return BoundComparison{compared->first, std::move(compared->second)};
         }
         if (attempt >= readAttempts) {
             throw StoreError::conflict();

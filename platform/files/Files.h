@@ -135,7 +135,8 @@ class Files {
     // A folder, read-only, following links.
     virtual Result<FileHandle> openFolder(const Path &folder) = 0;
     virtual Result<FileFacts> openedFacts(const FileHandle &opened) const = 0;
-    // Reads like read(), from the descriptor (which need not be regular).
+    // Reads like read(), from the descriptor (which need not be regular); ReadFrom::start reads
+    // on from where the descriptor's last read stopped, the start for a descriptor not read yet.
     virtual Result<Bytes> readOpened(const FileHandle &opened, std::size_t maxBytes,
                                      ReadFrom from = ReadFrom::start) = 0;
     // A log that grows by appends: O_RDWR|O_APPEND|O_NOFOLLOW|O_NONBLOCK,

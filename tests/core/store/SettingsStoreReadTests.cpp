@@ -181,6 +181,72 @@ TEST_F(SettingsStoreReadTest, AFileReplacedWhileItIsReadIsReadAgainThenAConflict
     EXPECT_EQ(relinked.binding.resolvedURL, fileURL(temp / "b.json"));
 }
 
+TEST_F(SettingsStoreReadTest, AComparisonReadsAWindowAtATimeAndStopsAtTheFirstDifference) {
+    // Three windows and a part of one.
+    std::string text(3 * 128 * 1024 + 7, 'x');
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        text[i] = static_cast<char>('a' + i % 26);
+    }
+    const Path file = temp.write("settings.json", text);
+    const Bytes bytes = bytesOf(text);
+    HookedFiles hooked(real);
+    int reads = 0;
+    hooked.beforeEveryReadOpened = [&] { ++reads; };
+    const SettingsTargetBinding binding =
+        SettingsStore::readWithBinding(real, fileURL(file)).binding;
+
+    const auto changedAt = [&](std::size_t at) {
+        Bytes other = bytes;
+        other[at] ^= 1;
+        return other;
+    };
+    const struct {
+        const char *name;
+        Bytes expected;
+        bool same;
+        int reads; // the four windows and the read that finds the end
+    } cases[] = {
+        {"the same bytes", bytes, true, 5},
+        {"the last byte differs", changedAt(bytes.size() - 1), false, 4},
+        {"the first byte differs", changedAt(0), false, 1},
+        {"one byte fewer", Bytes(bytes.begin(), bytes.end() - 1), false, 0},
+        {"one byte more",
+         [&] {
+             Bytes longer = bytes;
+             longer.push_back('!');
+             return longer;
+         }(),
+         false, 0},
+    };
+    for (const auto &c : cases) {
+        reads = 0;
+        const auto compared = SettingsStore::compareWithBinding(hooked, fileURL(file), c.expected);
+        EXPECT_EQ(compared.same, c.same) << c.name;
+        EXPECT_EQ(compared.binding, binding) << c.name;
+        EXPECT_EQ(reads, c.reads) << c.name;
+    }
+
+    // Replaced by a file of the same bytes at every try: a conflict, as for a read. Grown while
+    // compared: compared again, and it no longer holds the bytes. Failures keep their cause.
+    hooked.beforeEveryReadOpened = [&] {
+        temp.write("next.json", text);
+        ASSERT_EQ(std::rename((temp / "next.json").c_str(), file.c_str()), 0);
+    };
+    EXPECT_EQ(failureOf([&] { SettingsStore::compareWithBinding(hooked, fileURL(file), bytes); }),
+              "conflict");
+    hooked.beforeEveryReadOpened = nullptr;
+    hooked.beforeReadOpened = [&] {
+        std::FILE *grown = std::fopen(file.c_str(), "ab");
+        std::fputs("+", grown);
+        std::fclose(grown);
+    };
+    EXPECT_FALSE(SettingsStore::compareWithBinding(hooked, fileURL(file), bytes).same);
+    EXPECT_EQ(failureOf([&] {
+                  SettingsStore::compareWithBinding(real, fileURL(temp / "missing.json"), bytes);
+              }),
+              "noSuchFile(" + std::to_string(ENOENT) + ")");
+}
+
 TEST_F(SettingsStoreReadTest, AFileGrowingPastTheLimitWhileReadIsRefused) {
     const Path file = temp.write("settings.json", "{}");
     HookedFiles hooked(real);
