@@ -3,12 +3,12 @@
 
 #include "control/foundation/JSONValue.h"
 #include "control/foundation/OperationTable.h"
-#include "foundation/Sha256.h"
-#include "foundation/Time.h"
-#include "foundation/Unicode.h"
 #include "core/store/SettingsMigration.h"
 #include "core/store/SettingsReader.h"
 #include "core/store/SettingsStore.h"
+#include "foundation/Sha256.h"
+#include "foundation/Time.h"
+#include "foundation/Unicode.h"
 #include "platform/files/Files.h"
 
 #include <unistd.h>
@@ -124,9 +124,10 @@ SettingsHistory::stage(std::span<const std::uint8_t> previous, std::string_view 
         return std::nullopt;
     }
     try {
-        Staged staged{.bytes = previous,
-                      .written = written,
-                      .writtenFingerprint = fingerprintOf(writtenDigest)};
+        Staged staged;
+        staged.bytes = previous;
+        staged.written = written;
+        staged.writtenFingerprint = fingerprintOf(writtenDigest);
         try {
             platform::FileHandle opened = openedFolder();
             const Result<platform::FileFacts> facts = files_->openedFacts(opened);
