@@ -1,12 +1,39 @@
 #include "core/settings/SettingsEncoding.h"
 
 #include "core/settings/DockSettings.h"
+#include "foundation/Alongside.h"
 
 #include <algorithm>
+#include <optional>
 
 namespace moorlane {
 
 namespace {
+
+// Whether a document holds enough tiles that validating it on a thread of its own while it is
+// encoded pays for starting the thread: a thousand tiles take milliseconds to encode.
+bool isLarge(const DockSettings &settings) {
+    std::size_t tiles = 0;
+    const auto countSet = [&](const DockTabSet &set) {
+        for (const DockTab &tab : set.tabs) {
+            tiles += tab.layout.items.size();
+        }
+    };
+    const auto countDocks = [&](const std::vector<DockConfig> &docks) {
+        for (const DockConfig &dock : docks) {
+            if (const DockTabSet *own = dock.ownTabs.set()) {
+                countSet(*own);
+            }
+        }
+    };
+    countSet(settings.sharedTabs);
+    countDocks(settings.docks);
+    for (const DockPreset &preset : settings.presets) {
+        countSet(preset.content.sharedTabs);
+        countDocks(preset.content.docks);
+    }
+    return tiles >= 1000;
+}
 
 struct StoredForm {
     EncodedDocument document;
@@ -24,9 +51,16 @@ StoredForm storedForm(const DockSettings &settings, bool validated) {
         prepared->reclaimAppIconAssets();
     }
     const DockSettings &stored = prepared ? *prepared : settings;
-    if (prepared || !validated)
-        stored.validateTabs();
-    EncodedDocument document = encodeDocument(stored);
+    // Validated while it is encoded, both reading it only; the encoding of a document that
+    // fails its validation is dropped, and the validation's error is the one reported.
+    std::optional<EncodedDocument> encoded;
+    alongside((prepared || !validated) && isLarge(stored),
+              [&] {
+                  if (prepared || !validated)
+                      stored.validateTabs();
+              },
+              [&] { encoded.emplace(encodeDocument(stored)); });
+    EncodedDocument document = std::move(*encoded);
     const auto size = static_cast<std::int64_t>(document.textSize());
     if (size > SettingsEncoding::maxFileSize)
         throw SettingsStoreError::tooLarge(size);

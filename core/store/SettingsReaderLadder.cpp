@@ -6,6 +6,7 @@
 #include "core/model/LegacyIdentityContext.h"
 #include "core/settings/SettingsEncoding.h"
 #include "core/store/SettingsStore.h"
+#include "foundation/Alongside.h"
 #include "foundation/Coding.h"
 #include "foundation/TextHygiene.h"
 
@@ -72,6 +73,9 @@ WriteBackProof proveWritable(const DockSettings &settings,
 
 using Examined = SettingsDocumentReader::Examined;
 
+// The size of a document from which it is validated and measured on two threads.
+constexpr std::size_t twoThreadsFrom = 256 * 1024;
+
 // The current file's bytes, classified by their header; the caller adds the bytes themselves.
 SettingsRead targetRead(Examined examined, std::span<const std::uint8_t> bytes,
                         const SettingsLocation &location, std::string_view defaultTabName,
@@ -121,11 +125,26 @@ SettingsRead targetRead(Examined examined, std::span<const std::uint8_t> bytes,
         // The tree is not needed past the decode: freed here, it does not add to the peak while
         // the settings are checked and measured.
         examined.document.reset();
-        decoded.settings.validateTabs();
     } catch (const std::exception &error) {
         return refuse(prefix + " is damaged: " + SettingsReader::describe(error) + ".");
     }
-    if (decoded.dropped >= 1) {
+    // A document that can be written back is validated and measured at once, each reading the
+    // settings only; the proof of one that fails its validation is dropped. Near the size limit
+    // either takes milliseconds, a thread's start microseconds.
+    const bool writable = decoded.dropped < 1;
+    WriteBackProof proof;
+    try {
+        alongside(
+            writable && bytes.size() >= twoThreadsFrom, [&] { decoded.settings.validateTabs(); },
+            [&] {
+                if (writable) {
+                    proof = proveWritable(decoded.settings, bytes);
+                }
+            });
+    } catch (const std::exception &error) {
+        return refuse(prefix + " is damaged: " + SettingsReader::describe(error) + ".");
+    }
+    if (!writable) {
         read = refuse(prefix + " holds " + std::to_string(decoded.dropped) +
                       " entries this version cannot read. It stays read-only until it is "
                       "recovered.");
@@ -133,7 +152,6 @@ SettingsRead targetRead(Examined examined, std::span<const std::uint8_t> bytes,
         read.audit = std::move(decoded.audit);
         return read;
     }
-    const WriteBackProof proof = proveWritable(decoded.settings, bytes);
     if (proof.failure) {
         return refuse(prefix + " cannot be written again: " + *proof.failure + ".");
     }

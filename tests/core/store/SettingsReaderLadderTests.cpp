@@ -291,6 +291,83 @@ TEST_F(SettingsReaderLadderTest, ADocumentThatCannotBeUsedAsItIsSaysWhy) {
         << r.outcome.reason();
 }
 
+// A document of more than a thousand tiles and half a MiB, which is validated on a thread of
+// its own while it is measured or encoded.
+DockSettings largeSettings() {
+    const auto fullSet = [](int first) {
+        DockTabSet set{Uuid::random(), Uuid::random(), {}};
+        DockTab tab{set.primaryTabID, "Tab", std::nullopt, RunningAppsChoice::inherit, 0, {}};
+        for (int i = 0; i < DockSettings::maxItemsPerList; ++i) {
+            tab.layout.items.push_back(DockItem::app("/Applications/" + std::string(180, 'a') +
+                                                     std::to_string(first + i) + ".app"));
+        }
+        set.tabs.push_back(std::move(tab));
+        return set;
+    };
+    DockSettings settings;
+    settings.didInitialImport = true;
+    settings.sharedTabs = fullSet(0);
+    settings.knownDisplays = {{"DISPLAY-1", "Studio"}};
+    const DockEdge edges[] = {DockEdge::bottom, DockEdge::left, DockEdge::right, DockEdge::top};
+    for (int d = 0; d < 4; ++d) {
+        DockConfig dock({.id = Uuid::random(), .displayUUID = "DISPLAY-1", .edge = edges[d]});
+        dock.usesOwnItems = true;
+        dock.ownTabs = OwnTabs::initialized(fullSet((d + 1) * 1000));
+        settings.docks.push_back(std::move(dock));
+    }
+    settings.normalize();
+    return settings;
+}
+
+TEST_F(SettingsReaderLadderTest, ALargeDocumentIsCheckedAsASmallOneIs) {
+    const Bytes large = SettingsStore::encode(largeSettings());
+    ASSERT_GT(large.size(), 512u * 1024);
+    writeFile(current(), large);
+    SettingsRead r = read();
+    EXPECT_EQ(r.outcome.kind(), Kind::ready);
+    EXPECT_TRUE(r.storedAsRead);
+    ASSERT_TRUE(r.measure.has_value());
+    EXPECT_EQ(r.measure->bytes, static_cast<std::int64_t>(large.size()));
+
+    // Fails its validation: damaged whatever the size, with the validation's reason, however
+    // the measure went.
+    const auto twice = [](const Bytes &bytes) {
+        json document = json::parse(bytes);
+        document["sharedTabs"]["tabs"].push_back(document["sharedTabs"]["tabs"][0]);
+        return documentBytes(document);
+    };
+    std::vector<std::string> reasons;
+    for (const Bytes &bytes : {twice(currentDocument()), twice(large)}) {
+        writeFile(current(), bytes);
+        r = read();
+        EXPECT_EQ(r.outcome.kind(), Kind::recoveryRequired);
+        EXPECT_FALSE(r.settings.has_value());
+        reasons.push_back(r.outcome.reason());
+    }
+    EXPECT_TRUE(reasons[1].starts_with(currentText() + " is damaged: ")) << reasons[1];
+    EXPECT_EQ(reasons[0], reasons[1]);
+
+    // Storing it reports the validation's error, not the encoding's result.
+    DockSettings invalid = largeSettings();
+    invalid.sharedTabs.tabs.push_back(invalid.sharedTabs.tabs[0]);
+    DockSettings small;
+    small.sharedTabs.tabs.push_back(small.sharedTabs.tabs[0]);
+    std::string smallError;
+    std::string largeError;
+    try {
+        (void)SettingsStore::encode(small);
+    } catch (const std::exception &error) {
+        smallError = error.what();
+    }
+    try {
+        (void)SettingsStore::encode(invalid);
+    } catch (const std::exception &error) {
+        largeError = error.what();
+    }
+    EXPECT_FALSE(largeError.empty());
+    EXPECT_EQ(smallError, largeError);
+}
+
 TEST_F(SettingsReaderLadderTest, ADocumentNestedPastTheLimitIsClassifiedButNotDecoded) {
     json deep = "x";
     for (int i = 0; i < 130; ++i) {
