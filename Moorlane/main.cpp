@@ -603,6 +603,8 @@ std::unique_ptr<DesktopLook> startDesktopLook(moorlane::platform::Platform &live
                                                   std::nullopt);
                 },
             .menus = [&live, menus, frames] { return menus->openMenus(*live.fonts, frames()); },
+            // The changed areas take its place.
+            .sceneChanged = {},
             .changedAreas = [&live, &pictures, menus, frames,
                              seen = std::make_shared<std::map<std::uint32_t, DesktopScene>>()](
                                 std::uint32_t displayID) -> std::optional<std::vector<Rect>> {
