@@ -6,6 +6,7 @@
 #include "core/store/SettingsStore.h"
 #include "core/store/StorePaths.h"
 #include "core/store/TopLevelScan.h"
+#include "foundation/Alongside.h"
 #include "foundation/Coding.h"
 #include "foundation/Sha256.h"
 
@@ -213,6 +214,7 @@ class RecoveryCopyAhead {
         try {
             evaluation_ = std::async(std::launch::async, [copy = std::move(copy),
                                                           location = read.location]() mutable {
+                const WorkApart counted;
                 adviseHugePagesForThisThreadsHeap();
                 try {
                     PublishedEvaluations::remember(SettingsReader::evaluateTarget(

@@ -66,6 +66,26 @@ TEST(Alongside, ApartTheFirstRunsOnAnotherThreadAndIsWaitedFor) {
     alongside(
         false, [&] { firstOn = std::this_thread::get_id(); }, [] {});
     EXPECT_EQ(firstOn, caller);
+
+    // While other work runs apart, no further thread is started; once it has ended, again, and
+    // the thread started counts as work apart while it runs.
+    {
+        const WorkApart other;
+        alongside(
+            true, [&] { firstOn = std::this_thread::get_id(); }, [] {});
+        EXPECT_EQ(firstOn, caller);
+    }
+    bool countedWhileRunning = false;
+    alongside(
+        true,
+        [&] {
+            firstOn = std::this_thread::get_id();
+            countedWhileRunning = WorkApart::any();
+        },
+        [] {});
+    EXPECT_NE(firstOn, caller);
+    EXPECT_TRUE(countedWhileRunning);
+    EXPECT_FALSE(WorkApart::any());
 }
 
 } // namespace MOORLANE_UNITY_ID
