@@ -3,12 +3,12 @@
 
 #include "control/foundation/JSONValue.h"
 #include "control/foundation/OperationTable.h"
-#include "core/store/SettingsMigration.h"
-#include "core/store/SettingsReader.h"
-#include "core/store/SettingsStore.h"
 #include "foundation/Sha256.h"
 #include "foundation/Time.h"
 #include "foundation/Unicode.h"
+#include "core/store/SettingsMigration.h"
+#include "core/store/SettingsReader.h"
+#include "core/store/SettingsStore.h"
 #include "platform/files/Files.h"
 
 #include <unistd.h>

@@ -1,9 +1,9 @@
 #include "core/store/SettingsMigration.h"
 
+#include "foundation/Sha256.h"
 #include "core/store/SettingsReader.h"
 #include "core/store/SettingsStore.h"
 #include "core/store/StorePaths.h"
-#include "foundation/Sha256.h"
 
 #include <unistd.h>
 

@@ -23,12 +23,12 @@
 // (conflict, notReadable), TargetAppeared, or the final check's own error.
 #pragma once
 
-#include "core/store/SettingsFileLock.h"
-#include "core/store/SettingsRead.h"
 #include "foundation/Bytes.h"
 #include "foundation/Path.h"
 #include "foundation/Sha256.h"
 #include "foundation/Url.h"
+#include "core/store/SettingsFileLock.h"
+#include "core/store/SettingsRead.h"
 #include "platform/files/Files.h"
 
 #include <exception>

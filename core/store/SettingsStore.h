@@ -16,11 +16,11 @@
 // store object may be used from one thread at a time.
 #pragma once
 
+#include "foundation/Bytes.h"
+#include "foundation/Url.h"
 #include "core/settings/SettingsEncoding.h"
 #include "core/store/SettingsFileLock.h"
 #include "core/store/SettingsTargetBinding.h"
-#include "foundation/Bytes.h"
-#include "foundation/Url.h"
 #include "platform/files/Files.h"
 
 #include <cstdint>

@@ -3,16 +3,19 @@
 #include "core/store/SettingsStore.h"
 #include "core/store/StorePaths.h"
 
+#include "foundation/Coding.h"
 #include "core/store/SettingsLocation.h"
 #include "core/store/SettingsMigration.h"
 #include "core/store/TopLevelScan.h"
-#include "foundation/Coding.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
+#include <optional>
+#include <span>
 #include <string>
 #include <system_error>
+#include <utility>
 
 namespace moorlane {
 
