@@ -24,4 +24,10 @@ inline bool sameBytes(std::span<const std::uint8_t> a, std::span<const std::uint
     return a.size() == b.size() && (a.empty() || std::memcmp(a.data(), b.data(), a.size()) == 0);
 }
 
+// Whether two byte ranges are the very same range of memory (not only equal bytes): work done
+// for one buffer is taken only for that buffer.
+inline bool sameBuffer(std::span<const std::uint8_t> a, std::span<const std::uint8_t> b) {
+    return a.data() == b.data() && a.size() == b.size();
+}
+
 } // namespace moorlane

@@ -212,8 +212,7 @@ void SettingsHistory::store(std::span<const std::uint8_t> previous, std::string_
         throw Failure("the operation \"" + std::string(operation) +
                       "\" has no place in a file name");
     }
-    if (staged &&
-        (staged->bytes.data() != previous.data() || staged->bytes.size() != previous.size())) {
+    if (staged && !sameBuffer(staged->bytes, previous)) {
         staged = nullptr;
     }
     if (staged && staged->failure) {
@@ -241,8 +240,7 @@ void SettingsHistory::store(std::span<const std::uint8_t> previous, std::string_
     }
     std::string suffix = ".";
     suffix.append(compactISO8601UTC(unixSeconds(at))).append(".").append(operation);
-    const bool fingerprinted = staged && staged->written.data() == written.data() &&
-                               staged->written.size() == written.size();
+    const bool fingerprinted = staged && sameBuffer(staged->written, written);
     suffix.append(".")
         .append(fingerprinted ? staged->writtenFingerprint : fingerprint(written))
         .append(".json");

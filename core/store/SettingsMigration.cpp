@@ -269,8 +269,7 @@ std::optional<SettingsMigration::StagedAhead::Staged>
 SettingsMigration::StagedAhead::take(const Url &destination, std::span<const std::uint8_t> bytes) {
     const std::string path = destination.filePath();
     for (auto entry = staged_.begin(); entry != staged_.end(); ++entry) {
-        if (entry->destination == path && entry->bytes.data() == bytes.data() &&
-            entry->bytes.size() == bytes.size()) {
+        if (entry->destination == path && sameBuffer(entry->bytes, bytes)) {
             Staged taken = std::move(*entry);
             staged_.erase(entry);
             return taken;
@@ -287,7 +286,7 @@ const Sha256::Digest &SettingsMigration::StagedAhead::digest(std::span<const std
 
 std::optional<Sha256::Digest>
 SettingsMigration::StagedAhead::digestOf(std::span<const std::uint8_t> bytes) const {
-    if (digest_ && digested_.data() == bytes.data() && digested_.size() == bytes.size()) {
+    if (digest_ && sameBuffer(digested_, bytes)) {
         return digest_;
     }
     return std::nullopt;
@@ -317,6 +316,37 @@ void SettingsMigration::writeTemporary(platform::Files &files, std::span<const s
     staged->discard();
 }
 
+namespace {
+
+// The step that publishes a commit's staged file: the hooks, the final check right before the
+// rename or the link, and the publication itself. An exclusive one finds a taken name as
+// TargetAppeared.
+SettingsMigration::PublishingStep publishingStep(platform::Files &files, const Url &destination,
+                                                 const SettingsMigration::FinalCheck &finalCheck,
+                                                 const SettingsMigration::IO &io,
+                                                 platform::Publication how) {
+    return [&files, &destination, &finalCheck, &io, how](platform::StagedFile &staged) {
+        const bool exclusive = how == platform::Publication::exclusive;
+        if (io.willPublish) {
+            io.willPublish();
+        }
+        finalCheck();
+        if (exclusive && io.willLink) {
+            io.willLink();
+        }
+        if (auto published = files.publish(staged, how); !published) {
+            if (exclusive && published.error().code == EEXIST) {
+                throw SettingsMigration::TargetAppeared();
+            }
+            throw SettingsFileLock::Failure::unavailable(
+                published.error().code,
+                (exclusive ? "cannot create " : "cannot replace ") + destination.filePath());
+        }
+    };
+}
+
+} // namespace
+
 void SettingsMigration::replaceAtomically(platform::Files &files,
                                           std::span<const std::uint8_t> bytes,
                                           const Url &destination,
@@ -324,17 +354,7 @@ void SettingsMigration::replaceAtomically(platform::Files &files,
                                           const FinalCheck &finalCheck, const IO &io) {
     writeTemporary(
         files, bytes, destination, locked,
-        [&](platform::StagedFile &staged) {
-            if (io.willPublish) {
-                io.willPublish();
-            }
-            finalCheck();
-            if (auto published = files.publish(staged, platform::Publication::replacing);
-                !published) {
-                throw SettingsFileLock::Failure::unavailable(
-                    published.error().code, "cannot replace " + destination.filePath());
-            }
-        },
+        publishingStep(files, destination, finalCheck, io, platform::Publication::replacing),
         io.stagedAhead);
 }
 
@@ -345,23 +365,7 @@ void SettingsMigration::publishExclusive(platform::Files &files,
                                          const FinalCheck &finalCheck, const IO &io) {
     writeTemporary(
         files, bytes, destination, locked,
-        [&](platform::StagedFile &staged) {
-            if (io.willPublish) {
-                io.willPublish();
-            }
-            finalCheck();
-            if (io.willLink) {
-                io.willLink();
-            }
-            if (auto published = files.publish(staged, platform::Publication::exclusive);
-                !published) {
-                if (published.error().code == EEXIST) {
-                    throw TargetAppeared();
-                }
-                throw SettingsFileLock::Failure::unavailable(
-                    published.error().code, "cannot create " + destination.filePath());
-            }
-        },
+        publishingStep(files, destination, finalCheck, io, platform::Publication::exclusive),
         io.stagedAhead);
 }
 

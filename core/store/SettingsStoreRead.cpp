@@ -176,36 +176,40 @@ std::pair<bool, std::optional<std::uint64_t>> comparedFile(platform::Files &file
 
 } // namespace
 
-SettingsStore::BoundRead SettingsStore::readWithBinding(platform::Files &files, const Url &url) {
-    // A commit renames its file over the name at any moment; a read that met one tries again
-    // from the start, and only a file replaced at every try is a conflict.
+namespace {
+
+// boundOnce until the file is settled: a commit renames its file over the name at any moment; a
+// take that met one tries again from the start, and only a file replaced at every try is a
+// conflict.
+template <class Take> auto bound(platform::Files &files, const Url &url, Take &&take) {
     for (int attempt = 1;; ++attempt) {
-        if (auto read =
-                boundOnce(files, url, [&](const platform::FileHandle &opened, std::size_t size) {
-                    return wholeFile(files, opened, size);
-                })) {
-            return BoundRead{std::move(read->first), std::move(read->second)};
+        if (auto taken = boundOnce(files, url, take)) {
+            return std::move(*taken);
         }
-        if (attempt >= readAttempts) {
-            throw StoreError::conflict();
+        if (attempt >= SettingsStore::readAttempts) {
+            throw SettingsStore::StoreError::conflict();
         }
     }
+}
+
+} // namespace
+
+SettingsStore::BoundRead SettingsStore::readWithBinding(platform::Files &files, const Url &url) {
+    auto [bytes, binding] =
+        bound(files, url, [&](const platform::FileHandle &opened, std::size_t size) {
+            return wholeFile(files, opened, size);
+        });
+    return BoundRead{std::move(bytes), std::move(binding)};
 }
 
 SettingsStore::BoundComparison
 SettingsStore::compareWithBinding(platform::Files &files, const Url &url,
                                   std::span<const std::uint8_t> expected) {
-    for (int attempt = 1;; ++attempt) {
-        if (auto compared =
-                boundOnce(files, url, [&](const platform::FileHandle &opened, std::size_t size) {
-                    return comparedFile(files, opened, size, expected);
-                })) {
-            return BoundComparison{compared->first, std::move(compared->second)};
-        }
-        if (attempt >= readAttempts) {
-            throw StoreError::conflict();
-        }
-    }
+    auto [same, binding] =
+        bound(files, url, [&](const platform::FileHandle &opened, std::size_t size) {
+            return comparedFile(files, opened, size, expected);
+        });
+    return BoundComparison{same, std::move(binding)};
 }
 
 Bytes SettingsStore::read(platform::Files &files, const Url &url) {
