@@ -292,6 +292,18 @@ SettingsMigration::StagedAhead::digestOf(std::span<const std::uint8_t> bytes) co
     return std::nullopt;
 }
 
+void SettingsMigration::StagedAhead::evaluated(Bytes copy, const CopyVerdict &verdict) {
+    evaluatedCopy_.emplace(std::move(copy), verdict);
+}
+
+std::optional<SettingsMigration::CopyVerdict>
+SettingsMigration::StagedAhead::verdictFor(std::span<const std::uint8_t> copy) const {
+    if (evaluatedCopy_ && sameBytes(evaluatedCopy_->first, copy)) {
+        return evaluatedCopy_->second;
+    }
+    return std::nullopt;
+}
+
 void SettingsMigration::writeTemporary(platform::Files &files, std::span<const std::uint8_t> bytes,
                                        const Url &destination,
                                        const std::optional<LockedFolder> &locked,
@@ -453,7 +465,7 @@ void SettingsMigration::checkpoint(platform::Files &files, const SettingsRead &r
             throw StoreError::conflict();
         }
     }
-    const Bytes expected = *existing;
+    const Bytes &expected = *existing;
     replaceAtomically(
         files, current, copy, locked,
         [&] {

@@ -37,6 +37,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -50,6 +51,16 @@ class SettingsMigration {
     class TargetAppeared : public std::exception {
       public:
         const char *what() const noexcept override { return "the destination name is taken"; }
+    };
+
+    // What the recovery copy's check takes of an evaluation: whether the bytes
+    // read as a document that may be copied (ready, or an upgrade pending) and
+    // which document that is.
+    struct CopyVerdict {
+        bool copyable = false;
+        std::optional<Uuid> documentID;
+
+        static CopyVerdict of(const SettingsRead &evaluated);
     };
 
     // Files of one commit written before its lock is taken, on a thread of their own while the
@@ -78,9 +89,14 @@ class SettingsMigration {
         // remembers their evaluation; `digestOf` gives it for that very buffer.
         const Sha256::Digest &digest(std::span<const std::uint8_t> bytes);
         std::optional<Sha256::Digest> digestOf(std::span<const std::uint8_t> bytes) const;
+        // The recovery copy found beside the file, evaluated meanwhile on a thread that has
+        // ended before the publication asks: its verdict is taken for exactly those bytes.
+        void evaluated(Bytes copy, const CopyVerdict &verdict);
+        std::optional<CopyVerdict> verdictFor(std::span<const std::uint8_t> copy) const;
 
       private:
         std::vector<Staged> staged_;
+        std::optional<std::pair<Bytes, CopyVerdict>> evaluatedCopy_;
         std::span<const std::uint8_t> digested_;
         std::optional<Sha256::Digest> digest_;
     };
@@ -122,15 +138,6 @@ class SettingsMigration {
     using FinalCheck = std::function<void()>;
     // Publishes a staged file (or leaves it pending, and it is removed).
     using PublishingStep = std::function<void(platform::StagedFile &)>;
-    // What the recovery copy's check takes of an evaluation: whether the bytes
-    // read as a document that may be copied (ready, or an upgrade pending) and
-    // which document that is.
-    struct CopyVerdict {
-        bool copyable = false;
-        std::optional<Uuid> documentID;
-
-        static CopyVerdict of(const SettingsRead &evaluated);
-    };
     // Evaluates bytes as the current settings file of a location, without a
     // binding, with the default tab name "General" (the settings reader).
     using TargetEvaluator = std::function<CopyVerdict(const Bytes &, const SettingsLocation &)>;

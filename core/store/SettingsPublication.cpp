@@ -116,11 +116,6 @@ class PublishedEvaluations {
   public:
     using CopyVerdict = SettingsMigration::CopyVerdict;
 
-    static void remember(const SettingsRead &evaluated) {
-        if (evaluated.effectiveBytes) {
-            remember(*evaluated.effectiveBytes, evaluated.location, CopyVerdict::of(evaluated));
-        }
-    }
     // `digest`: the bytes' own, when it was taken already.
     static void remember(std::span<const std::uint8_t> bytes, const SettingsLocation &location,
                          const CopyVerdict &verdict,
@@ -186,43 +181,51 @@ void adviseHugePagesForThisThreadsHeap() {
 
 // The recovery copy beside the file holds the document an earlier edit replaced, which the
 // publication evaluates before it replaces the copy: as costly as the strict check of the new
-// bytes near the size limit, and independent of it, so it is evaluated on a thread of its own
-// meanwhile and remembered with the published evaluations. The publication reads the copy again
-// under the lock and takes the evaluation only for exactly the bytes evaluated here; a copy
-// that cannot be read now is left to it.
+// bytes near the size limit, and independent of it, so it is read and evaluated on a thread of
+// its own meanwhile, and the verdict is handed to the publication with the bytes evaluated. The
+// publication reads the copy again under the lock and takes the verdict only for exactly those
+// bytes; a copy that cannot be read now is left to it.
 class RecoveryCopyAhead {
   public:
     // `bytes`: the new bytes, when they are known already.
-    RecoveryCopyAhead(platform::Files &files, const SettingsRead &read, const Bytes *bytes) {
+    RecoveryCopyAhead(platform::Files &files, const SettingsRead &read, const Bytes *bytes,
+                      SettingsMigration::StagedAhead &into) {
         if (!read.targetBinding || !read.effectiveBytes) {
             return;
         }
-        Bytes copy;
+        const Url url = SettingsMigration::recoveryCopyURL(*read.targetBinding);
+        // Compared a window at a time: a copy of the bytes read, the usual one, is never held
+        // whole, and one of another size is not read at all here.
         try {
-            copy = SettingsMigration::recoveryBytes(
-                files, SettingsMigration::recoveryCopyURL(*read.targetBinding));
+            refreshed_ = !SettingsMigration::recoveryCopyHolds(files, url, *read.effectiveBytes);
         } catch (const std::exception &) {
             refreshed_ = true;
             return;
         }
-        refreshed_ = !sameBytes(copy, *read.effectiveBytes);
-        // A copy of the bytes read or of the new bytes is not evaluated again.
-        if (!refreshed_ || (bytes != nullptr && sameBytes(copy, *bytes)) ||
-            PublishedEvaluations::find(copy, read.location)) {
+        if (!refreshed_) {
             return;
         }
         try {
-            evaluation_ = std::async(std::launch::async, [copy = std::move(copy),
-                                                          location = read.location]() mutable {
-                const WorkApart counted;
-                adviseHugePagesForThisThreadsHeap();
-                try {
-                    PublishedEvaluations::remember(SettingsReader::evaluateTarget(
-                        std::move(copy), location, SettingsStore::defaultTabName, std::nullopt));
-                } catch (const std::exception &) {
-                    // Evaluated again by the publication, which reports what fails.
-                }
-            });
+            evaluation_ = std::async(
+                std::launch::async, [&files, url, bytes, &into, location = read.location] {
+                    const WorkApart counted;
+                    adviseHugePagesForThisThreadsHeap();
+                    try {
+                        Bytes copy = SettingsMigration::recoveryBytes(files, url);
+                        // A copy of the new bytes has their strict check's evaluation, and one
+                        // this process published has its own.
+                        if ((bytes != nullptr && sameBytes(copy, *bytes)) ||
+                            PublishedEvaluations::find(copy, location)) {
+                            return;
+                        }
+                        SettingsRead evaluated = SettingsReader::evaluateTarget(
+                            std::move(copy), location, SettingsStore::defaultTabName, std::nullopt);
+                        const auto verdict = SettingsMigration::CopyVerdict::of(evaluated);
+                        into.evaluated(std::move(*evaluated.effectiveBytes), verdict);
+                    } catch (const std::exception &) {
+                        // Read and evaluated again by the publication, which reports what fails.
+                    }
+                });
         } catch (const std::system_error &) {
             // No thread to be had: the publication evaluates the copy itself.
         }
@@ -432,6 +435,11 @@ class Publication {
                         if (checked_ && location == read_.location && sameBytes(bytes, bytes_)) {
                             return checkedVerdict_;
                         }
+                        if (io_.stagedAhead && location == read_.location) {
+                            if (auto ahead = io_.stagedAhead->verdictFor(bytes)) {
+                                return *ahead;
+                            }
+                        }
                         if (auto kept = PublishedEvaluations::find(bytes, location)) {
                             return *kept;
                         }
@@ -612,7 +620,7 @@ SettingsRead committed(const SettingsFileLock::Services &services, const Setting
     const Bytes *bytes = known;
     std::optional<SettingsRead> checked;
     {
-        const RecoveryCopyAhead evaluation(services.files, read, known);
+        const RecoveryCopyAhead evaluation(services.files, read, known, staged);
         if (bytes == nullptr) {
             bytes = &encode();
         }
