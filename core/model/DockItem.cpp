@@ -285,10 +285,15 @@ DockItem DockItem::canonicalized() && {
     return std::move(*this);
 }
 
-DockItem DockItem::withCleanValues(bool asMember) const {
+DockItem DockItem::withCleanValues(bool asMember) const & {
     DockItem clean = *this;
     cleanInPlace(clean, asMember);
     return clean;
+}
+
+DockItem DockItem::withCleanValues(bool asMember) && {
+    cleanInPlace(*this, asMember);
+    return std::move(*this);
 }
 
 void DockItem::encode(Encoder &encoder) const {

@@ -174,7 +174,8 @@ struct DockItem {
     // The canonical form with texts and sizes brought within the document's limits, without
     // dropping the item or changing an ID; `asMember` also clears the stack options and colour.
     // An action's device identifiers, its steps' included, take their limited form.
-    DockItem withCleanValues(bool asMember) const;
+    DockItem withCleanValues(bool asMember) const &;
+    DockItem withCleanValues(bool asMember) &&;
 
     // A group's symbol name: 1 to 64 bytes of "a" to "z", "0" to "9" and ".".
     static bool isValidSymbol(std::string_view symbol);

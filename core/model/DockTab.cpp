@@ -31,15 +31,16 @@ DockTab DockTab::decode(const Decoder &decoder) {
     return tab;
 }
 
-DockTabSet DockTabSet::withCleanValues() const {
-    DockTabSet clean = *this;
-    for (DockTab &tab : clean.tabs) {
+DockTabSet DockTabSet::withCleanValues() const & { return DockTabSet(*this).withCleanValues(); }
+
+DockTabSet DockTabSet::withCleanValues() && {
+    for (DockTab &tab : tabs) {
         tab.name = TextHygiene::limited(std::move(tab.name));
         for (DockItem &item : tab.layout.items) {
-            item = item.withCleanValues(false);
+            item = std::move(item).withCleanValues(false);
         }
     }
-    return clean;
+    return std::move(*this);
 }
 
 DockTabSet DockTabSet::withFreshIDs() const {

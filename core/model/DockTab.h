@@ -85,8 +85,11 @@ struct DockTabSet {
     // copy's primary ID is a fresh one that names no tab.
     DockTabSet withFreshIDs() const;
     // A copy with every tab name in its limited form and every item's values cleaned
-    // (DockItem::withCleanValues); IDs, colours, choices, revisions and the order stay.
-    DockTabSet withCleanValues() const;
+    // (DockItem::withCleanValues); IDs, colours, choices, revisions and the order stay. A set
+    // given up is cleaned where it lies: a copy of a near-limit document's sets costs more than
+    // cleaning them.
+    DockTabSet withCleanValues() const &;
+    DockTabSet withCleanValues() &&;
 
     void encode(Encoder &encoder) const;
     static DockTabSet decode(const Decoder &decoder);

@@ -126,11 +126,11 @@ void DockSettings::normalizeOptions() {
 void DockSettings::normalizeStoredValues() {
     for (DockConfig &dock : docks) {
         dock.displayUUID = TextHygiene::limited(std::move(dock.displayUUID));
-        if (const DockTabSet *own = dock.ownTabs.set()) {
-            dock.ownTabs = OwnTabs::initialized(own->withCleanValues());
+        if (DockTabSet *own = dock.ownTabs.set()) {
+            *own = std::move(*own).withCleanValues();
         }
     }
-    sharedTabs = sharedTabs.withCleanValues();
+    sharedTabs = std::move(sharedTabs).withCleanValues();
     normalizeDisplayIdentities();
     limitTextMap(knownDisplays);
 }
