@@ -10,6 +10,7 @@
 #include <charconv>
 #include <cmath>
 #include <iterator>
+#include <memory_resource>
 #include <unordered_set>
 
 namespace moorlane {
@@ -136,7 +137,7 @@ void checkLeafKind(const DockItem &item, const std::string &itemPath) {
 
 // Returns the number of members, for the set's total.
 std::int64_t checkGroup(const DockItem &group, const std::string &itemPath,
-                        std::unordered_set<Uuid> &seenItemIDs) {
+                        std::pmr::unordered_set<Uuid> &seenItemIDs) {
     if (group.symbol && !isValidSymbol(*group.symbol))
         throw TabError::invalidStructure(itemPath + ".symbol");
     const std::vector<DockItem> &members = group.groupMembers();
@@ -236,7 +237,9 @@ void DockSettings::validateSet(const DockTabSet &set, const std::string &path) {
     std::int64_t memberTotal = 0;
     std::vector<Uuid> seenTabIDs;
     seenTabIDs.reserve(set.tabs.size());
-    std::unordered_set<Uuid> seenItemIDs;
+    // The tabs' IDs in nodes kept from tab to tab: a near-limit document's sets hold thousands.
+    std::pmr::unsynchronized_pool_resource nodes;
+    std::pmr::unordered_set<Uuid> seenItemIDs(&nodes);
     std::string itemPath;
     for (std::size_t i = 0; i < set.tabs.size(); ++i) {
         const DockTab &tab = set.tabs[i];
