@@ -80,10 +80,9 @@ void throwIntegerOutOfRange(const Decoder &decoder, long double value) {
                                 "> does not fit the integer type.");
 }
 
-void throwUnknownRawValue(const Decoder &decoder, std::string_view typeName,
-                          const std::string &raw) {
+void throwUnknownRawValue(const Decoder &decoder, std::string_view typeName, std::string_view raw) {
     throw decoder.dataCorrupted("Cannot initialize " + std::string(typeName) +
-                                " from invalid String value " + raw);
+                                " from invalid String value " + std::string(raw));
 }
 
 } // namespace internal
@@ -414,7 +413,7 @@ double Decoder::doubleValue() const {
     }
 }
 
-const std::string &Decoder::stringValue() const {
+std::string_view Decoder::stringValue() const {
     if (!isString()) {
         throw typeMismatch("String");
     }
@@ -685,7 +684,12 @@ std::vector<std::uint8_t> Coder<std::vector<std::uint8_t>>::decode(const Decoder
     throw decoder.dataCorrupted("Encountered Data is not valid Base64.");
 }
 
-void Coder<Uuid>::encode(Encoder &encoder, const Uuid &value) { encoder.stringValue(value.text()); }
+// A document holds thousands of identifiers: each is written from the stack.
+void Coder<Uuid>::encode(Encoder &encoder, const Uuid &value) {
+    char text[Uuid::textLength];
+    value.writeText(text);
+    encoder.stringValue(std::string_view(text, Uuid::textLength));
+}
 
 Uuid Coder<Uuid>::decode(const Decoder &decoder) {
     if (auto uuid = Uuid::parse(decoder.stringValue())) {

@@ -189,7 +189,8 @@ class Decoder {
     std::int64_t int64Value() const;
     std::uint64_t uint64Value() const;
     double doubleValue() const;
-    const std::string &stringValue() const;
+    // A view of the text in the document decoded, valid as long as the document.
+    std::string_view stringValue() const;
 
   private:
     // A member (index -1) or a list element of the value whose place is `parent`.
@@ -419,19 +420,19 @@ template <> struct Coder<double> {
 
 template <> struct Coder<std::string> {
     static void encode(Encoder &encoder, const std::string &value) { encoder.stringValue(value); }
-    static std::string decode(const Decoder &decoder) { return decoder.stringValue(); }
+    static std::string decode(const Decoder &decoder) { return std::string(decoder.stringValue()); }
 };
 
 namespace internal {
 [[noreturn]] void throwUnknownRawValue(const Decoder &decoder, std::string_view typeName,
-                                       const std::string &raw);
+                                       std::string_view raw);
 }
 
 // Enumerations are written as their raw texts; a text that names no case is dataCorrupted.
 template <RawEnumeration E> struct Coder<E> {
     static void encode(Encoder &encoder, E value) { encoder.stringValue(rawValue(value)); }
     static E decode(const Decoder &decoder) {
-        const std::string &raw = decoder.stringValue();
+        const std::string_view raw = decoder.stringValue();
         if (auto value = fromRaw<E>(raw)) {
             return *value;
         }

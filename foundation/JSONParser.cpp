@@ -76,7 +76,7 @@ class JsonBuilder {
     using Value = Json;
     using Object = Json::object_t *;
 
-    void string(Json &out, std::string &&text) { out = Json(std::move(text)); }
+    void string(Json &out, std::string &text) { out = Json(std::move(text)); }
     void boolean(Json &out, bool value) { out = value; }
     void null(Json &out) { out = nullptr; }
     void unsignedInteger(Json &out, std::uint64_t value) { out = value; }
@@ -88,7 +88,7 @@ class JsonBuilder {
         return out.get_ptr<Json::object_t *>();
     }
     // A repeated name finds its earlier member, whose value the new one replaces.
-    Json &member(Object members, std::string &&name) {
+    Json &member(Object members, std::string &name) {
         return members->emplace_hint(members->end(), std::move(name), nullptr)->second;
     }
     void endObject(Json &, Object) {}
@@ -108,7 +108,7 @@ class JsonBuilder {
 
 // Builds a JsonTree: a container's elements or members gather per level and move into the
 // tree's lists as one block when it closes, so that each block is contiguous; names go into one
-// text, values' texts into one list.
+// text, values' texts into another.
 class JsonTreeBuilder {
   public:
     using Value = JsonTree::Value;
@@ -116,17 +116,19 @@ class JsonTreeBuilder {
     using Object = std::size_t; // the level
 
     explicit JsonTreeBuilder(std::size_t textSize) {
-        // Guesses from a pretty-printed settings document (a member in about 64 bytes of text, a
-        // text in 80, an array element in 256); the lists grow past them where they must.
+        // Guesses from a pretty-printed settings document (a member in about 64 bytes of text,
+        // texts in half of it, an array element in 256); the lists grow past them where they
+        // must.
         tree_.elements_.reserve(textSize / 256);
         tree_.members_.reserve(textSize / 64);
-        tree_.texts_.reserve(textSize / 80);
+        tree_.texts_.reserve(textSize / 2);
         tree_.names_.reserve(textSize / 8);
     }
 
-    void string(Value &out, std::string &&text) {
-        out = {Kind::string, 0, tree_.texts_.size()};
-        tree_.texts_.push_back(std::move(text));
+    // The text is copied, and left to the parser for the next one.
+    void string(Value &out, std::string &text) {
+        out = {Kind::string, static_cast<std::uint32_t>(text.size()), tree_.texts_.size()};
+        tree_.texts_.append(text);
     }
     void boolean(Value &out, bool value) { out = {Kind::boolean, value ? 1U : 0U, 0}; }
     void null(Value &out) { out = {}; }
@@ -146,7 +148,8 @@ class JsonTreeBuilder {
         }
         return depth - 1;
     }
-    Value &member(Object level, std::string &&name) {
+    // The name is copied, and left to the parser for the next one.
+    Value &member(Object level, std::string &name) {
         JsonTree::Member &added = members_[level].emplace_back();
         added.nameAt = static_cast<std::uint32_t>(tree_.names_.size());
         added.nameLength = static_cast<std::uint32_t>(name.size());
@@ -250,11 +253,13 @@ template <class Builder> class Parser {
         case '[':
             return array(out, depth + 1);
         case '"': {
-            std::string text;
-            if (!string(text)) {
+            // A builder that keeps the text takes it; one that copies it leaves the capacity
+            // for the next.
+            text_.clear();
+            if (!string(text_)) {
                 return false;
             }
-            builder_.string(out, std::move(text));
+            builder_.string(out, text_);
             return true;
         }
         case 't':
@@ -320,8 +325,9 @@ template <class Builder> class Parser {
             if (*p_ != '"') {
                 return false;
             }
-            std::string name;
-            if (!string(name)) {
+            // Taken or copied by the builder before the value is read, as the value's text.
+            name_.clear();
+            if (!string(name_)) {
                 return false;
             }
             skipSpace();
@@ -333,7 +339,7 @@ template <class Builder> class Parser {
             if (p_ == end_) {
                 return false;
             }
-            if (!value(builder_.member(members, std::move(name)), depth)) {
+            if (!value(builder_.member(members, name_), depth)) {
                 return false;
             }
             next = after('}');
@@ -374,6 +380,12 @@ template <class Builder> class Parser {
         return true;
     }
 
+    // Appends the bytes from `from` to where the reading stands, as characters: a range of
+    // another type than char would go through a text of its own first.
+    void take(std::string &out, const Byte *from) const {
+        out.append(reinterpret_cast<const char *>(from), static_cast<std::size_t>(p_ - from));
+    }
+
     // At the opening quote.
     bool string(std::string &out) {
         ++p_;
@@ -385,12 +397,12 @@ template <class Builder> class Parser {
             }
             const Byte c = *p_;
             if (c == '"') {
-                out.append(run, p_);
+                take(out, run);
                 ++p_;
                 return true;
             }
             if (c == '\\') {
-                out.append(run, p_);
+                take(out, run);
                 if (!escape(out)) {
                     return false;
                 }
@@ -559,6 +571,9 @@ template <class Builder> class Parser {
     const Byte *end_;
     std::size_t maxDepth_;
     std::vector<std::vector<Value>> gathered_;
+    // The text of the string value, and the name of the member, being read.
+    std::string text_;
+    std::string name_;
 };
 
 } // namespace

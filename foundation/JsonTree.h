@@ -37,9 +37,10 @@ class JsonTree {
     // One value: a scalar in place, a text or a container by its place in the tree's lists.
     struct Value {
         Kind kind = Kind::null;
-        // A container's element or member count; a boolean's value.
+        // A container's element or member count; a text's length; a boolean's value.
         std::uint32_t count = 0;
-        // A number's bits; a text's index; where a container's elements or members begin.
+        // A number's bits; where a text begins in the tree's texts, or a container's elements
+        // or members in their lists.
         std::uint64_t payload = 0;
 
         bool boolean() const { return count != 0; }
@@ -58,7 +59,9 @@ class JsonTree {
     std::string_view name(const Member &member) const {
         return std::string_view(names_).substr(member.nameAt, member.nameLength);
     }
-    const std::string &text(const Value &string) const { return texts_[string.payload]; }
+    std::string_view text(const Value &string) const {
+        return std::string_view(texts_).substr(string.payload, string.count);
+    }
     std::span<const Value> elements(const Value &array) const {
         return std::span<const Value>(elements_).subspan(array.payload, array.count);
     }
@@ -75,7 +78,9 @@ class JsonTree {
     Value root_;
     std::vector<Value> elements_;
     std::vector<Member> members_;
-    std::vector<std::string> texts_;
+    // Every value's text one after the other, as the names: a text of its own each would be an
+    // allocation per identifier and path of a document, made and freed with the tree.
+    std::string texts_;
     std::string names_;
 };
 

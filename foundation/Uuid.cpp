@@ -143,18 +143,22 @@ std::optional<Uuid> Uuid::parse(std::string_view text) {
     return Uuid(bytes);
 }
 
-std::string Uuid::text() const {
+void Uuid::writeText(char (&into)[textLength]) const {
     static constexpr char digits[] = "0123456789ABCDEF";
-    std::string text(36, '-');
     std::size_t at = 0;
     for (std::size_t i = 0; i < bytes_.size(); ++i) {
         if (isHyphenOffset(at)) {
-            ++at;
+            into[at++] = '-';
         }
-        text[at++] = digits[bytes_[i] >> 4];
-        text[at++] = digits[bytes_[i] & 0x0f];
+        into[at++] = digits[bytes_[i] >> 4];
+        into[at++] = digits[bytes_[i] & 0x0f];
     }
-    return text;
+}
+
+std::string Uuid::text() const {
+    char text[textLength];
+    writeText(text);
+    return std::string(text, textLength);
 }
 
 } // namespace moorlane

@@ -59,6 +59,9 @@ class Uuid {
 
     // 36 characters, upper-case, hyphenated.
     std::string text() const;
+    // The same 36 characters into a buffer of the caller's, without an allocation.
+    static constexpr std::size_t textLength = 36;
+    void writeText(char (&into)[textLength]) const;
 
     constexpr const ByteArray &bytes() const { return bytes_; }
 

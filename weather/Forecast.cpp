@@ -16,7 +16,7 @@ std::optional<Forecast::Period> decodePeriod(const Decoder &values, std::string_
     if (!period) {
         return std::nullopt;
     }
-    return Forecast::Period{(*period)["summary"]["symbol_code"].stringValue()};
+    return Forecast::Period{std::string((*period)["summary"]["symbol_code"].stringValue())};
 }
 
 Forecast::Step decodeStep(const Decoder &step) {

@@ -126,7 +126,7 @@ template <RawEnumeration E> struct OptionEnumCoder {
         if (!decoder.isString()) {
             throwNotAnOptionText(decoder);
         }
-        const std::string &raw = decoder.stringValue();
+        const std::string_view raw = decoder.stringValue();
         if (auto value = fromRaw<E>(raw)) {
             return *value;
         }

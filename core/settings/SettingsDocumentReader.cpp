@@ -167,7 +167,7 @@ TopLevel probe(const Decoder &document) {
             top.start_array(0);
             top.end_array();
         } else if (v.isString()) {
-            std::string text = v.stringValue();
+            std::string text(v.stringValue());
             top.string(text);
         } else if (v.isBoolean()) {
             top.boolean(v.boolValue());
