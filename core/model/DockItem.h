@@ -29,7 +29,9 @@
 
 namespace moorlane {
 
-enum class DockItemKind {
+// The item's kinds and choices take a byte each: a near-limit document holds ten thousand items,
+// several times over while a call checks it.
+enum class DockItemKind : std::uint8_t {
     app,
     folder,
     file,
@@ -43,10 +45,10 @@ enum class DockItemKind {
 };
 
 // How a folder or group opens; `automatic` leaves the choice to the stack when it opens.
-enum class StackStyle { automatic, fan, grid, list, menu };
+enum class StackStyle : std::uint8_t { automatic, fan, grid, list, menu };
 
 // The order of a folder's entries.
-enum class StackSortKey { name, dateAdded, dateModified, dateCreated, kind };
+enum class StackSortKey : std::uint8_t { name, dateAdded, dateModified, dateCreated, kind };
 
 // Names and kinds go A to Z; dates go newest first.
 constexpr bool naturallyAscending(StackSortKey key) {
@@ -54,15 +56,15 @@ constexpr bool naturallyAscending(StackSortKey key) {
 }
 
 // The colour of a folder or group tile.
-enum class StackTint { red, orange, yellow, green, teal, blue, purple, pink };
+enum class StackTint : std::uint8_t { red, orange, yellow, green, teal, blue, purple, pink };
 
 // A folder tile shows the folder's own icon or a preview of its contents.
-enum class StackTileIcon { standard, stack };
+enum class StackTileIcon : std::uint8_t { standard, stack };
 
-enum class SpacerSize { small, large, flexible };
+enum class SpacerSize : std::uint8_t { small, large, flexible };
 
 // A click on a group opens its members as a panel or opens all member applications.
-enum class GroupClickMode { panel, openAll };
+enum class GroupClickMode : std::uint8_t { panel, openAll };
 
 template <> struct RawEnumTable<DockItemKind> {
     static constexpr RawEnumEntry<DockItemKind> entries[] = {

@@ -7,9 +7,11 @@
 
 #include "foundation/RawEnum.h"
 
+#include <cstdint>
+
 namespace moorlane {
 
-enum class DockWidget {
+enum class DockWidget : std::uint8_t {
     clock,
     date,
     calendar,
