@@ -233,30 +233,36 @@ nlohmann::json toJson(const EncodedTree &tree, const EncodedEntry &entry) {
 } // namespace internal
 
 EncodedDocument::EncodedDocument(std::unique_ptr<internal::EncodedTree> tree)
-    : tree_(std::move(tree)) {
-    internal::Counter counter;
-    internal::putValue(*tree_, counter, tree_->root, 0);
-    textSize_ = counter.size;
-    lineBreaks_ = counter.lineBreaks;
+    : tree_(std::move(tree)) {}
+
+const EncodedDocument::Count &EncodedDocument::counted() const {
+    if (!count_) {
+        internal::Counter counter;
+        internal::putValue(*tree_, counter, tree_->root, 0);
+        count_ = Count{counter.size, counter.lineBreaks};
+    }
+    return *count_;
 }
 
 EncodedDocument::~EncodedDocument() = default;
 
 std::string EncodedDocument::text() const {
-    std::string text(textSize_ + internal::slack, '\0');
+    const std::size_t size = textSize();
+    std::string text(size + internal::slack, '\0');
     internal::Filler filler{text.data()};
     internal::putValue(*tree_, filler, tree_->root, 0);
-    assert(filler.next == text.data() + textSize_);
-    text.resize(textSize_);
+    assert(filler.next == text.data() + size);
+    text.resize(size);
     return text;
 }
 
 Bytes EncodedDocument::bytes() const {
-    Bytes bytes(textSize_ + internal::slack);
+    const std::size_t size = textSize();
+    Bytes bytes(size + internal::slack);
     internal::Filler filler{reinterpret_cast<char *>(bytes.data())};
     internal::putValue(*tree_, filler, tree_->root, 0);
-    assert(filler.next == reinterpret_cast<char *>(bytes.data() + textSize_));
-    bytes.resize(textSize_);
+    assert(filler.next == reinterpret_cast<char *>(bytes.data() + size));
+    bytes.resize(size);
     return bytes;
 }
 
@@ -274,6 +280,7 @@ class Comparer {
           window_(std::make_unique<char[]>(window + slack)), filler_{window_.get()} {}
 
     void put(std::string_view text) {
+        counter_.put(text);
         if (text.size() > window / 2) {
             flush();
             compare(text);
@@ -283,10 +290,12 @@ class Comparer {
         filler_.put(text);
     }
     void put(char c) {
+        counter_.put(c);
         room(1);
         filler_.put(c);
     }
     void spaces(std::size_t count) {
+        counter_.spaces(count);
         while (count > 0) {
             const std::size_t some = std::min(count, window / 2);
             room(some);
@@ -299,6 +308,7 @@ class Comparer {
         flush();
         return same_ && expected_.empty();
     }
+    const Counter &counted() const { return counter_; }
 
   private:
     static constexpr std::size_t window = std::size_t{1} << 16;
@@ -327,6 +337,7 @@ class Comparer {
     std::span<const std::uint8_t> expected_;
     std::unique_ptr<char[]> window_;
     Filler filler_;
+    Counter counter_;
     bool same_ = true;
 };
 
@@ -334,11 +345,12 @@ class Comparer {
 } // namespace internal
 
 bool EncodedDocument::writes(std::span<const std::uint8_t> bytes) const {
-    if (bytes.size() != textSize_) {
+    if (count_ && bytes.size() != count_->size) {
         return false;
     }
     internal::Comparer comparer(bytes);
     internal::putValue(*tree_, comparer, tree_->root, 0);
+    count_ = Count{comparer.counted().size, comparer.counted().lineBreaks};
     return comparer.same();
 }
 

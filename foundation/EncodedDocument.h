@@ -19,6 +19,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -91,11 +92,15 @@ class EncodedDocument {
     EncodedDocument &operator=(EncodedDocument &&) noexcept = default;
     ~EncodedDocument();
 
-    // The byte count of text(), known without writing it.
-    std::size_t textSize() const { return textSize_; }
+    // The byte count of text(), known without writing it (counted once, on the first ask or by
+    // the first comparison; a document is used by one thread at a time).
+    std::size_t textSize() const { return counted().size; }
     // The byte count of the same value written inside a document `indent` spaces deeper than
     // its root: every line after the first starts that much further in.
-    std::size_t textSize(std::size_t indent) const { return textSize_ + indent * lineBreaks_; }
+    std::size_t textSize(std::size_t indent) const {
+        const Count &count = counted();
+        return count.size + indent * count.lineBreaks;
+    }
     // Pretty printed with sorted keys: the same bytes as writeDocument of json().
     std::string text() const;
     Bytes bytes() const;
@@ -108,9 +113,16 @@ class EncodedDocument {
     friend class Encoder;
     explicit EncodedDocument(std::unique_ptr<internal::EncodedTree> tree);
 
+    struct Count {
+        std::size_t size = 0;
+        std::size_t lineBreaks = 0;
+    };
+    const Count &counted() const;
+
     std::unique_ptr<internal::EncodedTree> tree_;
-    std::size_t textSize_ = 0;
-    std::size_t lineBreaks_ = 0;
+    // A comparison walks the whole text too, and counts it as it goes: a document that is
+    // compared before it is measured is walked once instead of twice.
+    mutable std::optional<Count> count_;
 };
 
 // Appends `text`, which must be valid UTF-8, as the JSON library's writer escapes a string's

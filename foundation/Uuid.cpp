@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cerrno>
 #include <span>
@@ -71,6 +72,17 @@ void fillRandom(Uuid::ByteArray &bytes) {
 
 constexpr bool isHyphenOffset(std::size_t i) { return i == 8 || i == 13 || i == 18 || i == 23; }
 
+// Each byte's value as a hexadecimal digit, or notADigit.
+constexpr std::uint8_t notADigit = 0x10;
+constexpr std::array<std::uint8_t, 256> digitValues = [] {
+    std::array<std::uint8_t, 256> values{};
+    for (std::size_t c = 0; c < values.size(); ++c) {
+        const int value = hexDigitValue(static_cast<char>(c));
+        values[c] = value < 0 ? notADigit : static_cast<std::uint8_t>(value);
+    }
+    return values;
+}();
+
 } // namespace
 
 Uuid Uuid::random() {
@@ -119,26 +131,25 @@ Uuid Uuid::hashed(std::string_view text) {
 }
 
 std::optional<Uuid> Uuid::parse(std::string_view text) {
-    if (text.size() != 36) {
+    if (text.size() != 36 || text[8] != '-' || text[13] != '-' || text[18] != '-' ||
+        text[23] != '-') {
         return std::nullopt;
     }
+    // Where each byte's two digits begin, around the hyphens.
+    static constexpr std::array<std::uint8_t, 16> digitsAt = {0,  2,  4,  6,  9,  11, 14, 16,
+                                                              19, 21, 24, 26, 28, 30, 32, 34};
     ByteArray bytes;
-    std::size_t out = 0;
-    for (std::size_t i = 0; i < text.size();) {
-        if (isHyphenOffset(i)) {
-            if (text[i] != '-') {
-                return std::nullopt;
-            }
-            ++i;
-            continue;
-        }
-        const int high = hexDigitValue(text[i]);
-        const int low = hexDigitValue(text[i + 1]);
-        if (high < 0 || low < 0) {
-            return std::nullopt;
-        }
-        bytes[out++] = static_cast<std::uint8_t>((high << 4) | low);
-        i += 2;
+    // Every digit is looked up and the lookups checked once at the end: a branch on whether a
+    // random digit is a letter would be mispredicted about every other time.
+    std::uint8_t seen = 0;
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        const std::uint8_t high = digitValues[static_cast<unsigned char>(text[digitsAt[i]])];
+        const std::uint8_t low = digitValues[static_cast<unsigned char>(text[digitsAt[i] + 1])];
+        seen |= high | low;
+        bytes[i] = static_cast<std::uint8_t>((high << 4) | (low & 0x0f));
+    }
+    if ((seen & notADigit) != 0) {
+        return std::nullopt;
     }
     return Uuid(bytes);
 }

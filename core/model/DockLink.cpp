@@ -3,7 +3,6 @@
 #include "foundation/Fnv1a.h"
 #include "foundation/Unicode.h"
 
-#include <mutex>
 #include <unordered_map>
 
 namespace moorlane {
@@ -149,19 +148,16 @@ bool DockLink::isValid(const std::optional<std::string> &text) {
     // The answer depends on the text alone, and the same texts are asked about over and over: a
     // document holds each link again in every preset that captured it, and a control call checks
     // them all as it reads, edits, writes and reads back a document. Parsing one costs thousands
-    // of times more than finding it among the answers kept, a bounded number of them.
-    static std::mutex mutex;
-    static std::unordered_map<std::string, bool> answers;
+    // of times more than finding it among the answers kept, a bounded number of them. Each thread
+    // keeps its own: a call decodes two documents side by side, which would otherwise take turns
+    // at one lock for every link.
+    thread_local std::unordered_map<std::string, bool> answers;
     constexpr std::size_t kept = 4096;
-    {
-        const std::lock_guard<std::mutex> hold(mutex);
-        if (const auto found = answers.find(*text); found != answers.end()) {
-            return found->second;
-        }
+    if (const auto found = answers.find(*text); found != answers.end()) {
+        return found->second;
     }
     const auto made = url(*text);
     const bool valid = made && made->absoluteString() == *text;
-    const std::lock_guard<std::mutex> hold(mutex);
     if (answers.size() >= kept) {
         answers.clear();
     }

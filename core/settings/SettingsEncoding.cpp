@@ -39,11 +39,15 @@ struct StoredForm {
     EncodedDocument document;
     // Nothing was remembered or dropped: `document` encodes the document itself.
     bool own;
+    // Whether it is written as the bytes it was compared with.
+    bool same = false;
 };
 
 // The document as it is stored, encoded and known to fit the settings file. `validated`: the
-// caller has just validated `settings` itself, so that only a prepared copy needs it.
-StoredForm storedForm(const DockSettings &settings, bool validated) {
+// caller has just validated `settings` itself, so that only a prepared copy needs it. `compared`:
+// bytes to compare the encoding with, before it is measured, which the comparison does too.
+StoredForm storedForm(const DockSettings &settings, bool validated,
+                      std::optional<std::span<const std::uint8_t>> compared = std::nullopt) {
     std::optional<DockSettings> prepared;
     if (!SettingsEncoding::isOwnStoredForm(settings)) {
         prepared = settings;
@@ -61,10 +65,11 @@ StoredForm storedForm(const DockSettings &settings, bool validated) {
               },
               [&] { encoded.emplace(encodeDocument(stored)); });
     EncodedDocument document = std::move(*encoded);
+    const bool same = compared && document.writes(*compared);
     const auto size = static_cast<std::int64_t>(document.textSize());
     if (size > SettingsEncoding::maxFileSize)
         throw SettingsStoreError::tooLarge(size);
-    return {std::move(document), !prepared};
+    return {std::move(document), !prepared, same};
 }
 
 } // namespace
@@ -100,10 +105,8 @@ SettingsEncoding::Measure SettingsEncoding::measureValidated(const DockSettings 
 
 SettingsEncoding::Measure SettingsEncoding::measureValidated(const DockSettings &settings,
                                                              std::span<const std::uint8_t> bytes) {
-    const StoredForm stored = storedForm(settings, true);
-    const std::size_t size = stored.document.textSize();
-    const bool same = stored.document.writes(bytes);
-    return {static_cast<std::int64_t>(size), stored.own, same};
+    const StoredForm stored = storedForm(settings, true, bytes);
+    return {static_cast<std::int64_t>(stored.document.textSize()), stored.own, stored.same};
 }
 
 // Whether remembering the docks' positions and dropping unreferenced icon assets would leave the

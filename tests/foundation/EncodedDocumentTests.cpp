@@ -102,6 +102,19 @@ void expectLibraryBytes(const json &value, std::uint64_t seed = 0) {
     EXPECT_EQ(document.json(), value);
     EXPECT_EQ(writeDocument(encodeValue(AnyJSON{&value, seed})), expected);
     expectCompared(document, std::move(bytes));
+    // A document compared before it is measured counts its text in the comparison: the same
+    // size and line breaks whether the bytes matched or not.
+    const auto lineBreaks = static_cast<std::size_t>(std::ranges::count(expected, '\n'));
+    for (const bool matching : {true, false}) {
+        const EncodedDocument fresh = encodeDocument(AnyJSON{&value, seed});
+        Bytes compared(expected.begin(), expected.end());
+        if (!matching) {
+            compared.back() ^= 0x01;
+        }
+        EXPECT_EQ(fresh.writes(compared), matching);
+        EXPECT_EQ(fresh.textSize(), expected.size());
+        EXPECT_EQ(fresh.textSize(4), expected.size() + 4 * lineBreaks);
+    }
 }
 
 std::string allControlCharacters() {
