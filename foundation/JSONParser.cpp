@@ -127,19 +127,23 @@ class JsonTreeBuilder {
 
     // The text is copied, and left to the parser for the next one.
     void string(Value &out, std::string &text) {
-        out = {Kind::string, static_cast<std::uint32_t>(text.size()), tree_.texts_.size()};
+        out = {.kind = Kind::string,
+               .count = static_cast<std::uint32_t>(text.size()),
+               .payload = tree_.texts_.size()};
         tree_.texts_.append(text);
     }
-    void boolean(Value &out, bool value) { out = {Kind::boolean, value ? 1U : 0U, 0}; }
+    void boolean(Value &out, bool value) {
+        out = {.kind = Kind::boolean, .count = value ? 1U : 0U};
+    }
     void null(Value &out) { out = {}; }
     void unsignedInteger(Value &out, std::uint64_t value) {
-        out = {Kind::unsignedInteger, 0, value};
+        out = {.kind = Kind::unsignedInteger, .payload = value};
     }
     void signedInteger(Value &out, std::int64_t value) {
-        out = {Kind::signedInteger, 0, static_cast<std::uint64_t>(value)};
+        out = {.kind = Kind::signedInteger, .payload = static_cast<std::uint64_t>(value)};
     }
     void floating(Value &out, double value) {
-        out = {Kind::floating, 0, std::bit_cast<std::uint64_t>(value)};
+        out = {.kind = Kind::floating, .payload = std::bit_cast<std::uint64_t>(value)};
     }
 
     Object beginObject(Value &, std::size_t depth) {
@@ -178,14 +182,25 @@ class JsonTreeBuilder {
             }
             gathered.erase(kept, gathered.end());
         }
-        out = {Kind::object, static_cast<std::uint32_t>(gathered.size()), tree_.members_.size()};
+        std::uint16_t leads = 0;
+        for (const JsonTree::Member &member : gathered) {
+            if (member.nameLength > 0) {
+                leads |= JsonTree::leadBit(tree_.names_[member.nameAt]);
+            }
+        }
+        out = {.kind = Kind::object,
+               .leads = leads,
+               .count = static_cast<std::uint32_t>(gathered.size()),
+               .payload = tree_.members_.size()};
         tree_.members_.insert(tree_.members_.end(), gathered.begin(), gathered.end());
         gathered.clear();
     }
 
-    void emptyArray(Value &out) { out = {Kind::array, 0, tree_.elements_.size()}; }
+    void emptyArray(Value &out) { out = {.kind = Kind::array, .payload = tree_.elements_.size()}; }
     void endArray(Value &out, std::vector<Value> &elements) {
-        out = {Kind::array, static_cast<std::uint32_t>(elements.size()), tree_.elements_.size()};
+        out = {.kind = Kind::array,
+               .count = static_cast<std::uint32_t>(elements.size()),
+               .payload = tree_.elements_.size()};
         tree_.elements_.insert(tree_.elements_.end(), elements.begin(), elements.end());
     }
 
@@ -601,7 +616,13 @@ std::optional<JsonTree> parseTree(std::string_view text, std::size_t maxDepth) {
     return builder.finish(root);
 }
 
+// The leads share what was padding: a tree near the size limit holds a million values.
+static_assert(sizeof(JsonTree::Value) == 16);
+
 const JsonTree::Member *JsonTree::member(const Value &object, std::string_view key) const {
+    if (!key.empty() && (object.leads & leadBit(key.front())) == 0) {
+        return nullptr;
+    }
     const std::span<const Member> all = members(object);
     // Most objects hold a handful of members and most names asked for are absent: a walk that
     // looks at the first byte and the length first settles almost every name at once, and stops

@@ -37,6 +37,9 @@ class JsonTree {
     // One value: a scalar in place, a text or a container by its place in the tree's lists.
     struct Value {
         Kind kind = Kind::null;
+        // An object's: a bit for each low half of the first byte of its members' names
+        // (leadBit), so that most names asked for and absent are known absent at once.
+        std::uint16_t leads = 0;
         // A container's element or member count; a text's length; a boolean's value.
         std::uint32_t count = 0;
         // A number's bits; where a text begins in the tree's texts, or a container's elements
@@ -71,6 +74,10 @@ class JsonTree {
     }
     // The member of that name, or none.
     const Member *member(const Value &object, std::string_view name) const;
+    // The bit of Value::leads for a name beginning with `first`.
+    static constexpr std::uint16_t leadBit(char first) {
+        return static_cast<std::uint16_t>(1U << (static_cast<unsigned char>(first) & 0x0fU));
+    }
 
   private:
     friend class JsonTreeBuilder;

@@ -86,8 +86,9 @@ bool operator==(const DockAction &a, const DockAction &b) {
 }
 
 void DockAction::encode(Encoder &encoder) const {
-    encoder.encode("kind", kind);
+    // In the order the names are stored in, which then needs no sorting.
     encoder.encodeIfPresent("deviceUID", deviceUID);
+    encoder.encode("kind", kind);
     encoder.encodeIfPresent("steps", steps);
 }
 

@@ -297,26 +297,28 @@ DockItem DockItem::withCleanValues(bool asMember) && {
 }
 
 void DockItem::encode(Encoder &encoder) const {
+    // In the order of the names' bytes, the order they are stored in: members written in order
+    // need no sorting, and a near-limit document's tiles are encoded several times a call.
+    encoder.encodeIfPresent("action", action);
+    encoder.encodeIfPresent("bookmark", bookmark);
+    encoder.encodeIfPresent("bundleID", bundleID);
+    encoder.encodeIfPresent("groupClick", groupClick);
+    encoder.encodeIfPresent("iconAssetID", iconAssetID);
     encoder.encode("id", id);
     encoder.encode("kind", kind);
-    encoder.encodeIfPresent("path", path);
-    encoder.encodeIfPresent("bundleID", bundleID);
-    encoder.encodeIfPresent("name", name);
-    encoder.encodeIfPresent("bookmark", bookmark);
-    encoder.encodeIfPresent("iconAssetID", iconAssetID);
-    encoder.encodeIfPresent("stackStyle", stackStyle);
-    encoder.encodeIfPresent("sortKey", sortKey);
-    encoder.encodeIfPresent("sortAscending", sortAscending);
-    encoder.encodeIfPresent("tileIcon", tileIcon);
-    encoder.encodeIfPresent("symbol", symbol);
     encoder.encodeIfPresent("members", members);
+    encoder.encodeIfPresent("name", name);
+    encoder.encodeIfPresent("path", path);
+    encoder.encodeIfPresent("sortAscending", sortAscending);
+    encoder.encodeIfPresent("sortKey", sortKey);
     encoder.encodeIfPresent("spacerSize", spacerSize);
+    encoder.encodeIfPresent("stackStyle", stackStyle);
+    encoder.encodeIfPresent("symbol", symbol);
+    encoder.encodeIfPresent("tileIcon", tileIcon);
     encoder.encodeIfPresent("tint", tint);
-    encoder.encodeIfPresent("widget", widget);
     encoder.encodeIfPresent("url", url);
-    encoder.encodeIfPresent("action", action);
     encoder.encodeIfPresent("weatherLocation", weatherLocation);
-    encoder.encodeIfPresent("groupClick", groupClick);
+    encoder.encodeIfPresent("widget", widget);
 }
 
 DockItem DockItem::decode(const Decoder &decoder) {

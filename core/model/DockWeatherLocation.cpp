@@ -17,9 +17,10 @@ bool operator==(const DockWeatherLocation &a, const DockWeatherLocation &b) {
 }
 
 void DockWeatherLocation::encode(Encoder &encoder) const {
-    encoder.encode("name", name);
+    // In the order the names are stored in, which then needs no sorting.
     encoder.encode("latitude", latitude);
     encoder.encode("longitude", longitude);
+    encoder.encode("name", name);
 }
 
 DockWeatherLocation DockWeatherLocation::decode(const Decoder &decoder) {
