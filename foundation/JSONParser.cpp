@@ -616,7 +616,7 @@ std::optional<JsonTree> parseTree(std::string_view text, std::size_t maxDepth) {
     return builder.finish(root);
 }
 
-// The leads share what was padding: a tree near the size limit holds a million values.
+// The leads take what was padding: a tree holds a value for every few dozen bytes of its text.
 static_assert(sizeof(JsonTree::Value) == 16);
 
 const JsonTree::Member *JsonTree::member(const Value &object, std::string_view key) const {
