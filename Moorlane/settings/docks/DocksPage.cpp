@@ -122,6 +122,12 @@ ui::Node dockList(const std::shared_ptr<SettingsModel> &model, ui::FocusState<Do
                         .scrollContentBackground(false)
                         .accessibilityLabel(StringTables::lookup("Docks"))
                         .focused(focus, DocksFocus::list)
+                        // Heard only while the list has the focus, in the window it is shown in.
+                        .onDeleteCommand([weak] {
+                            if (const auto live = weak.lock()) {
+                                live->state().requestRemovalOfSelection();
+                            }
+                        })
                         .anchor("docks.list");
     // A dock added (on the map, by "Add Dock") is selected: its row comes into view.
     return ui::scrollReader([list = std::move(list), ids = std::move(ids),
@@ -438,9 +444,6 @@ ui::Node DocksPage::body() const {
         SettingsModelState &state = model->state();
         const LiveSettings settings(*model);
         const ui::FocusState<DocksFocus> focus = ctx.focusState<DocksFocus>("focus");
-        // The Delete key removes the selected dock only while the list or the map has the
-        // focus; written on every build so that a page shown again never inherits a stale flag.
-        state.mapHasFocus = focus.get().has_value() || page.previewMapFocused;
 
         const double rawScale = ctx.environment().get(settingsTextScaleKey());
         const double scale = SettingsTextScale::clamped(rawScale);
@@ -522,12 +525,7 @@ ui::Node DocksPage::body() const {
             stack.push_back(ui::sheet(ActionPadEditor::view(model, *request)));
         }
         return ui::vstack({ui::Alignment::center, 0}, std::move(stack))
-            .anchor("settings.page.docks")
-            .onDisappear([weak = std::weak_ptr<SettingsModel>(model)] {
-                if (const auto live = weak.lock()) {
-                    live->state().mapHasFocus = false;
-                }
-            });
+            .anchor("settings.page.docks");
     });
 }
 

@@ -912,6 +912,11 @@ ui::Node ArrangementMapView::body() const {
                                    moveSelection(live->state(), *scene,
                                                  directions[static_cast<int>(direction)]);
                                })
+                               .onDeleteCommand([weak] {
+                                   if (const auto live = weak.lock()) {
+                                       live->state().requestRemovalOfSelection();
+                                   }
+                               })
                                .gesture(std::move(gesture))
                                .onContinuousHover([=](std::optional<Point> at) mutable {
                                    const MapInteraction::Hover now =

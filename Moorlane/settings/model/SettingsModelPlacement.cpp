@@ -205,8 +205,7 @@ void SettingsModelState::removeDock(const DockConfig &dock) {
 }
 
 bool SettingsModelState::requestRemovalOfSelection() {
-    if (page_ != SettingsPage::docks || !mapHasFocus || messages_.confirmation() ||
-        !selectedDockID_) {
+    if (page_ != SettingsPage::docks || messages_.confirmation() || !selectedDockID_) {
         return false;
     }
     requestRemoval(*selectedDockID_);

@@ -153,8 +153,6 @@ class SettingsModelState {
     // The overview of the docks page is shown: not folded, held open by the tour, no docks, or
     // no dock selected.
     bool arrangementShown() const;
-    // Keyboard focus is in the arrangement map or the dock list.
-    bool mapHasFocus = false;
 
     // ---- Names ----
 
@@ -222,7 +220,8 @@ class SettingsModelState {
     // Whether removing the dock takes a list of its own with it: the one it shows, or one kept
     // with items for when it goes back to it.
     static bool removalAsksFirst(const DockConfig &dock);
-    // The Delete key on the docks page: whether it asked for the selected dock's removal.
+    // The Delete key in the docks page's list or map, which have the focus when it reaches them:
+    // whether it asked for the selected dock's removal.
     bool requestRemovalOfSelection();
     // A free edge where the dock would be visible, on its display or else the main one.
     std::optional<MapSlot> freeEdgeDestination(const Uuid &dockID) const;

@@ -230,14 +230,11 @@ SettingsPanelWindow::Command SettingsPanelWindow::command(const Key &key, bool e
         }
         return Command::none;
     }
-    // Any other key with a modifier held is not the window's. Delete and Escape carry
-    // characters of their own, so only a held modifier rules them out.
+    // Any other key with a modifier held is not the window's. Escape carries a character of its
+    // own, so only a held modifier rules it out. Delete belongs to the focused control (the dock
+    // list's, the map's), never to the window.
     if (!held.empty()) {
         return Command::none;
-    }
-    if (key.keyCode == platform::KeyCode::deleteKey ||
-        key.keyCode == platform::KeyCode::forwardDelete) {
-        return Command::remove;
     }
     if (key.keyCode == platform::KeyCode::escape) {
         return Command::escape;
@@ -263,11 +260,6 @@ bool SettingsPanelWindow::handleKey(const Key &key) {
         return false;
     case Command::redo:
         if (const auto act = onRedo) {
-            return act();
-        }
-        return false;
-    case Command::remove:
-        if (const auto act = onDelete) {
             return act();
         }
         return false;

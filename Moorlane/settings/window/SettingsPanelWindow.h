@@ -47,8 +47,6 @@ class SettingsPanelWindow : public std::enable_shared_from_this<SettingsPanelWin
     std::function<bool()> onEscape;
     // Command-K.
     std::function<void()> onFind;
-    // Delete or Forward Delete; true when used.
-    std::function<bool()> onDelete;
     // Command-Z or Undo, Shift-Command-Z or Redo; true when a step was taken back or made again.
     std::function<bool()> onUndo;
     std::function<bool()> onRedo;
@@ -92,7 +90,7 @@ class SettingsPanelWindow : public std::enable_shared_from_this<SettingsPanelWin
     bool perform(const std::string &action);
 
     // The window's commands, as handleKey finds them.
-    enum class Command { none, find, undo, redo, remove, escape };
+    enum class Command { none, find, undo, redo, escape };
     struct Key {
         std::uint16_t keyCode = 0;
         // Without modifiers, as typed.

@@ -172,8 +172,6 @@ SettingsWindow::makeWindow(const std::shared_ptr<SettingsModel> &model,
             live->state().requestSearchFocus();
         }
     };
-    panel->onDelete =
-        weakly(weak, [](SettingsModel &m) { return m.state().requestRemovalOfSelection(); });
     panel->onUndo = weakly(weak, [](SettingsModel &m) { return m.undo(); });
     panel->onRedo = weakly(weak, [](SettingsModel &m) { return m.redo(); });
     panel->onClose = [weak] {

@@ -279,7 +279,6 @@ TEST_F(DocksMapCardTest, TheHintRowFollowsTheWidthAndTheMapsFocus) {
                           "it to the trash or click ×: remove it");
     ASSERT_TRUE(host->click(ui::Query::probe("map")));
     settle();
-    EXPECT_TRUE(state().mapHasFocus);
     EXPECT_EQ(hintText(), "Arrow keys: choose a dock · Delete: remove it · Esc: clear the "
                           "selection · ⌘Z: undo");
     size = {560, 700};
@@ -371,7 +370,6 @@ TEST_F(DocksMapCardTest, AChipSelectsItsDockAndMovesTheFocusToTheMap) {
     settle();
     EXPECT_EQ(chipSelected(), std::optional<bool>(true));
     EXPECT_EQ(model().selectedDockID(), gone);
-    EXPECT_TRUE(state().mapHasFocus);
     EXPECT_EQ(hintText().rfind("Arrow keys", 0), 0u);
     ASSERT_NE(chipText(), nullptr);
     EXPECT_EQ(chipText()->resolvedFont.weight, platform::FontWeight::semibold);
@@ -496,7 +494,8 @@ TEST_F(DocksMapCardTest, WhereTheChipsDoNotFitAMenuChoosesAndLeavesTheFocus) {
     ASSERT_TRUE(host->chooseMenuItem(ui::Query::label("Choose from 3 docks"), second));
     settle();
     EXPECT_EQ(model().selectedDockID(), gone[1]);
-    EXPECT_FALSE(state().mapHasFocus);
+    // The menu leaves the map without the focus: the pointer's hint.
+    EXPECT_NE(hintText().rfind("Arrow keys", 0), 0u);
     EXPECT_EQ(menuTitle(), second);
     std::vector<std::string> checked;
     for (const ui::MenuItem &item : host->menu(ui::Query::label(second))) {

@@ -1,6 +1,7 @@
 // The Docks page through a host over a started manager: the content arithmetic, the header's
-// menus and their operations, the list's rows, selection and context menu, the Delete key's
-// focus flag, the removal button and the question before a kept list goes, and the editor sheet.
+// menus and their operations, the list's rows, selection and context menu, the Delete key in
+// the focused list or map, the removal button and the question before a kept list goes, and the
+// editor sheet.
 #include "Moorlane/settings/docks/DocksPage.h"
 
 #include "Moorlane/manager/SettingsModel.h"
@@ -12,6 +13,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <utility>
 
 namespace moorlane {
 namespace {
@@ -201,34 +203,59 @@ TEST_F(DocksPageTest, SelectingARowSelectsAndAnnouncesClearingDoesNot) {
     EXPECT_TRUE(manager->settings->dock(second));
 }
 
-TEST_F(DocksPageTest, TheDeleteKeysFlagFollowsTheListsFocusAndNeverGoesStale) {
-    // Left over from before the page was shown: the page writes it at once.
-    state().mapHasFocus = true;
+// The page shown twice over one model, as the settings window and the browser's page show it:
+// Delete removes the selected dock from the one whose list or map has the focus, whichever was
+// built last, and from no other.
+TEST_F(DocksPageTest, DeleteRemovesTheSelectionOnlyWhereTheListOrTheMapHasTheFocus) {
+    Uuid second;
+    edit([&](DockSettings &s) { second = *s.addDock(displayUUID(), DockEdge::top); });
+    model().select(second);
+    // Unfolded, so that the map stays in sight with a dock selected.
+    state().setArrangementCollapsed(false);
     open();
-    EXPECT_FALSE(state().mapHasFocus);
-    ASSERT_TRUE(host->focus(ui::Query::anchor("docks.list")));
-    settle();
-    EXPECT_TRUE(state().mapHasFocus);
-    // Another page: the flag goes with the page.
-    pageShown = false;
-    host->invalidate();
-    settle();
-    EXPECT_FALSE(state().mapHasFocus);
+    const std::unique_ptr<ui::Host> first = std::move(host);
+    open();
+    const auto buildLast = [&](ui::Host &last) {
+        last.invalidate();
+        last.layout(size);
+        app.time.runUntilIdle();
+    };
+    const auto pressDelete = [&](ui::Host &in) {
+        in.key(platform::KeyCode::deleteKey);
+        settle();
+    };
+    pressDelete(*host);
+    EXPECT_TRUE(manager->settings->dock(second)) << "nothing has the focus";
+
+    for (const auto &[focused, query] : {std::pair{"list", ui::Query::anchor("docks.list")},
+                                         std::pair{"map", ui::Query::probe("map")}}) {
+        const Uuid selected = *model().selectedDockID();
+        buildLast(*first);
+        ASSERT_TRUE(first->focus(query)) << focused;
+        buildLast(*first);
+        buildLast(*host);
+        pressDelete(*host);
+        EXPECT_TRUE(manager->settings->dock(selected)) << focused << " focused in the other";
+        pressDelete(*first);
+        EXPECT_FALSE(manager->settings->dock(selected)) << focused;
+        model().select(dock);
+        settle();
+    }
 }
 
-// A click on a row focuses the list, as a pointer's click on a list does, so that the window's
-// Delete key then removes the dock chosen.
+// A click on a row focuses the list, as a pointer's click on a list does, so that the Delete
+// key then removes the dock chosen.
 TEST_F(DocksPageTest, AClickOnARowGivesTheListTheFocusForTheDeleteKey) {
     Uuid second;
     edit([&](DockSettings &s) { second = *s.addDock(displayUUID(), DockEdge::top); });
     model().select(dock);
     open();
-    ASSERT_FALSE(state().mapHasFocus);
-    EXPECT_FALSE(state().requestRemovalOfSelection());
+    host->key(platform::KeyCode::deleteKey);
+    settle();
+    EXPECT_TRUE(manager->settings->dock(dock));
     ASSERT_TRUE(clickRow(second));
     settle();
-    EXPECT_TRUE(state().mapHasFocus);
-    EXPECT_TRUE(state().requestRemovalOfSelection());
+    host->key(platform::KeyCode::deleteKey);
     settle();
     EXPECT_FALSE(manager->settings->dock(second));
     EXPECT_TRUE(manager->settings->dock(dock));

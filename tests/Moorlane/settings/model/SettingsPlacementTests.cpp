@@ -226,10 +226,8 @@ TEST(SettingsPlacement, RemovalAsksOnlyWhenAnOwnListGoes) {
     ASSERT_TRUE(rig.messages.toast());
     EXPECT_EQ(rig.messages.toast()->text, "Removed: " + label);
 
-    // By key: only on the docks page with the map focused and no question showing.
+    // By key: only on the docks page with no question showing.
     rig.state.select(own);
-    EXPECT_FALSE(rig.state.requestRemovalOfSelection());
-    rig.state.mapHasFocus = true;
     EXPECT_TRUE(rig.state.requestRemovalOfSelection());
     ASSERT_TRUE(rig.messages.confirmation());
     EXPECT_EQ(rig.messages.confirmation()->title, "Remove this dock?");

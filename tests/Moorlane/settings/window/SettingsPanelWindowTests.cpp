@@ -53,11 +53,11 @@ TEST(SettingsPanelWindowKeys, EachKeyFindsItsCommandRowByRow) {
         {zKey, "z", ModifierFlags(Modifier::control), false, Command::none},
         {zKey, "z", none, false, Command::none},
         {2, "d", command, false, Command::none},
-        // Delete and Escape carry characters: only a held modifier keeps them from the window.
-        {KeyCode::deleteKey, "\x7f", none, false, Command::remove},
+        // Delete is the focused control's, never the window's.
+        {KeyCode::deleteKey, "\x7f", none, false, Command::none},
         {KeyCode::forwardDelete, "\xef\x9c\xa8", ModifierFlags(Modifier::function), false,
-         Command::remove},
-        {KeyCode::deleteKey, "\x7f", command, false, Command::none},
+         Command::none},
+        // Escape carries a character: only a held modifier keeps it from the window.
         {KeyCode::escape, "\x1b", none, false, Command::escape},
         {KeyCode::escape, "\x1b", ModifierFlags(Modifier::option), false, Command::none},
         {KeyCode::returnKey, "\r", none, false, Command::none},
@@ -93,7 +93,8 @@ TEST_F(SettingsPanelWindowTest, TheWindowsKeysReachTheModel) {
     key(KeyCode::deleteKey, "\x7f");
     EXPECT_FALSE(model().confirmation());
     EXPECT_TRUE(manager->settings->dock(dock));
-    state().mapHasFocus = true;
+    ASSERT_TRUE(host().focus(ui::Query::anchor("docks.list")));
+    settle();
     key(KeyCode::deleteKey, "\x7f");
     // The dock shows the shared list: it goes at once, as one undo step.
     EXPECT_FALSE(manager->settings->dock(dock));
@@ -316,7 +317,6 @@ TEST_F(SettingsPanelWindowTest, ClosuresWhoseModelIsGoneDoNothingAndAnswerFalse)
     ASSERT_TRUE(window);
     other.reset();
     EXPECT_FALSE(window->onEscape());
-    EXPECT_FALSE(window->onDelete());
     EXPECT_FALSE(window->onUndo());
     EXPECT_FALSE(window->onRedo());
     EXPECT_FALSE(window->canUndo());
