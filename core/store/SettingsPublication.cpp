@@ -206,26 +206,26 @@ class RecoveryCopyAhead {
             return;
         }
         try {
-            evaluation_ = std::async(
-                std::launch::async, [&files, url, bytes, &into, location = read.location] {
-                    const WorkApart counted;
-                    adviseHugePagesForThisThreadsHeap();
-                    try {
-                        Bytes copy = SettingsMigration::recoveryBytes(files, url);
-                        // A copy of the new bytes has their strict check's evaluation, and one
-                        // this process published has its own.
-                        if ((bytes != nullptr && sameBytes(copy, *bytes)) ||
-                            PublishedEvaluations::find(copy, location)) {
-                            return;
-                        }
-                        SettingsRead evaluated = SettingsReader::evaluateTarget(
-                            std::move(copy), location, SettingsStore::defaultTabName, std::nullopt);
-                        const auto verdict = SettingsMigration::CopyVerdict::of(evaluated);
-                        into.evaluated(std::move(*evaluated.effectiveBytes), verdict);
-                    } catch (const std::exception &) {
-                        // Read and evaluated again by the publication, which reports what fails.
+            evaluation_ = std::async(std::launch::async, [&files, url, bytes, &into,
+                                                          location = read.location] {
+                const WorkApart counted;
+                adviseHugePagesForThisThreadsHeap();
+                try {
+                    Bytes copy = SettingsMigration::recoveryBytes(files, url);
+                    // A copy of the new bytes has their strict check's evaluation, and one
+                    // this process published has its own.
+                    if ((bytes != nullptr && sameBytes(copy, *bytes)) ||
+                        PublishedEvaluations::find(copy, location)) {
+                        return;
                     }
-                });
+                    const auto verdict =
+                        SettingsMigration::CopyVerdict::of(SettingsReader::evaluateTargetOutcome(
+                            copy, location, SettingsStore::defaultTabName));
+                    into.evaluated(std::move(copy), verdict);
+                } catch (const std::exception &) {
+                    // Read and evaluated again by the publication, which reports what fails.
+                }
+            });
         } catch (const std::system_error &) {
             // No thread to be had: the publication evaluates the copy itself.
         }
@@ -443,8 +443,9 @@ class Publication {
                         if (auto kept = PublishedEvaluations::find(bytes, location)) {
                             return *kept;
                         }
-                        return SettingsMigration::CopyVerdict::of(SettingsReader::evaluateTarget(
-                            bytes, location, SettingsStore::defaultTabName, std::nullopt));
+                        return SettingsMigration::CopyVerdict::of(
+                            SettingsReader::evaluateTargetOutcome(bytes, location,
+                                                                  SettingsStore::defaultTabName));
                     },
                     services_.clock.wall(), io_.stagedAhead);
                 recoveryCopyRefreshed_ = true;

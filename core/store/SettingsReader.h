@@ -72,6 +72,11 @@ class SettingsReader {
     static SettingsRead evaluateTargetView(std::span<const std::uint8_t> bytes,
                                            const SettingsLocation &location,
                                            std::string_view defaultTabName);
+    // The same for its outcome and settings only: whether the document is stored as read is not
+    // asked (storedAsRead stays false, no measure), which spares a comparison of every byte.
+    static SettingsRead evaluateTargetOutcome(std::span<const std::uint8_t> bytes,
+                                              const SettingsLocation &location,
+                                              std::string_view defaultTabName);
     // Evaluates bytes of the older file `source` of the location.
     static SettingsRead evaluateLegacy(Bytes bytes, const Url &source,
                                        const SettingsLocation &location,

@@ -77,9 +77,11 @@ using Examined = SettingsDocumentReader::Examined;
 constexpr std::size_t twoThreadsFrom = 256 * 1024;
 
 // The current file's bytes, classified by their header; the caller adds the bytes themselves.
+// `compared`: whether the document's encoding is compared with the bytes, for storedAsRead and
+// the measure; a caller that wants only the outcome and the settings is spared the comparison.
 SettingsRead targetRead(Examined examined, std::span<const std::uint8_t> bytes,
                         const SettingsLocation &location, std::string_view defaultTabName,
-                        std::optional<SettingsTargetBinding> binding) {
+                        std::optional<SettingsTargetBinding> binding, bool compared = true) {
     const SettingsReader::Header &top = examined.header;
     const std::string prefix = std::string(currentFile) + pathOf(location.effectiveURL);
     SettingsRead read{location, SettingsRead::Outcome::ready()};
@@ -138,7 +140,8 @@ SettingsRead targetRead(Examined examined, std::span<const std::uint8_t> bytes,
             writable && bytes.size() >= twoThreadsFrom, [&] { decoded.settings.validateTabs(); },
             [&] {
                 if (writable) {
-                    proof = proveWritable(decoded.settings, bytes);
+                    proof = compared ? proveWritable(decoded.settings, bytes)
+                                     : proveWritable(decoded.settings);
                 }
             });
     } catch (const std::exception &error) {
@@ -249,6 +252,13 @@ SettingsRead SettingsReader::evaluateTargetView(std::span<const std::uint8_t> by
                                                 std::string_view defaultTabName) {
     return targetRead(SettingsDocumentReader::examine(bytes), bytes, location, defaultTabName,
                       std::nullopt);
+}
+
+SettingsRead SettingsReader::evaluateTargetOutcome(std::span<const std::uint8_t> bytes,
+                                                   const SettingsLocation &location,
+                                                   std::string_view defaultTabName) {
+    return targetRead(SettingsDocumentReader::examine(bytes), bytes, location, defaultTabName,
+                      std::nullopt, false);
 }
 
 SettingsRead SettingsReader::evaluateLegacy(Bytes bytes, const Url &source,

@@ -46,8 +46,8 @@ std::optional<Bytes> recoveryCopyCandidate(platform::Files &files, const Setting
         // Absent, not strictly readable, or replaced while read.
         return std::nullopt;
     }
-    const SettingsRead evaluated = SettingsReader::evaluateTarget(
-        copy, read.location, SettingsStore::defaultTabName, std::nullopt);
+    const SettingsRead evaluated =
+        SettingsReader::evaluateTargetOutcome(copy, read.location, SettingsStore::defaultTabName);
     switch (evaluated.outcome.kind()) {
     case OutcomeKind::ready:
         return copy;

@@ -192,6 +192,37 @@ TEST_F(SettingsPublicationTest, ARecoveryCopyIsJudgedByItsExactBytes) {
               later);
 }
 
+// A recovery copy's verdict comes from an evaluation that does not compare the document's
+// encoding with its bytes: it gives the whole evaluation's outcome and settings for every kind
+// of file, and never claims a document stored as read.
+TEST_F(SettingsPublicationTest, TheOutcomeOfBytesIsTheWholeEvaluationsWithoutTheComparison) {
+    const std::string stored = encoded(document(48));
+    const std::string texts[] = {
+        stored,
+        nlohmann::json::parse(stored).dump(), // the same document, written compactly
+        withMember(stored, "schemaVersion", 4),
+        withMember(stored, "iconSize", "large"),
+        R"({"schema":"other","iconSize":48})",
+        "[1,2]",
+    };
+    for (const std::string &text : texts) {
+        SCOPED_TRACE(text.substr(0, 60));
+        const SettingsRead whole =
+            SettingsReader::evaluateTarget(bytesOf(text), location, "General", std::nullopt);
+        const SettingsRead outcome =
+            SettingsReader::evaluateTargetOutcome(bytesOf(text), location, "General");
+        EXPECT_EQ(outcome.outcome, whole.outcome);
+        EXPECT_EQ(outcome.settings, whole.settings);
+        EXPECT_FALSE(outcome.storedAsRead);
+        const auto verdict = SettingsMigration::CopyVerdict::of(outcome);
+        const auto expected = SettingsMigration::CopyVerdict::of(whole);
+        EXPECT_EQ(verdict.copyable, expected.copyable);
+        EXPECT_EQ(verdict.documentID, expected.documentID);
+    }
+    EXPECT_TRUE(SettingsReader::evaluateTarget(bytesOf(stored), location, "General", std::nullopt)
+                    .storedAsRead);
+}
+
 TEST_F(SettingsPublicationTest, CommittingTheBytesAlreadyThereTouchesNothing) {
     const std::string bytes = encoded(document());
     writeCurrent(bytes);
