@@ -16,6 +16,7 @@
 #include "QuilletUI/SettingsForm.h"
 #include "QuilletUI/SettingsJump.h"
 #include "QuilletUI/SettingsMetrics.h"
+#include "platform/runtime/Sync.h"
 
 #include <algorithm>
 #include <cmath>
@@ -117,18 +118,16 @@ ui::Node dockList(const std::shared_ptr<SettingsModel> &model, ui::FocusState<Do
                 live->state().announceSelection(*dock);
             }
         }};
-    ui::Node list = ui::list(std::move(selection), std::move(rows))
-                        .listStyle(ui::ListStyle::sidebar)
-                        .scrollContentBackground(false)
-                        .accessibilityLabel(StringTables::lookup("Docks"))
-                        .focused(focus, DocksFocus::list)
-                        // Heard only while the list has the focus, in the window it is shown in.
-                        .onDeleteCommand([weak] {
-                            if (const auto live = weak.lock()) {
-                                live->state().requestRemovalOfSelection();
-                            }
-                        })
-                        .anchor("docks.list");
+    ui::Node list =
+        ui::list(std::move(selection), std::move(rows))
+            .listStyle(ui::ListStyle::sidebar)
+            .scrollContentBackground(false)
+            .accessibilityLabel(StringTables::lookup("Docks"))
+            .focused(focus, DocksFocus::list)
+            // Heard only while the list has the focus, in the window it is shown in.
+            .onDeleteCommand(platform::weakly(
+                weak, [](SettingsModel &live) { live.state().requestRemovalOfSelection(); }))
+            .anchor("docks.list");
     // A dock added (on the map, by "Add Dock") is selected: its row comes into view.
     return ui::scrollReader([list = std::move(list), ids = std::move(ids),
                              weak](ui::ScrollProxy proxy) {

@@ -17,6 +17,7 @@
 #include "platform/graphics/Symbols.h"
 #include "platform/input/Cursors.h"
 #include "platform/input/Menus.h"
+#include "platform/runtime/Sync.h"
 
 #include <algorithm>
 #include <cmath>
@@ -912,11 +913,9 @@ ui::Node ArrangementMapView::body() const {
                                    moveSelection(live->state(), *scene,
                                                  directions[static_cast<int>(direction)]);
                                })
-                               .onDeleteCommand([weak] {
-                                   if (const auto live = weak.lock()) {
-                                       live->state().requestRemovalOfSelection();
-                                   }
-                               })
+                               .onDeleteCommand(platform::weakly(weak, [](SettingsModel &live) {
+                                   live.state().requestRemovalOfSelection();
+                               }))
                                .gesture(std::move(gesture))
                                .onContinuousHover([=](std::optional<Point> at) mutable {
                                    const MapInteraction::Hover now =
