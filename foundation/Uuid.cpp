@@ -70,7 +70,24 @@ void fillRandom(Uuid::ByteArray &bytes) {
     throw std::system_error(error, std::generic_category(), "no secure random bytes for a UUID");
 }
 
-constexpr bool isHyphenOffset(std::size_t i) { return i == 8 || i == 13 || i == 18 || i == 23; }
+constexpr std::array<std::size_t, 4> hyphensAt = {8, 13, 18, 23};
+constexpr bool isHyphenOffset(std::size_t i) {
+    return std::ranges::find(hyphensAt, i) != hyphensAt.end();
+}
+
+// Where each byte's two digits begin in the text, around the hyphens.
+constexpr std::array<std::uint8_t, 16> digitsAt = [] {
+    std::array<std::uint8_t, 16> at{};
+    std::size_t next = 0;
+    for (std::uint8_t &begins : at) {
+        next += isHyphenOffset(next) ? 1 : 0;
+        begins = static_cast<std::uint8_t>(next);
+        next += 2;
+    }
+    return at;
+}();
+
+static_assert(digitsAt.front() == 0 && digitsAt.back() == Uuid::textLength - 2);
 
 // Each byte's value as a hexadecimal digit, or notADigit.
 constexpr std::uint8_t notADigit = 0x10;
@@ -131,13 +148,14 @@ Uuid Uuid::hashed(std::string_view text) {
 }
 
 std::optional<Uuid> Uuid::parse(std::string_view text) {
-    if (text.size() != 36 || text[8] != '-' || text[13] != '-' || text[18] != '-' ||
-        text[23] != '-') {
+    if (text.size() != textLength) {
         return std::nullopt;
     }
-    // Where each byte's two digits begin, around the hyphens.
-    static constexpr std::array<std::uint8_t, 16> digitsAt = {0,  2,  4,  6,  9,  11, 14, 16,
-                                                              19, 21, 24, 26, 28, 30, 32, 34};
+    for (const std::size_t at : hyphensAt) {
+        if (text[at] != '-') {
+            return std::nullopt;
+        }
+    }
     ByteArray bytes;
     // Every digit is looked up and the lookups checked once at the end: a branch on whether a
     // random digit is a letter would be mispredicted about every other time.
