@@ -249,41 +249,71 @@ Url targetOf(const platform::Files &files, const SettingsRead &read) {
 }
 
 // Writing and syncing a near-limit document's files is mostly waiting on the disk, and the new
-// bytes' strict check is none: the files the publication will write (the recovery copy when it
-// changes, the new file) and the caller's own work before the lock are done on a thread of
-// their own meanwhile. The strict check touches no file, so the two never share a file call.
+// bytes' encoding and strict check are none: the files the publication will write (the recovery
+// copy when it changes, the new file) and the caller's own work before the lock are done on a
+// thread of their own meanwhile. The recovery copy holds the bytes read, so it is written while
+// the new bytes are still being encoded; the rest once they are handed over (`write`). The
+// encoding and the strict check touch no file, so the two never share a file call.
 class StagingAhead {
   public:
-    StagingAhead(platform::Files &files, const SettingsRead &read, const Bytes &bytes,
-                 bool refreshesCopy, const SettingsMigration::IO &io,
-                 SettingsMigration::StagedAhead &into) {
+    StagingAhead(platform::Files &files, const SettingsRead &read, bool refreshesCopy,
+                 const SettingsMigration::IO &io, SettingsMigration::StagedAhead &into)
+        : io_(io), into_(into) {
         // A file that is not there yet is created small, in a folder the publication may have
         // to make first.
         const bool replaces = read.targetBinding && read.effectiveBytes;
         try {
-            work_ = std::async(
-                std::launch::async, [&files, &read, &bytes, replaces, refreshesCopy, &io, &into] {
-                    if (replaces && refreshesCopy) {
-                        into.stage(files, SettingsMigration::recoveryCopyURL(*read.targetBinding),
-                                   *read.effectiveBytes);
-                    }
-                    if (replaces) {
-                        into.stage(files, targetOf(files, read), bytes);
-                    }
-                    const Sha256::Digest &digest = into.digest(bytes);
-                    if (io.aheadOfTheLock) {
-                        io.aheadOfTheLock(digest);
-                    }
-                });
+            std::future<const Bytes *> handed = bytes_.get_future();
+            work_ = std::async(std::launch::async, [&files, &read, replaces, refreshesCopy, &io,
+                                                    &into, handed = std::move(handed)]() mutable {
+                if (replaces && refreshesCopy) {
+                    into.stage(files, SettingsMigration::recoveryCopyURL(*read.targetBinding),
+                               *read.effectiveBytes);
+                }
+                const Bytes *bytes = handed.get();
+                if (bytes == nullptr) {
+                    return;
+                }
+                if (replaces) {
+                    into.stage(files, targetOf(files, read), *bytes);
+                }
+                const Sha256::Digest &digest = into.digest(*bytes);
+                if (io.aheadOfTheLock) {
+                    io.aheadOfTheLock(digest);
+                }
+            });
         } catch (const std::system_error &) {
             // No thread to be had: everything is written under the lock.
-            if (io.aheadOfTheLock) {
-                io.aheadOfTheLock(into.digest(bytes));
-            }
         }
     }
 
+    // The new bytes, which live until the publication ends.
+    void write(const Bytes &bytes) {
+        handedOver_ = true;
+        if (work_.valid()) {
+            bytes_.set_value(&bytes);
+        } else if (io_.aheadOfTheLock) {
+            io_.aheadOfTheLock(into_.digest(bytes));
+        }
+    }
+
+    // A commit whose encoding failed stages nothing more; the thread ends before the bytes it
+    // was given are gone.
+    ~StagingAhead() {
+        if (!handedOver_ && work_.valid()) {
+            bytes_.set_value(nullptr);
+        }
+    }
+
+    StagingAhead(const StagingAhead &) = delete;
+    StagingAhead &operator=(const StagingAhead &) = delete;
+
   private:
+    const SettingsMigration::IO &io_;
+    SettingsMigration::StagedAhead &into_;
+    std::promise<const Bytes *> bytes_;
+    bool handedOver_ = false;
+    // Declared last: destroyed first, it waits for the thread (a future of std::async does).
     std::future<void> work_;
 };
 
@@ -622,11 +652,11 @@ SettingsRead committed(const SettingsFileLock::Services &services, const Setting
     std::optional<SettingsRead> checked;
     {
         const RecoveryCopyAhead evaluation(services.files, read, known, staged);
+        StagingAhead writing(services.files, read, evaluation.refreshed(), io, staged);
         if (bytes == nullptr) {
             bytes = &encode();
         }
-        const StagingAhead writing(services.files, read, *bytes, evaluation.refreshed(), io,
-                                   staged);
+        writing.write(*bytes);
         checked.emplace(strictlyChecked(*bytes, read.location));
     }
     return SettingsMigration::publish(services, read, *bytes, timeout, publishing,
