@@ -122,7 +122,9 @@ class SettingsMigration {
         std::function<void()> didPublish;
         // Whether the read given back holds the settings written. A caller that takes only its
         // bytes lets the publication free them once the new bytes are checked, before the
-        // recovery copy, the new file and its read back add to the memory in use.
+        // recovery copy, the new file and its read back add to the memory in use, and spares
+        // the check the comparison of their encoding with the bytes (that read has neither
+        // storedAsRead nor a measure).
         bool keepsWrittenSettings;
         // A commit's own work before the lock, on the thread that stages the new file while the
         // new bytes are checked (a control call stages its history state there), given the

@@ -77,13 +77,19 @@ std::vector<std::string> topLevelKeys(std::span<const std::uint8_t> bytes, bool 
 
 // checkStrictly, giving the evaluation of the bytes it made: the read of a
 // file that holds them at that location, without a binding, and without a copy
-// of the bytes, which the caller holds (effectiveBytes is empty).
-SettingsRead strictlyChecked(const Bytes &bytes, const SettingsLocation &location) {
+// of the bytes, which the caller holds (effectiveBytes is empty). `kept`: whether
+// the caller keeps the settings of that read, for which the document's encoding
+// is compared with the bytes (storedAsRead, the measure); a caller that takes
+// only the bytes is spared the comparison, the verdict being the same.
+SettingsRead strictlyChecked(const Bytes &bytes, const SettingsLocation &location,
+                             bool kept = true) {
     if (bytes.size() > static_cast<std::size_t>(SettingsStore::maxFileSize)) {
         throw StoreError::tooLarge(static_cast<std::int64_t>(bytes.size()));
     }
     SettingsRead read =
-        SettingsReader::evaluateTargetView(bytes, location, SettingsStore::defaultTabName);
+        kept
+            ? SettingsReader::evaluateTargetView(bytes, location, SettingsStore::defaultTabName)
+            : SettingsReader::evaluateTargetOutcome(bytes, location, SettingsStore::defaultTabName);
     const auto refused = [&] {
         return "Nothing was written to " + location.effectiveURL.filePath() +
                "; the new content does not read back as valid settings";
@@ -657,7 +663,7 @@ SettingsRead committed(const SettingsFileLock::Services &services, const Setting
             bytes = &encode();
         }
         writing.write(*bytes);
-        checked.emplace(strictlyChecked(*bytes, read.location));
+        checked.emplace(strictlyChecked(*bytes, read.location, io.keepsWrittenSettings));
     }
     return SettingsMigration::publish(services, read, *bytes, timeout, publishing,
                                       SettingsMigration::WhenTargetAppeared::reportConflict, false,

@@ -538,14 +538,35 @@ TEST_F(SettingsPublicationTest, NewBytesAreCheckedStrictly) {
                   c.expected);
     }
 
-    // A commit of such bytes writes nothing.
+    // A commit of such bytes writes nothing, whether its caller keeps the settings written or
+    // takes only the bytes (whose check skips the comparison of the encoding).
     writeCurrent(valid);
     const SettingsRead read = readNow();
-    EXPECT_EQ(outcomeOf([&] {
-                  SettingsMigration::commitBytes(services, bytesOf("{}"), read, 0);
-              }).rfind(prefix, 0),
-              0u);
-    EXPECT_EQ(namesInFolder(), std::vector<std::string>{"settings.tabs-v4.json"});
+    for (const bool kept : {true, false}) {
+        SCOPED_TRACE(kept);
+        SettingsMigration::IO io;
+        io.keepsWrittenSettings = kept;
+        for (const std::string &bytes : {std::string("{}"), withMember(valid, "schemaVersion", 4),
+                                         withMember(valid, "iconSize", "large")}) {
+            EXPECT_EQ(outcomeOf([&] {
+                          SettingsMigration::commitBytes(services, bytesOf(bytes), read, 0, io);
+                      }).rfind(prefix, 0),
+                      0u);
+        }
+        EXPECT_EQ(namesInFolder(), std::vector<std::string>{"settings.tabs-v4.json"});
+        EXPECT_EQ(contentsOf(settingsFile), valid);
+    }
+
+    // Taken only for its bytes, the read of a commit is the file's, without its settings.
+    SettingsMigration::IO bytesOnly;
+    bytesOnly.keepsWrittenSettings = false;
+    const std::string next = encoded(document(64));
+    const SettingsRead written =
+        SettingsMigration::commitBytes(services, bytesOf(next), read, 0, bytesOnly);
+    EXPECT_EQ(written.outcome.kind(), Kind::ready);
+    EXPECT_EQ(written.effectiveBytes, bytesOf(next));
+    EXPECT_FALSE(written.settings);
+    EXPECT_EQ(contentsOf(settingsFile), next);
 }
 
 TEST_F(SettingsPublicationTest, AdoptionWritesOnlyIntoALocationWithoutSettings) {
