@@ -13,7 +13,9 @@
 #include "core/store/SettingsStore.h"
 
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
 #include <nlohmann/json.hpp>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -50,10 +52,17 @@ std::string readFile(const std::string &path) {
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
+// Flushed to disk as well: the restore is outside the timing, and left to the system, writing it
+// back would fall into the timed call after it, whose own flushes wait for it.
 void writeFile(const std::string &path, const std::string &bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << bytes;
-    bench::check(static_cast<bool>(out), "write");
+    {
+        std::ofstream out(path, std::ios::binary | std::ios::trunc);
+        out << bytes;
+        bench::check(static_cast<bool>(out), "write");
+    }
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    bench::check(fd >= 0 && ::fsync(fd) == 0, "fsync");
+    ::close(fd);
 }
 
 struct Home {
