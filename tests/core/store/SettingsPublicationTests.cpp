@@ -235,6 +235,24 @@ TEST_F(SettingsPublicationTest, CommittingTheBytesAlreadyThereTouchesNothing) {
     EXPECT_EQ(namesInFolder(), std::vector<std::string>{"settings.tabs-v4.json"});
 }
 
+// The recovery copy is written ahead while the new bytes are encoded: an encoding that fails
+// leaves neither that copy nor anything else behind, and the file as it was.
+TEST_F(SettingsPublicationTest, AnEncodingThatFailsLeavesNoFileWrittenAhead) {
+    const std::string bytes = encoded(document());
+    writeCurrent(bytes);
+    const SettingsRead read = readNow();
+    bool encoding = false;
+    EXPECT_THROW(SettingsMigration::commitEncoding(services, read, 0,
+                                                   [&]() -> const Bytes & {
+                                                       encoding = true;
+                                                       throw std::runtime_error("no encoding");
+                                                   }),
+                 std::runtime_error);
+    EXPECT_TRUE(encoding);
+    EXPECT_EQ(namesInFolder(), std::vector<std::string>{"settings.tabs-v4.json"});
+    EXPECT_EQ(contentsOf(settingsFile), bytes);
+}
+
 TEST_F(SettingsPublicationTest, ACommitThatAddsATopLevelKeyKeepsTheOriginalFirst) {
     const std::string original = encoded(document());
     writeCurrent(original);
