@@ -156,11 +156,23 @@ class RadozovExamples : public RadozovCommand {
   public:
     // A new user's home: no desktop description, no application of their own.
     void SetUp() override { temp.folder("home"); }
+    void TearDown() override { closeHome(); }
 
-    // A new user's home has their Downloads folder, which examples name.
-    void freshHome() const {
+    // A new user's home has their Downloads folder, which examples name. The examples run in it,
+    // as in a shell opened there: a file an example names without a folder is written there
+    // and goes with the home, not into the folder the tests run in.
+    void freshHome() {
+        closeHome();
         std::filesystem::remove_all(home());
         std::filesystem::create_directories(home() / "Downloads");
+        startsIn = open(home().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        EXPECT_GE(startsIn, 0) << home();
+    }
+    void closeHome() {
+        if (startsIn >= 0) {
+            close(startsIn);
+            startsIn = -1;
+        }
     }
 
     static std::vector<std::string> command(const std::string &line) {
@@ -173,7 +185,7 @@ class RadozovExamples : public RadozovCommand {
     }
 
     // Runs each example on a fresh home after its setup; gives each line's exit status.
-    std::map<std::string, int> runAll(const std::set<Example> &examples) const {
+    std::map<std::string, int> runAll(const std::set<Example> &examples) {
         std::map<std::string, int> statuses;
         for (const Example &example : examples) {
             SCOPED_TRACE(example.line);
