@@ -30,6 +30,7 @@
 #include "core/settings/DisplayArrangements.h"
 #include "core/settings/DisplayDeviceIdentity.h"
 #include "core/settings/DockPreset.h"
+#include "core/settings/PresetList.h"
 #include "core/settings/PresetSwitching.h"
 #include "core/settings/SettingsEncoding.h"
 #include "foundation/Coding.h"
@@ -539,7 +540,7 @@ class DockSettings {
     // Never top.
     std::optional<DockEdge> systemDockEdgeChoice;
     PresetSwitching presetSwitching = PresetSwitching::manual;
-    std::vector<DockPreset> presets;
+    PresetList presets;
     bool didInitialImport = false;
     bool didOnboard = false;
 

@@ -93,7 +93,7 @@ class OptionReader {
     void operator()(std::string_view, std::map<std::string, std::string> &) const {}
     void operator()(std::string_view, std::map<std::string, DisplayDeviceIdentity> &) const {}
     void operator()(std::string_view, DisplayArrangements &) const {}
-    void operator()(std::string_view, std::vector<DockPreset> &) const {}
+    void operator()(std::string_view, PresetList &) const {}
 
   private:
     template <class T> void strictly(std::string_view key, T &field) const {
@@ -431,6 +431,8 @@ DockSettings DockSettings::decode(const Decoder &decoder) {
             inRange.normalizeOptions();
             preset.content = PresetContent::capturing(std::move(inRange));
         }
+        // The loop's references are gone: copies of the document share the presets.
+        settings.presets.settle();
     } else {
         if (!context) {
             settings.normalizeLegacyPresets();

@@ -87,8 +87,15 @@ const DockPreset *DockSettings::presetIn(std::int64_t slot) const {
     return nullptr;
 }
 
+// Through the list's own changing access: a pointer into a list that another copy shares would
+// change that copy too.
 DockPreset *DockSettings::presetIn(std::int64_t slot) {
-    return const_cast<DockPreset *>(std::as_const(*this).presetIn(slot));
+    for (DockPreset &preset : presets) {
+        if (preset.slot == slot) {
+            return &preset;
+        }
+    }
+    return nullptr;
 }
 
 std::optional<DockPreset> DockSettings::preset(std::int64_t slot) const {
