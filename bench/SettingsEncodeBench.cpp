@@ -3,6 +3,7 @@
 // writing alone, and the validation alone, against a bare nlohmann dump of the same value, a tree
 // built beforehand. "xBare" is the time of ours divided by the bare dump's. The sized runs show
 // that encoding grows linearly with the document.
+// "settingsEncodeAfterAnEdit" is the encoding of an edit that left the presets alone.
 #include "bench/BenchDocuments.h"
 
 #include <benchmark/benchmark.h>
@@ -26,6 +27,32 @@ void settingsEncode(benchmark::State &state) {
     state.counters["xBare"] = ours / bare;
     state.counters["MiB"] = static_cast<double>(bytes) / (1024.0 * 1024.0);
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes));
+}
+
+// An edit of the shared list encoded with the presets taken as the file read holds them, which
+// the copy edited still shares, against encoding the whole document again. "xWhole" is its time
+// divided by the whole encoding's.
+void settingsEncodeAfterAnEdit(benchmark::State &state) {
+    // As read from a file: nothing holds a way to change its presets.
+    DockSettings read = bench::nearLimitDocument();
+    read.presets.settle();
+    const Bytes bytes = SettingsStore::encode(read);
+    const std::optional<WrittenPresets> written = SettingsEncoding::writtenPresets(read, bytes);
+    DockSettings changed = read;
+    changed.sharedTabs.tabs.back().layout.items.pop_back();
+    if (!written || !changed.presets.sharesWith(read.presets) ||
+        SettingsEncoding::encode(changed, *written) != SettingsStore::encode(changed)) {
+        state.SkipWithError("the presets as written do not give the whole encoding's bytes");
+        return;
+    }
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(SettingsEncoding::encode(changed, *written));
+    }
+    const double taken = bench::secondsPerRun(
+        5, [&] { benchmark::DoNotOptimize(SettingsEncoding::encode(changed, *written)); });
+    const double whole =
+        bench::secondsPerRun(5, [&] { benchmark::DoNotOptimize(SettingsStore::encode(changed)); });
+    state.counters["xWhole"] = taken / whole;
 }
 
 // The document's own encoding and writing, without the store's steps and checks.
@@ -71,6 +98,7 @@ void settingsEncodeBySize(benchmark::State &state) {
 }
 
 BENCHMARK(settingsEncode)->Unit(benchmark::kMillisecond);
+BENCHMARK(settingsEncodeAfterAnEdit)->Unit(benchmark::kMillisecond);
 BENCHMARK(settingsWrite)->Unit(benchmark::kMillisecond);
 BENCHMARK(settingsValidate)->Unit(benchmark::kMillisecond);
 BENCHMARK(settingsBareDump)->Unit(benchmark::kMillisecond);

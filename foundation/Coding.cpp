@@ -650,6 +650,19 @@ void Encoder::stringValue(std::string_view value) {
     text.append(value);
 }
 
+void Encoder::writtenValue(std::string_view text, std::size_t indent) {
+    std::string &written = tree_->text;
+    if (text.size() > std::numeric_limits<std::uint32_t>::max() - written.size() ||
+        indent > std::numeric_limits<std::uint16_t>::max()) {
+        throw invalidValue("the document is too large to encode");
+    }
+    reset(Entry::Kind::written);
+    value_.span = {static_cast<std::uint32_t>(written.size()),
+                   static_cast<std::uint32_t>(text.size())};
+    value_.writtenIndent = static_cast<std::uint16_t>(indent);
+    written.append(text);
+}
+
 nlohmann::json Encoder::take() {
     const bool wasFinished = finished_;
     const Entry entry = finish();

@@ -280,6 +280,10 @@ class Encoder {
     void uint64Value(std::uint64_t value);
     void doubleValue(double value);     // refuses NaN and infinities
     void stringValue(std::string_view); // refuses text that is not valid UTF-8
+    // This value as `text`, which must be exactly what the document writer (EncodedDocument.h)
+    // gave for it `indent` spaces in: a value encoded and written before, taken as it was
+    // written instead of encoded again. Written elsewhere, its lines move with the value.
+    void writtenValue(std::string_view text, std::size_t indent);
 
     // The value written so far as JSON; the encoder is left holding null.
     nlohmann::json take();

@@ -26,6 +26,10 @@ struct Counter {
         lineBreaks += c == '\n' ? 1 : 0;
     }
     void spaces(std::size_t count) { size += count; }
+    void putWritten(std::string_view text) {
+        size += text.size();
+        lineBreaks += static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
+    }
 };
 
 // A document is mostly short names and values, each on a line of its own behind its
@@ -56,6 +60,10 @@ struct Filler {
         next += n;
     }
     void put(char c) { *next++ = c; }
+    void putWritten(std::string_view text) {
+        std::memcpy(next, text.data(), text.size());
+        next += text.size();
+    }
     void spaces(std::size_t count) {
         if (count <= slack) {
             // Whole words of spaces, the last one overwritten in part by what follows.
@@ -128,6 +136,26 @@ template <class Out> void putText(Out &out, std::string_view text, bool escaped)
     out.put('"');
 }
 
+// A value's text as this writer wrote it `from` spaces in, written `to` spaces in: as it is, or
+// with every line after the first moved by the difference.
+template <class Out>
+void putWritten(Out &out, std::string_view text, std::size_t from, std::size_t to) {
+    if (from == to) {
+        out.putWritten(text);
+        return;
+    }
+    std::size_t line = text.find('\n');
+    out.put(text.substr(0, line));
+    while (line != std::string_view::npos) {
+        const std::size_t next = text.find('\n', line + 1);
+        const std::string_view rest = text.substr(line + 1, next - line - 1);
+        out.put('\n');
+        out.spaces(to);
+        out.put(rest.substr(std::min(from, rest.find_first_not_of(' '))));
+        line = next;
+    }
+}
+
 // The layout of the JSON library's pretty printer with an indent of two: a non-empty container
 // opens its line, puts each member on a line of its own one level deeper, and closes on a line
 // at its own level.
@@ -158,6 +186,9 @@ void putValue(const EncodedTree &tree, Out &out, const EncodedEntry &entry, std:
         return;
     case Kind::string:
         putText(out, tree.textOf(entry.span), entry.textEscaped);
+        return;
+    case Kind::written:
+        putWritten(out, tree.textOf(entry.span), entry.writtenIndent, indent);
         return;
     case Kind::object:
     case Kind::array:
@@ -205,6 +236,8 @@ nlohmann::json toJson(const EncodedTree &tree, const EncodedEntry &entry) {
         return entry.floating;
     case Kind::string:
         return std::string(tree.textOf(entry.span));
+    case Kind::written:
+        return nlohmann::json::parse(tree.textOf(entry.span));
     case Kind::object:
     case Kind::array:
         break;
@@ -293,6 +326,11 @@ class Comparer {
         counter_.put(c);
         room(1);
         filler_.put(c);
+    }
+    void putWritten(std::string_view text) {
+        counter_.putWritten(text);
+        flush();
+        compare(text);
     }
     void spaces(std::size_t count) {
         counter_.spaces(count);

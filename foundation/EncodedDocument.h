@@ -41,7 +41,10 @@ struct EncodedEntry {
         floating,
         string,
         object,
-        array
+        array,
+        // A value given as the text this writer gives for it (`span` in `text`), written as it
+        // is: `writtenIndent` is the indentation it was written at.
+        written
     };
     // A run in the tree: a text's bytes in `text`, or a container's members in `closed`.
     struct Span {
@@ -54,6 +57,7 @@ struct EncodedEntry {
     // Set when the text holds a character JSON escapes; most texts are copied as they are.
     bool keyEscaped = false;
     bool textEscaped = false;
+    std::uint16_t writtenIndent = 0;
     union {
         bool boolean;
         std::int64_t integer;

@@ -7,6 +7,7 @@
 #include "control/foundation/TextFold.h"
 #include "control/store/EnvironmentSnapshot.h"
 #include "control/store/SettingsHistory.h"
+#include "core/settings/SettingsEncoding.h"
 #include "core/store/SettingsMigration.h"
 #include "core/store/SettingsStore.h"
 #include "core/store/StorePaths.h"
@@ -307,7 +308,15 @@ ControlResult ControlSession::commitAndRecord(Call &call, const ControlStore::Sn
             services, snapshot.read, lockTimeout,
             [&]() -> const Bytes & {
                 try {
-                    encoded = SettingsStore::encode(changed);
+                    // A file that is exactly what its settings encode to holds the presets'
+                    // text, which an edit that left them alone takes as it is.
+                    const SettingsRead &read = snapshot.read;
+                    const std::optional<WrittenPresets> written =
+                        read.storedAsRead && read.settings && snapshot.bytes()
+                            ? SettingsEncoding::writtenPresets(*read.settings, *snapshot.bytes())
+                            : std::nullopt;
+                    encoded = written ? SettingsEncoding::encode(changed, *written)
+                                      : SettingsStore::encode(changed);
                 } catch (...) {
                     throw ControlStore::controlError(std::current_exception());
                 }

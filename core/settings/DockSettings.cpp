@@ -233,7 +233,25 @@ bool operator==(const DockSettings &a, const DockSettings &b) {
     return true;
 }
 
-void DockSettings::encode(Encoder &encoder) const {
+namespace {
+
+// A value's text as the document writer gave it, that many spaces in.
+struct WrittenText {
+    std::string_view text;
+    std::size_t indent;
+};
+
+} // namespace
+
+template <> struct Coder<WrittenText> {
+    static void encode(Encoder &encoder, const WrittenText &value) {
+        encoder.writtenValue(value.text, value.indent);
+    }
+};
+
+void DockSettings::encode(Encoder &encoder) const { encode(encoder, nullptr); }
+
+void DockSettings::encode(Encoder &encoder, const WrittenPresets *written) const {
     encoder.encode("schema", schema);
     encoder.encode("schemaVersion", schemaVersion);
     encoder.encode("documentID", documentID);
@@ -266,7 +284,13 @@ void DockSettings::encode(Encoder &encoder) const {
     encoder.encodeIfPresent("pinSystemDockDisplayUUID", pinSystemDockDisplayUUID);
     encoder.encodeIfPresent("systemDockEdgeChoice", systemDockEdgeChoice);
     encoder.encode("presetSwitching", presetSwitching);
-    encoder.encode("presets", presets);
+    if (written != nullptr && written->presets != nullptr &&
+        presets.sharesWith(*written->presets)) {
+        // A top-level member's value is written two spaces in.
+        encoder.encode("presets", WrittenText{written->text, 2});
+    } else {
+        encoder.encode("presets", presets);
+    }
     encoder.encode("didInitialImport", didInitialImport);
     encoder.encode("didOnboard", didOnboard);
 }

@@ -602,6 +602,9 @@ class DockSettings {
     // written with the document's icon size and magnification as older readers' defaults. The
     // settings store sorts keys and pretty-prints.
     void encode(Encoder &encoder) const;
+    // The same, taking `written`'s text for presets that are still the list it was written
+    // from.
+    void encode(Encoder &encoder, const WrittenPresets *written) const;
 
   private:
     // ---- Private: document validation ----

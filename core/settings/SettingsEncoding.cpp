@@ -47,7 +47,8 @@ struct StoredForm {
 // caller has just validated `settings` itself, so that only a prepared copy needs it. `compared`:
 // bytes to compare the encoding with, before it is measured, which the comparison does too.
 StoredForm storedForm(const DockSettings &settings, bool validated,
-                      std::optional<std::span<const std::uint8_t>> compared = std::nullopt) {
+                      std::optional<std::span<const std::uint8_t>> compared = std::nullopt,
+                      const WrittenPresets *written = nullptr) {
     std::optional<DockSettings> prepared;
     if (!SettingsEncoding::isOwnStoredForm(settings)) {
         prepared = settings;
@@ -63,7 +64,11 @@ StoredForm storedForm(const DockSettings &settings, bool validated,
                   if (prepared || !validated)
                       stored.validateTabs();
               },
-              [&] { encoded.emplace(encodeDocument(stored)); });
+              [&] {
+                  Encoder encoder;
+                  stored.encode(encoder, written);
+                  encoded.emplace(encoder.takeDocument());
+              });
     EncodedDocument document = std::move(*encoded);
     const bool same = compared && document.writes(*compared);
     const auto size = static_cast<std::int64_t>(document.textSize());
@@ -92,6 +97,34 @@ SettingsStoreError::SettingsStoreError(Kind kind, std::int64_t bytes) : kind_(ki
 
 Bytes SettingsEncoding::encode(const DockSettings &settings) {
     return storedForm(settings, false).document.bytes();
+}
+
+Bytes SettingsEncoding::encode(const DockSettings &settings, const WrittenPresets &written) {
+    return storedForm(settings, false, std::nullopt, &written).document.bytes();
+}
+
+std::optional<WrittenPresets>
+SettingsEncoding::writtenPresets(const DockSettings &settings,
+                                 std::span<const std::uint8_t> bytes) {
+    // In the encoding's own layout a top-level member starts a line two spaces in, and a list
+    // that holds anything ends on a line of its own at the same place: a text holds no line
+    // break of its own, and members further in start further in.
+    const std::string_view text(reinterpret_cast<const char *>(bytes.data()), bytes.size());
+    constexpr std::string_view member = "\n  \"presets\": ";
+    const std::size_t key = text.find(member);
+    if (key == std::string_view::npos) {
+        return std::nullopt;
+    }
+    const std::size_t start = key + member.size();
+    if (text.substr(start, 2) == "[]") {
+        return WrittenPresets{&settings.presets, text.substr(start, 2)};
+    }
+    constexpr std::string_view close = "\n  ]";
+    const std::size_t end = text.find(close, start);
+    if (text.substr(start, 1) != "[" || end == std::string_view::npos) {
+        return std::nullopt;
+    }
+    return WrittenPresets{&settings.presets, text.substr(start, end + close.size() - start)};
 }
 
 std::int64_t SettingsEncoding::encodedSize(const DockSettings &settings) {

@@ -11,12 +11,23 @@
 
 #include <cstdint>
 #include <exception>
+#include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 
 namespace moorlane {
 
 class DockSettings;
+class PresetList;
+
+// The presets of a document as a settings file holds them: `text`, the value of its top-level
+// "presets" member, is what the encoding wrote for `presets`. A document whose presets are
+// still that very list (PresetList::sharesWith) is encoded with the text as it is.
+struct WrittenPresets {
+    const PresetList *presets = nullptr;
+    std::string_view text;
+};
 
 // Why settings bytes cannot be stored or read as a settings file. Known to callers as
 // SettingsStore::StoreError.
@@ -52,6 +63,12 @@ struct SettingsEncoding {
     // result encoded pretty-printed with sorted keys. Throws the validation's error, an
     // EncodingError, or tooLarge beyond maxFileSize. The caller's value is unchanged.
     static Bytes encode(const DockSettings &settings);
+    // The same bytes, taking the presets' text from `written` while they are its list.
+    static Bytes encode(const DockSettings &settings, const WrittenPresets &written);
+    // The presets of `settings` as written in `bytes`, when the bytes are exactly what encode
+    // gives for them; nothing when no such member is found.
+    static std::optional<WrittenPresets> writtenPresets(const DockSettings &settings,
+                                                        std::span<const std::uint8_t> bytes);
     // The byte count encode would give, after the same steps and with the same errors, without
     // writing the bytes: for callers that only need to know the document can still be stored.
     static std::int64_t encodedSize(const DockSettings &settings);

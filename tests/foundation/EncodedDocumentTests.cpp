@@ -9,6 +9,9 @@
 #include <cmath>
 #include <limits>
 #include <random>
+#include <string>
+#include <string_view>
+#include <vector>
 
 namespace moorlane {
 namespace {
@@ -354,6 +357,59 @@ TEST(EncodedDocument, RefusesMemberNamesThatAreNotUtf8) {
         FAIL() << "wrote a name that is not UTF-8";
     } catch (const EncodingError &error) {
         EXPECT_EQ(renderCodingPath(error.codingPath()), "");
+    }
+}
+
+// A value as the writer wrote it two spaces in: member "a" of a document, and the element of
+// its member "b".
+struct AsWritten {
+    std::string_view text;
+};
+struct TwiceAsWritten {
+    std::string_view text;
+};
+
+} // namespace MOORLANE_UNITY_ID
+} // namespace
+
+template <> struct Coder<MOORLANE_UNITY_ID::AsWritten> {
+    static void encode(Encoder &encoder, const MOORLANE_UNITY_ID::AsWritten &value) {
+        encoder.writtenValue(value.text, 2);
+    }
+};
+
+template <> struct Coder<MOORLANE_UNITY_ID::TwiceAsWritten> {
+    static void encode(Encoder &encoder, const MOORLANE_UNITY_ID::TwiceAsWritten &value) {
+        encoder.encode("a", MOORLANE_UNITY_ID::AsWritten{value.text});
+        encoder.encode("b", std::vector<MOORLANE_UNITY_ID::AsWritten>{{value.text}});
+    }
+};
+
+namespace {
+namespace MOORLANE_UNITY_ID {
+
+// A value taken as written is the writer's own text where it was written (as "a"), and deeper
+// (in "b") with its lines moved along: counted, compared and read back as the library writes it.
+TEST(EncodedDocument, TakesAValueAsWrittenAtItsOwnDepthAndDeeper) {
+    RandomJSON random(0x5911ce);
+    std::vector<json> values{json::array(), json::object(), "line\nbreak", 7};
+    for (int n = 0; n < 150; ++n) {
+        values.push_back(random.value(4));
+    }
+    for (const json &value : values) {
+        SCOPED_TRACE(value.dump());
+        const std::string alone = json{{"a", value}}.dump(2);
+        // "{\n  \"a\": " before the value, "\n}" after it.
+        const std::string_view text = std::string_view(alone).substr(9, alone.size() - 11);
+        const json whole = {{"a", value}, {"b", json::array({value})}};
+        const std::string expected = whole.dump(2);
+        const EncodedDocument document = encodeDocument(TwiceAsWritten{text});
+        ASSERT_EQ(document.text(), expected);
+        const auto lineBreaks = static_cast<std::size_t>(std::ranges::count(expected, '\n'));
+        EXPECT_EQ(document.textSize(4), expected.size() + 4 * lineBreaks);
+        EXPECT_EQ(document.json(), whole);
+        expectCompared(encodeDocument(TwiceAsWritten{text}),
+                       Bytes(expected.begin(), expected.end()));
     }
 }
 

@@ -4,6 +4,7 @@
 
 #include "bench/BenchDocuments.h"
 #include "tests/core/settings/SettingsTestDocuments.h"
+#include "tests/foundation/BytesOf.h"
 
 #include <gtest/gtest.h>
 
@@ -19,6 +20,41 @@ nlohmann::json parsed(const Bytes &bytes) { return nlohmann::json::parse(bytes);
 
 std::int64_t size(const DockSettings &settings) {
     return static_cast<std::int64_t>(SettingsEncoding::encode(settings).size());
+}
+
+// An encoding given the presets as a file holds them takes their text while the document still
+// shares that list, and encodes them again once it changed them: the bytes are the same.
+TEST(SettingsStoreEncode, TakesThePresetsAsWrittenOnlyWhileTheyAreTheListWritten) {
+    DockSettings read = testing::everythingSet();
+    read.schema = DockSettings::schemaName;
+    read.schemaVersion = DockSettings::currentVersion;
+    read.presets = std::vector<DockPreset>{
+        DockPreset{1, "Desk", {{"DISPLAY-1"}}, PresetContent::capturing(read), {}},
+        DockPreset{2, "Home", {}, PresetContent::capturing(DockSettings()), {}}};
+    for (const bool withPresets : {true, false}) {
+        SCOPED_TRACE(withPresets ? "presets" : "none");
+        if (!withPresets) {
+            read.presets.clear();
+        }
+        const Bytes bytes = SettingsEncoding::encode(read);
+        const std::optional<WrittenPresets> written = SettingsEncoding::writtenPresets(read, bytes);
+        ASSERT_TRUE(written);
+        EXPECT_EQ(parsed(Bytes(written->text.begin(), written->text.end())),
+                  parsed(bytes)["presets"]);
+
+        DockSettings changed = read;
+        changed.iconSize = 64;
+        // An empty list is no list to share, and is encoded again.
+        EXPECT_EQ(changed.presets.sharesWith(read.presets), withPresets);
+        EXPECT_EQ(SettingsEncoding::encode(changed, *written), SettingsEncoding::encode(changed));
+        if (withPresets) {
+            changed.presets[1].name = "Travel";
+            const Bytes renamed = SettingsEncoding::encode(changed, *written);
+            EXPECT_EQ(renamed, SettingsEncoding::encode(changed));
+            EXPECT_EQ(parsed(renamed)["presets"][1]["name"], "Travel");
+        }
+    }
+    EXPECT_FALSE(SettingsEncoding::writtenPresets(read, bytesOf("{\n  \"presetz\": []\n}")));
 }
 
 TEST(SettingsStoreEncode, DropsUnreferencedAssetsOnACopy) {
