@@ -5,6 +5,7 @@
 // that encoding grows linearly with the document.
 // "settingsEncodeAfterAnEdit" is the encoding of an edit that left the presets alone.
 #include "bench/BenchDocuments.h"
+#include "core/store/SettingsReader.h"
 
 #include <benchmark/benchmark.h>
 
@@ -33,14 +34,13 @@ void settingsEncode(benchmark::State &state) {
 // the copy edited still shares, against encoding the whole document again. "xWhole" is its time
 // divided by the whole encoding's.
 void settingsEncodeAfterAnEdit(benchmark::State &state) {
-    // As read from a file: nothing holds a way to change its presets.
-    DockSettings read = bench::nearLimitDocument();
-    read.presets.settle();
-    const Bytes bytes = SettingsStore::encode(read);
-    const std::optional<WrittenPresets> written = SettingsEncoding::writtenPresets(read, bytes);
-    DockSettings changed = read;
+    const SettingsRead read =
+        SettingsReader::decode(SettingsStore::encode(bench::nearLimitDocument()),
+                               Url::fileURL("/tmp/settings.tabs-v4.json"), "General");
+    const std::optional<WrittenPresets> written = read.writtenPresets();
+    DockSettings changed = read.requireWritableSettings();
     changed.sharedTabs.tabs.back().layout.items.pop_back();
-    if (!written || !changed.presets.sharesWith(read.presets) ||
+    if (!written || !changed.presets.sharesWith(read.settings->presets) ||
         SettingsEncoding::encode(changed, *written) != SettingsStore::encode(changed)) {
         state.SkipWithError("the presets as written do not give the whole encoding's bytes");
         return;

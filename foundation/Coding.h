@@ -49,6 +49,7 @@ namespace moorlane {
 class Uuid;
 class DecodeLedger;
 class LegacyIdentityContext;
+struct WrittenPresets;
 
 // One step of a coding path: a member name, or a list position.
 struct CodingKey {
@@ -104,11 +105,14 @@ class EncodingError : public std::exception {
 };
 
 // What one decoding run carries besides the document: the collector of entries left out
-// ("Moorlane.decodeLedger") and the context of a document of an older form
-// ("Moorlane.legacyIdentityContext"). Both are owned by whoever starts the run.
+// ("Moorlane.decodeLedger"), the context of a document of an older form
+// ("Moorlane.legacyIdentityContext"), and the presets of a settings document whose parse took
+// their text as known (JsonTree::Watched), decoded from that text before. All are owned by
+// whoever starts the run.
 struct DecodeContext {
     DecodeLedger *ledger = nullptr;
     LegacyIdentityContext *legacyIdentity = nullptr;
+    const WrittenPresets *knownPresets = nullptr;
 };
 
 template <class T> struct Coder; // specialise for types that cannot carry encode/decode

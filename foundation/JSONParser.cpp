@@ -92,6 +92,7 @@ class JsonBuilder {
         return members->emplace_hint(members->end(), std::move(name), nullptr)->second;
     }
     void endObject(Json &, Object) {}
+    void watched(JsonTree::Span, bool) {}
 
     void emptyArray(Json &out) { out = Json(Json::value_t::array); }
     void endArray(Json &out, std::vector<Json> &elements) {
@@ -197,6 +198,10 @@ class JsonTreeBuilder {
     }
 
     void emptyArray(Value &out) { out = {.kind = Kind::array, .payload = tree_.elements_.size()}; }
+    void watched(JsonTree::Span span, bool known) {
+        tree_.watchedSpan_ = span;
+        tree_.tookKnown_ = known;
+    }
     void endArray(Value &out, std::vector<Value> &elements) {
         out = {.kind = Kind::array,
                .count = static_cast<std::uint32_t>(elements.size()),
@@ -220,9 +225,10 @@ template <class Builder> class Parser {
   public:
     using Value = typename Builder::Value;
 
-    Parser(Builder &builder, std::string_view text, std::size_t maxDepth)
-        : builder_(builder), p_(reinterpret_cast<const Byte *>(text.data())),
-          end_(p_ + text.size()), maxDepth_(maxDepth) {}
+    Parser(Builder &builder, std::string_view text, std::size_t maxDepth,
+           const JsonTree::Watched *watched = nullptr)
+        : builder_(builder), start_(reinterpret_cast<const Byte *>(text.data())), p_(start_),
+          end_(p_ + text.size()), maxDepth_(maxDepth), watched_(watched) {}
 
     bool document(Value &out) {
         if (end_ - p_ >= 3 && p_[0] == 0xEF && p_[1] == 0xBB && p_[2] == 0xBF) {
@@ -354,7 +360,11 @@ template <class Builder> class Parser {
             if (p_ == end_) {
                 return false;
             }
-            if (!value(builder_.member(members, name_), depth)) {
+            if (depth == 1 && watched_ != nullptr && name_ == watched_->name) {
+                if (!watchedValue(builder_.member(members, name_))) {
+                    return false;
+                }
+            } else if (!value(builder_.member(members, name_), depth)) {
                 return false;
             }
             next = after('}');
@@ -363,6 +373,26 @@ template <class Builder> class Parser {
             return false;
         }
         builder_.endObject(out, members);
+        return true;
+    }
+
+    // The watched member's value, at its first byte. A container's text ends where it closes
+    // whatever follows, so the known text found here is that value whole.
+    bool watchedValue(Value &out) {
+        const Byte *begin = p_;
+        const std::string_view known = watched_->known;
+        const bool taken = !known.empty() && (known.front() == '[' || known.front() == '{') &&
+                           static_cast<std::size_t>(end_ - p_) >= known.size() &&
+                           std::memcmp(p_, known.data(), known.size()) == 0;
+        if (taken) {
+            p_ += known.size();
+            builder_.emptyArray(out);
+        } else if (!value(out, 1)) {
+            return false;
+        }
+        builder_.watched(
+            {static_cast<std::size_t>(begin - start_), static_cast<std::size_t>(p_ - begin)},
+            taken);
         return true;
     }
 
@@ -582,9 +612,11 @@ template <class Builder> class Parser {
     }
 
     Builder &builder_;
+    const Byte *start_;
     const Byte *p_;
     const Byte *end_;
     std::size_t maxDepth_;
+    const JsonTree::Watched *watched_;
     std::vector<std::vector<Value>> gathered_;
     // The text of the string value, and the name of the member, being read.
     std::string text_;
@@ -603,12 +635,13 @@ std::optional<nlohmann::json> parseJSON(std::string_view text, std::size_t maxDe
     return value;
 }
 
-std::optional<JsonTree> parseTree(std::string_view text, std::size_t maxDepth) {
+std::optional<JsonTree> parseTree(std::string_view text, std::size_t maxDepth,
+                                  const JsonTree::Watched *watched) {
     if (text.size() >= std::size_t{1} << 31) {
         return std::nullopt;
     }
     JsonTreeBuilder builder(text.size());
-    Parser parser(builder, text, maxDepth);
+    Parser parser(builder, text, maxDepth, watched);
     JsonTree::Value root;
     if (!parser.document(root)) {
         return std::nullopt;

@@ -74,6 +74,27 @@ class JsonTree {
     }
     // The member of that name, or none.
     const Member *member(const Value &object, std::string_view name) const;
+    // Where a value lies in the text parsed: [begin, begin + length).
+    struct Span {
+        std::size_t begin = 0;
+        std::size_t length = 0;
+
+        bool operator==(const Span &) const = default;
+    };
+    // One member of the root object a parse is told to watch (parseTree): where its value lies
+    // is kept, and a value whose text is `known` is not parsed again. `known` is the text of an
+    // array or an object that a parse with the same depth limit found there before (or empty);
+    // the tree holds an empty array in its place.
+    struct Watched {
+        std::string_view name;
+        std::string_view known;
+    };
+    // Of the watched member (its last, should the name repeat): where its value lies, and
+    // whether that value was the known text, left unparsed. Nothing when the root object lacks
+    // it or no member was watched.
+    const std::optional<Span> &watchedSpan() const { return watchedSpan_; }
+    bool tookKnown() const { return tookKnown_; }
+
     // The bit of Value::leads for a name beginning with `first`.
     static constexpr std::uint16_t leadBit(char first) {
         return static_cast<std::uint16_t>(1U << (static_cast<unsigned char>(first) & 0x0fU));
@@ -89,10 +110,13 @@ class JsonTree {
     // allocation per identifier and path of a document, made and freed with the tree.
     std::string texts_;
     std::string names_;
+    std::optional<Span> watchedSpan_;
+    bool tookKnown_ = false;
 };
 
 // The tree of the whole text, or nothing when parseJSON would refuse it (or the text is too long
 // for the tree's indices, 2 GiB).
-std::optional<JsonTree> parseTree(std::string_view text, std::size_t maxDepth);
+std::optional<JsonTree> parseTree(std::string_view text, std::size_t maxDepth,
+                                  const JsonTree::Watched *watched = nullptr);
 
 } // namespace moorlane

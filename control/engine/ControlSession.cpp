@@ -310,11 +310,7 @@ ControlResult ControlSession::commitAndRecord(Call &call, const ControlStore::Sn
                 try {
                     // A file that is exactly what its settings encode to holds the presets'
                     // text, which an edit that left them alone takes as it is.
-                    const SettingsRead &read = snapshot.read;
-                    const std::optional<WrittenPresets> written =
-                        read.storedAsRead && read.settings && snapshot.bytes()
-                            ? SettingsEncoding::writtenPresets(*read.settings, *snapshot.bytes())
-                            : std::nullopt;
+                    const std::optional<WrittenPresets> written = snapshot.read.writtenPresets();
                     encoded = written ? SettingsEncoding::encode(changed, *written)
                                       : SettingsStore::encode(changed);
                 } catch (...) {

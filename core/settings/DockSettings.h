@@ -149,8 +149,9 @@ class DockSettings {
 
     // Schema, display records, presets and, in the current arrangement and every preset, every
     // dock, set, tab and item. Throws the first fault: a TabError, or the error of the display
-    // arrangement or icon asset check. Run before every write.
-    void validateTabs() const;
+    // arrangement or icon asset check. Run before every write. `valid`: presets that passed it
+    // in a document before, which are not checked again while this document's are that list.
+    void validateTabs(const PresetList *valid = nullptr) const;
 
     // Keeps only the icon assets named in `references` (by default, those some item names).
     void reclaimAppIconAssets(std::optional<std::set<std::string>> references = std::nullopt);

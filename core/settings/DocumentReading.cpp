@@ -384,9 +384,17 @@ DockSettings DockSettings::decode(const Decoder &decoder) {
     AppIconAssets::validateBudgets(settings.appIconAssets, {});
 
     LegacyIdentityContext *context = tabs ? nullptr : LegacyIdentityContext::of(decoder);
+    // Presets decoded before from the text this document holds, as those of a current
+    // document: taken as they are, options already in range.
+    const WrittenPresets *known = decoder.context().knownPresets;
+    if (known && (!tabs || ignoringWindowSettings)) {
+        throw decoder.dataCorrupted("presets", "known presets in a document of another form");
+    }
     if (tabs) {
         settings.documentID = decoder.decode<Uuid>("documentID");
-        if (auto presets = decoder.ifPresent("presets")) {
+        if (known) {
+            settings.presets = *known->presets;
+        } else if (auto presets = decoder.ifPresent("presets")) {
             checkCanonicalPresetShapes(*presets);
             settings.presets = readPresets(*presets, ignoringWindowSettings);
         }
@@ -425,14 +433,16 @@ DockSettings DockSettings::decode(const Decoder &decoder) {
         // A current document keeps its stored texts as written: only the options are brought
         // into range, in the document and in every preset's content.
         settings.normalizeOptions();
-        for (DockPreset &preset : settings.presets) {
-            DockSettings inRange;
-            std::move(preset.content).apply(inRange);
-            inRange.normalizeOptions();
-            preset.content = PresetContent::capturing(std::move(inRange));
+        if (!known) {
+            for (DockPreset &preset : settings.presets) {
+                DockSettings inRange;
+                std::move(preset.content).apply(inRange);
+                inRange.normalizeOptions();
+                preset.content = PresetContent::capturing(std::move(inRange));
+            }
+            // The loop's references are gone: copies of the document share the presets.
+            settings.presets.settle();
         }
-        // The loop's references are gone: copies of the document share the presets.
-        settings.presets.settle();
     } else {
         if (!context) {
             settings.normalizeLegacyPresets();

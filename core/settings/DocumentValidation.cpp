@@ -94,7 +94,7 @@ void DockSettings::validateArrangement(const DockTabSet &shared,
     }
 }
 
-void DockSettings::validateTabs() const {
+void DockSettings::validateTabs(const PresetList *valid) const {
     displayArrangements.validate();
     AppIconAssets::validateBudgets(appIconAssets, appIconReferences());
 
@@ -129,6 +129,9 @@ void DockSettings::validateTabs() const {
     }
 
     validateArrangement(sharedTabs, docks, "");
+    // What follows reads the presets alone, and is the last check.
+    if (valid != nullptr && presets.sharesWith(*valid))
+        return;
 
     // Presets in slot order; paths name their list position.
     std::vector<std::size_t> order(presets.size());

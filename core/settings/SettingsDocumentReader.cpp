@@ -266,19 +266,34 @@ SettingsDocumentReader::originalSchema(std::span<const std::uint8_t> bytes) {
 }
 
 SettingsDocumentReader::Examined
-SettingsDocumentReader::examine(std::span<const std::uint8_t> bytes) {
+SettingsDocumentReader::examine(std::span<const std::uint8_t> bytes, const WrittenPresets *known) {
     Examined examined;
     std::optional<TopLevel> top;
     try {
-        examined.document = parseTree(textOf(bytes), maxDocumentDepth);
+        const JsonTree::Watched presets{"presets", known ? known->text : std::string_view()};
+        const JsonTree::Watched ownPresets{"presets", {}};
+        examined.document = parseTree(textOf(bytes), maxDocumentDepth, &presets);
         if (!examined.document) {
             throw std::invalid_argument("not JSON");
         }
         top = probe(Decoder(*examined.document));
+        const Header header = classify(top);
+        if (examined.document->tookKnown() &&
+            (header.kind != Header::Kind::tabs || header.version != DockSettings::currentVersion)) {
+            // The known presets were decoded as those of a current document; this one reads
+            // its own.
+            examined.document = parseTree(textOf(bytes), maxDocumentDepth, &ownPresets);
+        }
+        examined.presets = examined.document->watchedSpan();
+        if (examined.document->tookKnown()) {
+            examined.knownPresets = known;
+        }
     } catch (const std::exception &) {
         // Refused text goes the way it always went: the streaming probe classifies it (it may
         // be JSON deeper than the limit), and a decode meets the parse's error again.
         examined.document.reset();
+        examined.presets.reset();
+        examined.knownPresets = nullptr;
         top = probe(bytes);
     }
     examined.header = classify(top);
@@ -297,7 +312,8 @@ SettingsDocumentReader::DecodedDocument SettingsDocumentReader::decodeExamined(
     const Examined &examined, std::span<const std::uint8_t> bytes, const Url &legacySourceURL,
     std::string_view defaultTabName) {
     if (examined.document) {
-        return decodeParsedDocument(*examined.document, legacySourceURL, defaultTabName);
+        return decodeParsedDocument(*examined.document, legacySourceURL, defaultTabName,
+                                    examined.knownPresets);
     }
     return decodeDocument(bytes, legacySourceURL, defaultTabName);
 }
@@ -307,12 +323,13 @@ namespace {
 // One typed decode of a parsed document, of either kind, with its own ledger and context.
 template <class Document>
 SettingsDocumentReader::DecodedDocument
-decodedFrom(const Document &document, const Url &legacySourceURL, std::string_view defaultTabName) {
+decodedFrom(const Document &document, const Url &legacySourceURL, std::string_view defaultTabName,
+            const WrittenPresets *knownPresets = nullptr) {
     DecodeLedger ledger;
     LegacyIdentityContext context(legacySourceURL,
                                   TextHygiene::limited(std::string(defaultTabName)));
     SettingsDocumentReader::DecodedDocument decoded{
-        decodeValue<DockSettings>(document, {&ledger, &context})};
+        decodeValue<DockSettings>(document, {&ledger, &context, knownPresets})};
     decoded.dropped = ledger.dropped();
     decoded.audit = ledger.issues();
     auto identities = decoded.settings.legacyIdentityAudit(context);
@@ -326,8 +343,13 @@ decodedFrom(const Document &document, const Url &legacySourceURL, std::string_vi
 
 SettingsDocumentReader::DecodedDocument
 SettingsDocumentReader::decodeParsedDocument(const JsonTree &document, const Url &legacySourceURL,
-                                             std::string_view defaultTabName) {
-    return decodedFrom(document, legacySourceURL, defaultTabName);
+                                             std::string_view defaultTabName,
+                                             const WrittenPresets *knownPresets) {
+    if (document.tookKnown() && knownPresets == nullptr) {
+        // The tree holds an empty list where the presets' text was.
+        throw std::logic_error("a document parsed with known presets decoded without them");
+    }
+    return decodedFrom(document, legacySourceURL, defaultTabName, knownPresets);
 }
 
 SettingsDocumentReader::DecodedDocument SettingsDocumentReader::decodeParsedDocument(

@@ -67,8 +67,17 @@ class SettingsDocumentReader {
         std::optional<std::int64_t> originalSchema;
         // Absent where parseDocument refuses the bytes (decodeDocument then throws its error).
         std::optional<JsonTree> document;
+        // Where the parsed document's top-level "presets" value lies in the bytes, if it has one.
+        std::optional<JsonTree::Span> presets;
+        // The known presets given to examine, when a document of the current tabs schema holds
+        // their text there: they are its presets, which its decode takes as they are.
+        const WrittenPresets *knownPresets = nullptr;
     };
-    static Examined examine(std::span<const std::uint8_t> bytes);
+    // `known`: presets a ready read decoded from their text in a document of the current tabs
+    // schema with nothing left out or repaired (a read stored as read), and validated; a
+    // document that holds that text too does not parse, decode or validate them again.
+    static Examined examine(std::span<const std::uint8_t> bytes,
+                            const WrittenPresets *known = nullptr);
 
     // One typed decode of a settings document.
     struct DecodedDocument {
@@ -93,7 +102,8 @@ class SettingsDocumentReader {
                                                 std::string_view defaultTabName);
     static DecodedDocument decodeParsedDocument(const JsonTree &document,
                                                 const Url &legacySourceURL,
-                                                std::string_view defaultTabName);
+                                                std::string_view defaultTabName,
+                                                const WrittenPresets *knownPresets = nullptr);
 
     // decodeDocument over examined bytes: their parsed document when they had one.
     static DecodedDocument decodeExamined(const Examined &examined,

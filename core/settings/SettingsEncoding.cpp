@@ -62,7 +62,7 @@ StoredForm storedForm(const DockSettings &settings, bool validated,
     alongside((prepared || !validated) && isLarge(stored),
               [&] {
                   if (prepared || !validated)
-                      stored.validateTabs();
+                      stored.validateTabs(written ? written->presets : nullptr);
               },
               [&] {
                   Encoder encoder;
@@ -103,36 +103,13 @@ Bytes SettingsEncoding::encode(const DockSettings &settings, const WrittenPreset
     return storedForm(settings, false, std::nullopt, &written).document.bytes();
 }
 
-std::optional<WrittenPresets>
-SettingsEncoding::writtenPresets(const DockSettings &settings,
-                                 std::span<const std::uint8_t> bytes) {
-    // In the encoding's own layout a top-level member starts a line two spaces in, and a list
-    // that holds anything ends on a line of its own at the same place: a text holds no line
-    // break of its own, and members further in start further in.
-    const std::string_view text(reinterpret_cast<const char *>(bytes.data()), bytes.size());
-    constexpr std::string_view member = "\n  \"presets\": ";
-    const std::size_t key = text.find(member);
-    if (key == std::string_view::npos) {
-        return std::nullopt;
-    }
-    const std::size_t start = key + member.size();
-    if (text.substr(start, 2) == "[]") {
-        return WrittenPresets{&settings.presets, text.substr(start, 2)};
-    }
-    constexpr std::string_view close = "\n  ]";
-    const std::size_t end = text.find(close, start);
-    if (text.substr(start, 1) != "[" || end == std::string_view::npos) {
-        return std::nullopt;
-    }
-    return WrittenPresets{&settings.presets, text.substr(start, end + close.size() - start)};
-}
-
 std::int64_t SettingsEncoding::encodedSize(const DockSettings &settings) {
     return static_cast<std::int64_t>(storedForm(settings, false).document.textSize());
 }
 
-SettingsEncoding::Measure SettingsEncoding::measureValidated(const DockSettings &settings) {
-    const StoredForm stored = storedForm(settings, true);
+SettingsEncoding::Measure SettingsEncoding::measureValidated(const DockSettings &settings,
+                                                             const WrittenPresets *written) {
+    const StoredForm stored = storedForm(settings, true, std::nullopt, written);
     return {static_cast<std::int64_t>(stored.document.textSize()), stored.own};
 }
 

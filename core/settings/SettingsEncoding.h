@@ -22,8 +22,9 @@ class DockSettings;
 class PresetList;
 
 // The presets of a document as a settings file holds them: `text`, the value of its top-level
-// "presets" member, is what the encoding wrote for `presets`. A document whose presets are
-// still that very list (PresetList::sharesWith) is encoded with the text as it is.
+// "presets" member, is what the encoding wrote for `presets`, which a ready read decoded from it
+// and validated (SettingsRead::writtenPresets). A document whose presets are still that very
+// list (PresetList::sharesWith) is encoded with the text as it is, and not validated again.
 struct WrittenPresets {
     const PresetList *presets = nullptr;
     std::string_view text;
@@ -65,10 +66,6 @@ struct SettingsEncoding {
     static Bytes encode(const DockSettings &settings);
     // The same bytes, taking the presets' text from `written` while they are its list.
     static Bytes encode(const DockSettings &settings, const WrittenPresets &written);
-    // The presets of `settings` as written in `bytes`, when the bytes are exactly what encode
-    // gives for them; nothing when no such member is found.
-    static std::optional<WrittenPresets> writtenPresets(const DockSettings &settings,
-                                                        std::span<const std::uint8_t> bytes);
     // The byte count encode would give, after the same steps and with the same errors, without
     // writing the bytes: for callers that only need to know the document can still be stored.
     static std::int64_t encodedSize(const DockSettings &settings);
@@ -84,7 +81,9 @@ struct SettingsEncoding {
 
         bool operator==(const Measure &) const = default;
     };
-    static Measure measureValidated(const DockSettings &settings);
+    // `written`: presets measured as their text while the document shares their list.
+    static Measure measureValidated(const DockSettings &settings,
+                                    const WrittenPresets *written = nullptr);
     // The same, comparing the bytes it would be stored as with `stored` (a file it was read from).
     static Measure measureValidated(const DockSettings &settings,
                                     std::span<const std::uint8_t> stored);

@@ -80,16 +80,17 @@ std::vector<std::string> topLevelKeys(std::span<const std::uint8_t> bytes, bool 
 // of the bytes, which the caller holds (effectiveBytes is empty). `kept`: whether
 // the caller keeps the settings of that read, for which the document's encoding
 // is compared with the bytes (storedAsRead, the measure); a caller that takes
-// only the bytes is spared the comparison, the verdict being the same.
-SettingsRead strictlyChecked(const Bytes &bytes, const SettingsLocation &location,
-                             bool kept = true) {
+// only the bytes is spared the comparison, the verdict being the same, and
+// bytes that hold the `known` presets' text are read with those presets.
+SettingsRead strictlyChecked(const Bytes &bytes, const SettingsLocation &location, bool kept = true,
+                             const WrittenPresets *known = nullptr) {
     if (bytes.size() > static_cast<std::size_t>(SettingsStore::maxFileSize)) {
         throw StoreError::tooLarge(static_cast<std::int64_t>(bytes.size()));
     }
     SettingsRead read =
-        kept
-            ? SettingsReader::evaluateTargetView(bytes, location, SettingsStore::defaultTabName)
-            : SettingsReader::evaluateTargetOutcome(bytes, location, SettingsStore::defaultTabName);
+        kept ? SettingsReader::evaluateTargetView(bytes, location, SettingsStore::defaultTabName)
+             : SettingsReader::evaluateTargetOutcome(bytes, location, SettingsStore::defaultTabName,
+                                                     known);
     const auto refused = [&] {
         return "Nothing was written to " + location.effectiveURL.filePath() +
                "; the new content does not read back as valid settings";
@@ -212,7 +213,9 @@ class RecoveryCopyAhead {
             return;
         }
         try {
-            evaluation_ = std::async(std::launch::async, [&files, url, bytes, &into,
+            // An earlier edit that left the presets alone left their text in the copy too.
+            std::optional<WrittenPresets> known = read.writtenPresets();
+            evaluation_ = std::async(std::launch::async, [&files, url, bytes, &into, known,
                                                           location = read.location] {
                 const WorkApart counted;
                 adviseHugePagesForThisThreadsHeap();
@@ -226,7 +229,8 @@ class RecoveryCopyAhead {
                     }
                     const auto verdict =
                         SettingsMigration::CopyVerdict::of(SettingsReader::evaluateTargetOutcome(
-                            copy, location, SettingsStore::defaultTabName));
+                            copy, location, SettingsStore::defaultTabName,
+                            known ? &*known : nullptr));
                     into.evaluated(std::move(copy), verdict);
                 } catch (const std::exception &) {
                     // Read and evaluated again by the publication, which reports what fails.
@@ -663,7 +667,9 @@ SettingsRead committed(const SettingsFileLock::Services &services, const Setting
             bytes = &encode();
         }
         writing.write(*bytes);
-        checked.emplace(strictlyChecked(*bytes, read.location, io.keepsWrittenSettings));
+        const std::optional<WrittenPresets> known = read.writtenPresets();
+        checked.emplace(strictlyChecked(*bytes, read.location, io.keepsWrittenSettings,
+                                        known ? &*known : nullptr));
     }
     return SettingsMigration::publish(services, read, *bytes, timeout, publishing,
                                       SettingsMigration::WhenTargetAppeared::reportConflict, false,

@@ -33,4 +33,15 @@ std::optional<DockSettings::ProvenForm> SettingsRead::provenForm() const {
     return DockSettings::ProvenForm{&*settings, *measure};
 }
 
+std::optional<WrittenPresets> SettingsRead::writtenPresets() const {
+    if (outcome.kind() != Outcome::Kind::ready || !storedAsRead || !settings || !effectiveBytes ||
+        !presetsSpan || presetsSpan->begin + presetsSpan->length > effectiveBytes->size()) {
+        return std::nullopt;
+    }
+    return WrittenPresets{&settings->presets,
+                          std::string_view(reinterpret_cast<const char *>(effectiveBytes->data()) +
+                                               presetsSpan->begin,
+                                           presetsSpan->length)};
+}
+
 } // namespace moorlane

@@ -15,6 +15,7 @@
 #include "core/store/SettingsLocation.h"
 #include "core/store/SettingsTargetBinding.h"
 #include "foundation/Bytes.h"
+#include "foundation/JsonTree.h"
 
 #include <cstdint>
 #include <optional>
@@ -105,6 +106,9 @@ struct SettingsRead {
     // The member names at the top level of the document the current file's bytes parsed to,
     // sorted, when the read parsed them as an object; nothing otherwise.
     std::optional<std::vector<std::string>> topLevelKeys = {};
+    // Where the top-level "presets" value lies in the current file's bytes, when the read parsed
+    // them and the document has one.
+    std::optional<JsonTree::Span> presetsSpan = {};
 
     bool operator==(const SettingsRead &) const = default;
 
@@ -122,6 +126,11 @@ struct SettingsRead {
     // The settings with what the read proved of them, for an edit that starts from them: a ready
     // or upgradePending read whose settings were validated and measured; nothing otherwise.
     std::optional<DockSettings::ProvenForm> provenForm() const;
+
+    // The presets as the bytes read hold them, for a ready read stored as read (its bytes are
+    // exactly its settings' encoding): a copy of the settings that still shares their list is
+    // encoded, and other bytes that hold the same text are read, with that text as it is.
+    std::optional<WrittenPresets> writtenPresets() const;
 };
 
 } // namespace moorlane

@@ -74,9 +74,12 @@ class SettingsReader {
                                            std::string_view defaultTabName);
     // The same for its outcome and settings only: whether the document is stored as read is not
     // asked (storedAsRead stays false, no measure), which spares a comparison of every byte.
+    // `known`: presets as another read's bytes hold them (SettingsRead::writtenPresets), which
+    // bytes holding the same text read as without parsing or decoding them again.
     static SettingsRead evaluateTargetOutcome(std::span<const std::uint8_t> bytes,
                                               const SettingsLocation &location,
-                                              std::string_view defaultTabName);
+                                              std::string_view defaultTabName,
+                                              const WrittenPresets *known = nullptr);
     // Evaluates bytes of the older file `source` of the location.
     static SettingsRead evaluateLegacy(Bytes bytes, const Url &source,
                                        const SettingsLocation &location,

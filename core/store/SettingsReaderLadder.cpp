@@ -49,15 +49,17 @@ struct WriteBackProof {
     std::optional<SettingsEncoding::Measure> measure;
 };
 
+// `known`: presets the settings may still share, measured as their text.
 WriteBackProof proveWritable(const DockSettings &settings,
-                             std::optional<std::span<const std::uint8_t>> read = std::nullopt) {
+                             std::optional<std::span<const std::uint8_t>> read = std::nullopt,
+                             const WrittenPresets *known = nullptr) {
     WriteBackProof proof;
     try {
         if (read) {
             proof.measure = SettingsEncoding::measureValidated(settings, *read);
             proof.sameBytes = proof.measure->sameBytes;
         } else {
-            (void)SettingsEncoding::measureValidated(settings);
+            (void)SettingsEncoding::measureValidated(settings, known);
         }
     } catch (const SettingsStore::StoreError &error) {
         if (error.kind() == SettingsStore::StoreError::Kind::tooLarge) {
@@ -96,6 +98,7 @@ SettingsRead targetRead(Examined examined, std::span<const std::uint8_t> bytes,
     if (examined.document && examined.document->root().kind == JsonTree::Kind::object) {
         read.topLevelKeys = Decoder(*examined.document).keys();
     }
+    read.presetsSpan = examined.presets;
     switch (top.kind) {
     case HeaderKind::notADocument:
         return refuse(prefix + " is not a settings document (" + top.reason +
@@ -137,11 +140,16 @@ SettingsRead targetRead(Examined examined, std::span<const std::uint8_t> bytes,
     WriteBackProof proof;
     try {
         alongside(
-            writable && bytes.size() >= twoThreadsFrom, [&] { decoded.settings.validateTabs(); },
+            writable && bytes.size() >= twoThreadsFrom,
+            [&] {
+                decoded.settings.validateTabs(examined.knownPresets ? examined.knownPresets->presets
+                                                                    : nullptr);
+            },
             [&] {
                 if (writable) {
                     proof = compared ? proveWritable(decoded.settings, bytes)
-                                     : proveWritable(decoded.settings);
+                                     : proveWritable(decoded.settings, std::nullopt,
+                                                     examined.knownPresets);
                 }
             });
     } catch (const std::exception &error) {
@@ -256,9 +264,10 @@ SettingsRead SettingsReader::evaluateTargetView(std::span<const std::uint8_t> by
 
 SettingsRead SettingsReader::evaluateTargetOutcome(std::span<const std::uint8_t> bytes,
                                                    const SettingsLocation &location,
-                                                   std::string_view defaultTabName) {
-    return targetRead(SettingsDocumentReader::examine(bytes), bytes, location, defaultTabName,
-                      std::nullopt, false);
+                                                   std::string_view defaultTabName,
+                                                   const WrittenPresets *known) {
+    return targetRead(SettingsDocumentReader::examine(bytes, known), bytes, location,
+                      defaultTabName, std::nullopt, false);
 }
 
 SettingsRead SettingsReader::evaluateLegacy(Bytes bytes, const Url &source,

@@ -78,6 +78,49 @@ std::optional<json> expected(std::string_view text, std::size_t maxDepth) {
     }
 }
 
+// Empty when a parse watching the root's "presets" agrees with nlohmann: it takes and refuses
+// the same, its span holds the text of the member's (last) value, and that text given as known
+// is taken unparsed, with an empty list in its place.
+std::string watchingDisagreement(std::string_view text, std::size_t maxDepth,
+                                 const std::optional<json> &theirs) {
+    const JsonTree::Watched watched{"presets", {}};
+    const std::optional<JsonTree> watching = parseTree(text, maxDepth, &watched);
+    const std::string shown(text.substr(0, 200));
+    if (theirs.has_value() != watching.has_value()) {
+        return "watching, another verdict: " + shown;
+    }
+    if (!watching) {
+        return {};
+    }
+    const bool member = theirs->is_object() && theirs->contains("presets");
+    if (member != watching->watchedSpan().has_value() || watching->tookKnown()) {
+        return "watching, another span: " + shown;
+    }
+    if (!member) {
+        return {};
+    }
+    const JsonTree::Span span = *watching->watchedSpan();
+    const std::string_view value = text.substr(span.begin, span.length);
+    const std::optional<json> alone = expected(value, maxDepth);
+    if (!alone || !same(*alone, (*theirs)["presets"])) {
+        return "watching, the span holds " + std::string(value.substr(0, 200)) + ": " + shown;
+    }
+    if (value.front() != '[' && value.front() != '{') {
+        return {};
+    }
+    const JsonTree::Watched known{"presets", value};
+    const std::optional<JsonTree> taken = parseTree(text, maxDepth, &known);
+    json replaced = *theirs;
+    replaced["presets"] = json::array();
+    const std::optional<json> converted =
+        taken ? asJson(*taken, taken->root()) : std::optional<json>();
+    if (!taken || !taken->tookKnown() || taken->watchedSpan() != span || !converted ||
+        !same(*converted, replaced)) {
+        return "known, not taken as it is: " + shown;
+    }
+    return {};
+}
+
 // Empty when the reader agrees with nlohmann on the text, else what differs.
 std::string disagreement(std::string_view text, std::size_t maxDepth = maxDocumentDepth) {
     const std::optional<json> theirs = expected(text, maxDepth);
@@ -102,7 +145,7 @@ std::string disagreement(std::string_view text, std::size_t maxDepth = maxDocume
                    (converted ? converted->dump() : "members out of order");
         }
     }
-    return {};
+    return watchingDisagreement(text, maxDepth, theirs);
 }
 
 TEST(JSONParser, AgreesWithNlohmannOnHardCases) {
@@ -276,6 +319,17 @@ TEST(JSONParser, AgreesWithNlohmannOnHardCases) {
         "{\"a\":1",
         "{\"a\"",
         "[{\"a\":[{\"b\":[]}]},{}]",
+        // The member a parse may watch: its value of each kind, repeated, deeper, unfinished.
+        R"({"presets": [1, {"a": [2]}], "z": 0})",
+        R"({"presets":{"a":[]} })",
+        R"({ "presets" : "x" })",
+        R"({"presets": 12})",
+        R"({"presets": [], "presets": [1]})",
+        R"({"presets": [1], "presets": 2})",
+        R"({"a": {"presets": [1]}, "b": [{"presets": []}]})",
+        R"({"presets": [1]]})",
+        R"({"presets": [1)",
+        R"([{"presets": [1]}])",
     };
     for (const std::string_view text : cases) {
         EXPECT_EQ(disagreement(text), "") << text;
@@ -287,6 +341,43 @@ TEST(JSONParser, AgreesWithNlohmannOnHardCases) {
     EXPECT_EQ(parseJSON(R"({"a":1,"a":2})", 1)->at("a"), 2);
     EXPECT_TRUE(parseJSON("5", 0)->is_number_unsigned());
     EXPECT_TRUE(parseJSON("-0", 0)->is_number_integer());
+}
+
+// Known text is taken only where it is the watched member's value whole: anything else there
+// is parsed as usual, and so are other members, deeper ones of the name, and scalars.
+TEST(JSONParser, TakesAKnownTextOnlyAsTheWatchedMembersWholeValue) {
+    struct Case {
+        std::string_view text;
+        std::string_view known;
+        bool taken;
+    };
+    const Case cases[] = {
+        {R"({"presets": [1, 2], "a": 3})", "[1, 2]", true},
+        {R"({"presets": [1, 2]})", "[1]", false},
+        {R"({"presets": [1]})", "[1, 2]", false},
+        {R"({"presets": [1, 2]})", "[1,2]", false},
+        {R"({"presets": {"a": 1}})", R"({"a": 1})", true},
+        {R"({"presets": 12})", "12", false},
+        {R"({"presets": "[1]"})", "[1]", false},
+        {R"({"a": {"presets": [1]}})", "[1]", false},
+        {R"({"other": [1]})", "[1]", false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.text);
+        const JsonTree::Watched known{"presets", c.known};
+        const std::optional<JsonTree> tree = parseTree(c.text, maxDocumentDepth, &known);
+        ASSERT_TRUE(tree);
+        EXPECT_EQ(tree->tookKnown(), c.taken);
+        json wanted = json::parse(c.text);
+        if (c.taken) {
+            wanted["presets"] = json::array();
+        }
+        EXPECT_EQ(asJson(*tree, tree->root()), wanted);
+    }
+    // What follows the known text is read as ever.
+    const JsonTree::Watched known{"presets", "[1]"};
+    EXPECT_FALSE(parseTree(R"({"presets": [1]]})", maxDocumentDepth, &known));
+    EXPECT_FALSE(parseTree(R"({"presets": [1])", maxDocumentDepth, &known));
 }
 
 TEST(JSONParser, RefusesNestingPastTheLimitAsTheDocumentReaderDoes) {

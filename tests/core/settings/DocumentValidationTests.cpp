@@ -17,9 +17,9 @@ using testing::invalid;
 using testing::tab;
 using testing::tabSet;
 
-std::optional<TabError> faultOf(const DockSettings &settings) {
+std::optional<TabError> faultOf(const DockSettings &settings, const PresetList *valid = nullptr) {
     try {
-        settings.validateTabs();
+        settings.validateTabs(valid);
     } catch (const TabError &error) {
         return error;
     }
@@ -215,6 +215,29 @@ TEST(DocumentValidation, SixtyFourDocksAndFullPresetsPass) {
     settings.presets = {preset(3, "C", {{"A", "B"}}), preset(1, "A", {{"A"}, {"B"}}),
                         preset(2, "B", {{"C"}})};
     EXPECT_EQ(faultOf(settings), std::nullopt);
+}
+
+// Presets that passed before are not checked again while a document still shares their list:
+// a copy that changed them, and every other part, is checked as ever.
+TEST(DocumentValidation, PresetsThatPassedAreCheckedAgainOnceChanged) {
+    DockSettings passed;
+    passed.presets = {preset(1, "A", {{"A"}}), preset(2, "B")};
+    ASSERT_EQ(faultOf(passed), std::nullopt);
+    const FaultCase cases[] = {
+        {"shared", [](DockSettings &) {}, std::nullopt},
+        {"a preset renamed", [](DockSettings &s) { s.presets[1].name = "bad\tname"; },
+         invalid("presets[1].name")},
+        {"a preset's display set emptied", [](DockSettings &s) { s.presets[0].displaySets = {{}}; },
+         invalid("presets[0].displaySets[0]")},
+        {"a slot repeated", [](DockSettings &s) { s.presets.push_back(preset(2, "C")); },
+         invalid("presets[2].slot")},
+        {"another part", [](DockSettings &s) { s.schemaVersion = 4; }, invalid("schemaVersion")},
+    };
+    for (const FaultCase &c : cases) {
+        DockSettings copy = passed;
+        c.damage(copy);
+        EXPECT_EQ(faultOf(copy, &passed.presets), c.expected) << c.name;
+    }
 }
 
 TEST(DocumentValidation, DelegatedChecksComeFirstAndPassTheirErrorsOn) {

@@ -1,16 +1,17 @@
 #include "core/model/TabError.h"
 #include "core/settings/DockSettings.h"
 #include "core/settings/SettingsEncoding.h"
+#include "foundation/JsonTree.h"
 
 #include "bench/BenchDocuments.h"
 #include "tests/core/settings/SettingsTestDocuments.h"
-#include "tests/foundation/BytesOf.h"
 
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
 
 #include <cmath>
+#include <stdexcept>
 
 namespace moorlane {
 namespace {
@@ -20,6 +21,18 @@ nlohmann::json parsed(const Bytes &bytes) { return nlohmann::json::parse(bytes);
 
 std::int64_t size(const DockSettings &settings) {
     return static_cast<std::int64_t>(SettingsEncoding::encode(settings).size());
+}
+
+// The presets as `bytes` hold them, where their parse finds them.
+WrittenPresets writtenIn(const DockSettings &settings, const Bytes &bytes) {
+    const std::string_view text(reinterpret_cast<const char *>(bytes.data()), bytes.size());
+    const JsonTree::Watched presets{"presets", {}};
+    const std::optional<JsonTree> tree = parseTree(text, 128, &presets);
+    if (!tree || !tree->watchedSpan()) {
+        throw std::runtime_error("no presets");
+    }
+    return {&settings.presets,
+            text.substr(tree->watchedSpan()->begin, tree->watchedSpan()->length)};
 }
 
 // An encoding given the presets as a file holds them takes their text while the document still
@@ -37,8 +50,7 @@ TEST(SettingsStoreEncode, TakesThePresetsAsWrittenOnlyWhileTheyAreTheListWritten
             read.presets.clear();
         }
         const Bytes bytes = SettingsEncoding::encode(read);
-        const std::optional<WrittenPresets> written = SettingsEncoding::writtenPresets(read, bytes);
-        ASSERT_TRUE(written);
+        const std::optional<WrittenPresets> written = writtenIn(read, bytes);
         EXPECT_EQ(parsed(Bytes(written->text.begin(), written->text.end())),
                   parsed(bytes)["presets"]);
 
@@ -54,7 +66,6 @@ TEST(SettingsStoreEncode, TakesThePresetsAsWrittenOnlyWhileTheyAreTheListWritten
             EXPECT_EQ(parsed(renamed)["presets"][1]["name"], "Travel");
         }
     }
-    EXPECT_FALSE(SettingsEncoding::writtenPresets(read, bytesOf("{\n  \"presetz\": []\n}")));
 }
 
 TEST(SettingsStoreEncode, DropsUnreferencedAssetsOnACopy) {

@@ -223,6 +223,59 @@ TEST_F(SettingsPublicationTest, TheOutcomeOfBytesIsTheWholeEvaluationsWithoutThe
                     .storedAsRead);
 }
 
+// Bytes that hold the presets' text where a read stored as read holds it are read with that
+// read's presets, neither parsed nor decoded again; whatever the bytes, the evaluation is the
+// one made without them.
+TEST_F(SettingsPublicationTest, BytesHoldingKnownPresetsReadAsWithoutThem) {
+    DockSettings settings = document(48);
+    settings.presets = std::vector<DockPreset>{
+        DockPreset{1, "Desk", {{"DISPLAY-1"}}, PresetContent::capturing(settings), {}},
+        DockPreset{2, "Home", {}, PresetContent::capturing(DockSettings()), {}}};
+    const std::string stored = encoded(settings);
+    const SettingsRead read =
+        SettingsReader::evaluateTarget(bytesOf(stored), location, "General", std::nullopt);
+    const std::optional<WrittenPresets> known = read.writtenPresets();
+    ASSERT_TRUE(known);
+    const auto replaced = [&](std::string_view from, std::string_view to) {
+        std::string text = stored;
+        const std::size_t at = text.find(from);
+        EXPECT_NE(at, std::string::npos) << from;
+        return text.replace(at, from.size(), to);
+    };
+    const std::string end = "\n}";
+    struct Case {
+        std::string text;
+        bool shared;
+    };
+    const Case cases[] = {
+        {stored, true},
+        {replaced("\n  \"iconSize\": 48.0", "\n  \"iconSize\": 50.0"), true},
+        // Damaged elsewhere: refused as it would be.
+        {replaced("\n  \"iconSize\": 48.0", "\n  \"iconSize\": \"large\""), false},
+        // Of the older form, whose presets read otherwise.
+        {replaced("\n  \"schemaVersion\": 5", "\n  \"schemaVersion\": 4"), false},
+        {replaced("\"Home\"", "\"Away\""), false},
+        {nlohmann::json::parse(stored).dump(), false},
+        // Given twice, the last holds.
+        {"{\"presets\": []," + stored.substr(1), true},
+        {stored.substr(0, stored.size() - end.size()) + ",\n  \"presets\": []" + end, false},
+        {"{\"a\": " + stored + "}", false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.text.substr(0, 80));
+        const SettingsRead alone =
+            SettingsReader::evaluateTargetOutcome(bytesOf(c.text), location, "General");
+        const SettingsRead taking =
+            SettingsReader::evaluateTargetOutcome(bytesOf(c.text), location, "General", &*known);
+        EXPECT_EQ(taking, alone);
+        EXPECT_EQ(taking.settings && taking.settings->presets.sharesWith(read.settings->presets),
+                  c.shared);
+        if (c.shared) {
+            EXPECT_EQ(taking.outcome.kind(), Kind::ready);
+        }
+    }
+}
+
 TEST_F(SettingsPublicationTest, CommittingTheBytesAlreadyThereTouchesNothing) {
     const std::string bytes = encoded(document());
     writeCurrent(bytes);
