@@ -669,6 +669,50 @@ bool pathTo(const Node &node, const std::string &identity, std::vector<const Nod
 
 } // namespace viewerhttp
 
+namespace {
+
+// Space and Return without Command, Option or Control.
+bool pressesControls(std::uint16_t code, platform::ModifierFlags modifiers) {
+    return (code == platform::KeyCode::space || code == platform::KeyCode::returnKey) &&
+           !modifiers.contains(platform::Modifier::command) &&
+           !modifiers.contains(platform::Modifier::option) &&
+           !modifiers.contains(platform::Modifier::control);
+}
+
+// The control a key acted on presses: the node or the nearest around it that is a button, a
+// link, a disclosure or a switch, unless a node that takes the focus (and so the keys) comes
+// first.
+const Node *pressable(const std::vector<const Node *> &path) {
+    for (auto it = path.rbegin(); it != path.rend(); ++it) {
+        const Node &node = **it;
+        switch (node.kind) {
+        case Kind::button:
+        case Kind::link:
+        case Kind::disclosure:
+        case Kind::toggle:
+            return node.enabled ? &node : nullptr;
+        default:
+            break;
+        }
+        if (node.handlers && node.handlers->takeFocus) {
+            return nullptr;
+        }
+    }
+    return nullptr;
+}
+
+// A switch flips; anything else is clicked.
+bool press(Host &host, const Node &control) {
+    if (control.kind != Kind::toggle) {
+        return host.click(control, 1);
+    }
+    const Value now =
+        control.handlers && control.handlers->get ? control.handlers->get() : Value(false);
+    return host.set(control, Value(!(std::holds_alternative<bool>(now) && std::get<bool>(now))));
+}
+
+} // namespace
+
 using viewerhttp::Action;
 using viewerhttp::Reply;
 using viewerhttp::Request;
@@ -1035,8 +1079,20 @@ struct Viewer::Core : std::enable_shared_from_this<Core> {
                 handled = host->set(*target, std::move(converted));
             }
         } else if (action.op == "key") {
-            handled =
-                host->key(value.at("code").get<std::uint16_t>(), viewerhttp::modifiersIn(value));
+            const auto code = value.at("code").get<std::uint16_t>();
+            const platform::ModifierFlags modifiers = viewerhttp::modifiersIn(value);
+            // A button, a link or a switch that Tab reached keeps no focus of the host's: Space
+            // presses it first, as full keyboard access does, and Return presses a button when
+            // nothing else (the default button) takes it.
+            const Node *control = pressesControls(code, modifiers) ? pressable(path) : nullptr;
+            if (control && code == platform::KeyCode::space) {
+                handled = press(*host, *control);
+            } else {
+                handled = host->key(code, modifiers);
+                if (!handled && control && control->kind != Kind::toggle) {
+                    handled = press(*host, *control);
+                }
+            }
         } else if (action.op == "pointer") {
             const std::string phase = value.at("phase").get<std::string>();
             host->setScrollOffsets(viewerhttp::scrollOffsetsIn(value));

@@ -458,6 +458,111 @@ TEST_F(ViewerFixture, ActionsRunOnTheMainLoopAndARenderFollows) {
     EXPECT_FALSE(offMain.load());
 }
 
+// Buttons, links, disclosures and switches keep no focus of the host's: the control Tab
+// reached is pressed by Space, and a button by Return where the window's default button does
+// not take it; modified keys, disabled controls and other nodes are left to the window.
+TEST_F(ViewerFixture, SpaceAndReturnPressTheControlTheKeysActOn) {
+    for (const bool withDefault : {false, true}) {
+        SCOPED_TRACE(withDefault ? "with a default button" : "without");
+        calls.clear();
+        // Every press and every key the window hears is counted on the page, so that each act
+        // is followed by a render.
+        const auto heard = std::make_shared<int>(0);
+        Node root = component("keys", [this, withDefault, heard](Context &ctx) {
+            State<bool> on = ctx.state<bool>("on", false);
+            State<bool> open = ctx.state<bool>("open", false);
+            const auto saves = [this, heard] {
+                note("save");
+                ++*heard;
+                viewer->host().invalidate();
+            };
+            Node save = withDefault
+                            ? button("Save", saves).keyboardShortcut(ShortcutRole::defaultAction)
+                            : button("Save", saves);
+            return vstack({.align = Alignment::leading, .spacing = 4},
+                          text("Heard " + std::to_string(*heard)),
+                          button("Clear",
+                                 [this, heard] {
+                                     note("clear");
+                                     ++*heard;
+                                     viewer->host().invalidate();
+                                 })
+                              .anchor("clear"),
+                          std::move(save), link("Help", "https://example.com/help").anchor("help"),
+                          toggle("On", Binding<bool>{[on] { return on.get(); },
+                                                     [this, on](bool value) mutable {
+                                                         note(value ? "on" : "off");
+                                                         on.set(value);
+                                                     }})
+                              .anchor("switch"),
+                          disclosure("More",
+                                     Binding<bool>{[open] { return open.get(); },
+                                                   [this, open](bool value) mutable {
+                                                       note(value ? "open" : "shut");
+                                                       open.set(value);
+                                                   }},
+                                     text("Inside"))
+                              .anchor("more"),
+                          button("Off", [this] { note("off button"); }).disabled().anchor("off"),
+                          textField("Name", Binding<std::string>{[] { return std::string(); },
+                                                                 [](std::string) {}})
+                              .anchor("name"));
+        });
+        viewer = Viewer::start(std::move(root), {300, 300}, loop, fonts, symbols);
+        ASSERT_NE(viewer, nullptr);
+        viewer->host().setOpenURL([this, heard](const std::string &url) {
+            note("open " + url);
+            ++*heard;
+            viewer->host().invalidate();
+        });
+        viewer->host().setWindowKeyHandler(
+            [this, heard](std::uint16_t code, platform::ModifierFlags) {
+                note("window " + std::to_string(code));
+                ++*heard;
+                viewer->host().invalidate();
+                return false;
+            });
+        struct Case {
+            const char *anchor;
+            const char *key;
+            std::vector<std::string> calls;
+        };
+        const std::vector<Case> cases = {
+            {"clear", R"({"code":49})", {"clear"}},
+            {"clear", R"({"code":36})",
+             withDefault ? std::vector<std::string>{"save"}
+                         : std::vector<std::string>{"window 36", "clear"}},
+            {"clear", R"({"code":49,"modifiers":["command"]})", {"window 49"}},
+            {"clear", R"({"code":49,"modifiers":["shift"]})", {"clear"}},
+            {"help", R"({"code":49})", {"open https://example.com/help"}},
+            {"switch", R"({"code":49})", {"on"}},
+            {"switch", R"({"code":49})", {"off"}},
+            {"switch", R"({"code":36})",
+             withDefault ? std::vector<std::string>{"save"}
+                         : std::vector<std::string>{"window 36"}},
+            {"more", R"({"code":49})", {"open"}},
+            {"off", R"({"code":49})", {"window 49"}},
+            {"name", R"({"code":49})", {"window 49"}},
+        };
+        whileServing([&] {
+            EventStream events(viewer->port(), viewer->token());
+            std::string render = events.nextData("render");
+            for (const Case &c : cases) {
+                SCOPED_TRACE(std::string(c.anchor) + " " + c.key);
+                const std::string node = nodeWithAnchor(render, c.anchor);
+                ASSERT_FALSE(node.empty());
+                calls.clear();
+                EXPECT_EQ(act(action(numberIn(render, "generation"), node, "key", c.key)).status,
+                          200);
+                render = events.nextData("render");
+                EXPECT_EQ(calls, c.calls);
+            }
+        });
+        EXPECT_FALSE(offMain.load());
+        viewer.reset();
+    }
+}
+
 TEST_F(ViewerFixture, ScrollRequestsHoverAndSpokenTextReachThePage) {
     Node root = scrollReader([this](ScrollProxy proxy) {
         return vstack({},
