@@ -701,16 +701,6 @@ const Node *pressable(const std::vector<const Node *> &path) {
     return nullptr;
 }
 
-// A switch flips; anything else is clicked.
-bool press(Host &host, const Node &control) {
-    if (control.kind != Kind::toggle) {
-        return host.click(control, 1);
-    }
-    const Value now =
-        control.handlers && control.handlers->get ? control.handlers->get() : Value(false);
-    return host.set(control, Value(!(std::holds_alternative<bool>(now) && std::get<bool>(now))));
-}
-
 } // namespace
 
 using viewerhttp::Action;
@@ -1081,16 +1071,17 @@ struct Viewer::Core : std::enable_shared_from_this<Core> {
         } else if (action.op == "key") {
             const auto code = value.at("code").get<std::uint16_t>();
             const platform::ModifierFlags modifiers = viewerhttp::modifiersIn(value);
-            // A button, a link or a switch that Tab reached keeps no focus of the host's: Space
-            // presses it first, as full keyboard access does, and Return presses a button when
-            // nothing else (the default button) takes it.
+            // A button, a link, a disclosure or a switch that Tab reached keeps no focus of the
+            // host's: Space presses it first, as full keyboard access does, and Return presses
+            // all but a switch when nothing else (the default button) takes it. Each is pressed
+            // as a click presses it; a switch's own action flips it.
             const Node *control = pressesControls(code, modifiers) ? pressable(path) : nullptr;
             if (control && code == platform::KeyCode::space) {
-                handled = press(*host, *control);
+                handled = host->click(*control, 1);
             } else {
                 handled = host->key(code, modifiers);
                 if (!handled && control && control->kind != Kind::toggle) {
-                    handled = press(*host, *control);
+                    handled = host->click(*control, 1);
                 }
             }
         } else if (action.op == "pointer") {
