@@ -651,16 +651,16 @@ void Encoder::stringValue(std::string_view value) {
 }
 
 void Encoder::writtenValue(std::string_view text, std::size_t indent) {
-    std::string &written = tree_->text;
-    if (text.size() > std::numeric_limits<std::uint32_t>::max() - written.size() ||
+    std::vector<std::string_view> &borrowed = tree_->borrowed;
+    if (borrowed.size() >= std::numeric_limits<std::uint32_t>::max() ||
         indent > std::numeric_limits<std::uint16_t>::max()) {
         throw invalidValue("the document is too large to encode");
     }
     reset(Entry::Kind::written);
-    value_.span = {static_cast<std::uint32_t>(written.size()),
+    value_.span = {static_cast<std::uint32_t>(borrowed.size()),
                    static_cast<std::uint32_t>(text.size())};
     value_.writtenIndent = static_cast<std::uint16_t>(indent);
-    written.append(text);
+    borrowed.push_back(text);
 }
 
 nlohmann::json Encoder::take() {

@@ -286,7 +286,8 @@ class Encoder {
     void stringValue(std::string_view); // refuses text that is not valid UTF-8
     // This value as `text`, which must be exactly what the document writer (EncodedDocument.h)
     // gave for it `indent` spaces in: a value encoded and written before, taken as it was
-    // written instead of encoded again. Written elsewhere, its lines move with the value.
+    // written instead of encoded again. Written elsewhere, its lines move with the value. The
+    // text is not copied: it must outlive the encoded document.
     void writtenValue(std::string_view text, std::size_t indent);
 
     // The value written so far as JSON; the encoder is left holding null.

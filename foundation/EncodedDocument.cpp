@@ -188,7 +188,7 @@ void putValue(const EncodedTree &tree, Out &out, const EncodedEntry &entry, std:
         putText(out, tree.textOf(entry.span), entry.textEscaped);
         return;
     case Kind::written:
-        putWritten(out, tree.textOf(entry.span), entry.writtenIndent, indent);
+        putWritten(out, tree.writtenOf(entry), entry.writtenIndent, indent);
         return;
     case Kind::object:
     case Kind::array:
@@ -237,7 +237,7 @@ nlohmann::json toJson(const EncodedTree &tree, const EncodedEntry &entry) {
     case Kind::string:
         return std::string(tree.textOf(entry.span));
     case Kind::written:
-        return nlohmann::json::parse(tree.textOf(entry.span));
+        return nlohmann::json::parse(tree.writtenOf(entry));
     case Kind::object:
     case Kind::array:
         break;

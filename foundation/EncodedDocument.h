@@ -42,8 +42,8 @@ struct EncodedEntry {
         string,
         object,
         array,
-        // A value given as the text this writer gives for it (`span` in `text`), written as it
-        // is: `writtenIndent` is the indentation it was written at.
+        // A value given as the text this writer gives for it (`span.first` in `borrowed`),
+        // written as it is: `writtenIndent` is the indentation it was written at.
         written
     };
     // A run in the tree: a text's bytes in `text`, or a container's members in `closed`.
@@ -79,9 +79,15 @@ struct EncodedTree {
     // The members of finished containers, each container's together (objects' sorted).
     std::vector<EncodedEntry> closed;
     EncodedEntry root;
+    // The texts of values given as written, which their caller keeps: near the size limit such
+    // a text is most of the document, and a copy of it would be the largest part of the tree.
+    std::vector<std::string_view> borrowed;
 
     std::string_view textOf(EncodedEntry::Span span) const {
         return std::string_view(text).substr(span.first, span.count);
+    }
+    std::string_view writtenOf(const EncodedEntry &entry) const {
+        return borrowed[entry.span.first];
     }
 };
 

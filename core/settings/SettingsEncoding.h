@@ -23,7 +23,8 @@ class PresetList;
 // The presets of a document as a settings file holds them: `text`, the value of its top-level
 // "presets" member, is what the encoding wrote for `presets`, which a ready read decoded from it
 // and validated (SettingsRead::writtenPresets). A document whose presets are still that very
-// list (PresetList::sharesWith) is encoded with the text as it is, and not validated again.
+// list (PresetList::sharesWith) is encoded with the text as it is, and not validated again. The
+// encoding does not copy the text: it must outlive what is encoded with it.
 struct WrittenPresets {
     const PresetList *presets = nullptr;
     std::string_view text;
