@@ -244,8 +244,12 @@ void DockSettings::updateTab(const ContentContext &context, const TabEdit &edit,
     // a difference could only change which of the two checks refuses it.
     const bool known =
         proven != nullptr && (proven->document == this || *proven->document == *this);
+    // Presets this document still shares with another, proven one passed with it (their check
+    // reads them alone); an edit of a preset's tab gives this document a list of its own.
+    const PresetList *validPresets =
+        proven != nullptr && proven->document != this ? &proven->document->presets : nullptr;
     if (!known) {
-        validateTabs();
+        validateTabs(validPresets);
     }
     const SettingsEncoding::Measure before =
         known ? proven->measure : SettingsEncoding::measureValidated(*this);
@@ -278,7 +282,7 @@ void DockSettings::updateTab(const ContentContext &context, const TabEdit &edit,
     const std::size_t depth =
         3 + (location.preset ? std::size_t{3} : 0) + (location.dock ? std::size_t{3} : 0);
     try {
-        validateTabs();
+        validateTabs(validPresets);
         proveEditedSize(*this, before, previous, bound, depth);
     } catch (...) {
         setBoundTab(std::move(previous), location);

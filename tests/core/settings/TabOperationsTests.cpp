@@ -499,9 +499,10 @@ TEST(TabOperations, UpdateTabRenamesAndRaisesTheRevision) {
 }
 
 // What a read proved of a document spares the edit of an equal one its first validation and
-// measure, and nothing else: an edit that starts from a document changed since the proof (one
-// that cannot be stored, one that does not validate) is refused as it would be without it, and
-// an edit of the proven document itself ends where it would without it.
+// measure, and the check of presets it still shares, and nothing else: an edit that starts from a
+// document changed since the proof (one that cannot be stored, one that does not validate, one
+// whose preset changed) is refused as it would be without it, so is an edit that breaks a
+// preset's tab, and an edit of the proven document itself ends where it would without it.
 TEST(TabOperations, AProofServesOnlyAnEqualDocument) {
     const auto heavyItems = [](int count) {
         std::vector<DockItem> items = apps(count, "K");
@@ -515,6 +516,9 @@ TEST(TabOperations, AProofServesOnlyAnEqualDocument) {
         // Changes the document after the proof was made.
         std::function<void(DockSettings &)> changeSinceProof;
         bool editRuns;
+        // The edit adds to the preset's tab, or (`breaks`) repeats that tab's first item there.
+        bool inPreset = false;
+        bool breaks = false;
     };
     const Case cases[] = {
         {"the proven document itself", {}, true},
@@ -523,6 +527,10 @@ TEST(TabOperations, AProofServesOnlyAnEqualDocument) {
          false},
         {"with a duplicate set id since",
          [](DockSettings &s) { s.docks[1].ownTabs.set()->id = s.sharedTabs.id; }, false},
+        {"with a preset named unreadably since",
+         [](DockSettings &s) { s.presets[0].name = "Two\x01"; }, false},
+        {"an edit of the preset's tab", {}, true, true},
+        {"an edit that repeats an item of the preset's tab", {}, true, true, true},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -531,15 +539,19 @@ TEST(TabOperations, AProofServesOnlyAnEqualDocument) {
         proven.validateTabs();
         const DockSettings::ProvenForm proof{&proven, SettingsEncoding::measureValidated(proven)};
         const DockItem added = DockItem::app("/Applications/Added.app");
-        const auto editOf = [&](DockSettings settings, const DockSettings::ProvenForm *with,
+        const ContentContext target =
+            c.inPreset ? f.contextOf(f.presetShared, 0, ArrangementScope::preset(2))
+                       : f.contextOf(f.shared, 0);
+        // `settings`: the document edited, which `with` may prove.
+        const auto editIn = [&](DockSettings &settings, const DockSettings::ProvenForm *with,
                                 bool &ran) {
             std::string outcome;
             try {
                 settings.updateLayout(
-                    f.contextOf(f.shared, 0),
+                    target,
                     [&](DockLayout &layout) {
                         ran = true;
-                        layout.items.push_back(added);
+                        layout.items.push_back(c.breaks ? layout.items.front() : added);
                     },
                     with);
                 outcome = bytesOf(settings);
@@ -548,6 +560,8 @@ TEST(TabOperations, AProofServesOnlyAnEqualDocument) {
             }
             return outcome;
         };
+        const auto editOf = [&](DockSettings settings, const DockSettings::ProvenForm *with,
+                                bool &ran) { return editIn(settings, with, ran); };
         DockSettings start = f.settings;
         if (c.changeSinceProof) {
             c.changeSinceProof(start);
@@ -558,7 +572,14 @@ TEST(TabOperations, AProofServesOnlyAnEqualDocument) {
         EXPECT_EQ(editOf(start, &proof, ranWith), without);
         EXPECT_EQ(ranWith, c.editRuns);
         EXPECT_EQ(ranWithout, c.editRuns);
-        EXPECT_EQ(without.starts_with("refused: "), !c.editRuns) << without;
+        EXPECT_EQ(without.starts_with("refused: "), !c.editRuns || c.breaks) << without;
+        if (!c.changeSinceProof) {
+            // The proven document edited under its own proof.
+            DockSettings itself = f.settings;
+            const DockSettings::ProvenForm own{&itself, SettingsEncoding::measureValidated(itself)};
+            bool ranItself = false;
+            EXPECT_EQ(editIn(itself, &own, ranItself), without);
+        }
     }
 }
 
