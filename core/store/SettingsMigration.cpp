@@ -296,6 +296,10 @@ void SettingsMigration::StagedAhead::evaluated(Bytes copy, const CopyVerdict &ve
     evaluatedCopy_.emplace(std::move(copy), verdict);
 }
 
+const Bytes *SettingsMigration::StagedAhead::evaluatedCopy() const {
+    return evaluatedCopy_ ? &evaluatedCopy_->first : nullptr;
+}
+
 std::optional<SettingsMigration::CopyVerdict>
 SettingsMigration::StagedAhead::verdictFor(std::span<const std::uint8_t> copy) const {
     if (evaluatedCopy_ && sameBytes(evaluatedCopy_->first, copy)) {
@@ -417,14 +421,22 @@ void SettingsMigration::checkpoint(platform::Files &files, const SettingsRead &r
         return;
     }
 
-    std::optional<Bytes> existing;
+    // The copy's bytes: those read here, or the copy evaluated ahead, which the file still holds
+    // and is not read again whole for.
+    std::optional<Bytes> copyRead;
+    const Bytes *existing = nullptr;
     try {
         // A copy that holds exactly the bytes read is the read's own document at this location,
         // which is copyable (proved above): it is up to date and not evaluated again.
         if (recoveryCopyHolds(files, copy, current)) {
             return;
         }
-        existing = recoveryBytes(files, copy);
+        const Bytes *evaluated = ahead != nullptr ? ahead->evaluatedCopy() : nullptr;
+        if (evaluated != nullptr && recoveryCopyHolds(files, copy, *evaluated)) {
+            existing = evaluated;
+        } else {
+            existing = &copyRead.emplace(recoveryBytes(files, copy));
+        }
     } catch (const StoreError &error) {
         if (error.kind() != StoreError::Kind::notReadable) {
             throw;
@@ -436,7 +448,8 @@ void SettingsMigration::checkpoint(platform::Files &files, const SettingsRead &r
         usable = verdict.copyable && verdict.documentID == read.settings->documentID;
     }
     if (!existing && there->isRegular) {
-        existing = regularBytes(files, copy);
+        copyRead = regularBytes(files, copy);
+        existing = copyRead ? &*copyRead : nullptr;
     }
     if (!existing) {
         // No file whose bytes can be had (a folder, a pipe, a socket, a link,

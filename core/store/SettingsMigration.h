@@ -93,6 +93,8 @@ class SettingsMigration {
         // ended before the publication asks: its verdict is taken for exactly those bytes.
         void evaluated(Bytes copy, const CopyVerdict &verdict);
         std::optional<CopyVerdict> verdictFor(std::span<const std::uint8_t> copy) const;
+        // The bytes of that copy, when one was evaluated.
+        const Bytes *evaluatedCopy() const;
 
       private:
         std::vector<Staged> staged_;
@@ -126,10 +128,10 @@ class SettingsMigration {
         // the check the comparison of their encoding with the bytes (that read has neither
         // storedAsRead nor a measure).
         bool keepsWrittenSettings;
-        // A commit's own work before the lock, on the thread that stages the new file while the
-        // new bytes are checked (a control call stages its history state there), given the
-        // SHA-256 digest of the new bytes. It must not throw, and touches no file the
-        // publication reads.
+        // A commit's own work before the lock, on a thread beside the one that stages the new
+        // file while the new bytes are checked (a control call stages its history state there),
+        // given the SHA-256 digest of the new bytes. It must not throw, and touches no file the
+        // publication reads or writes.
         std::function<void(const Sha256::Digest &)> aheadOfTheLock;
         // Set by the commit for its publication: the files it staged ahead.
         StagedAhead *stagedAhead;

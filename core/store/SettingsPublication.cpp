@@ -260,10 +260,12 @@ Url targetOf(const platform::Files &files, const SettingsRead &read) {
 
 // Writing and syncing a near-limit document's files is mostly waiting on the disk, and the new
 // bytes' encoding and strict check are none: the files the publication will write (the recovery
-// copy when it changes, the new file) and the caller's own work before the lock are done on a
-// thread of their own meanwhile. The recovery copy holds the bytes read, so it is written while
-// the new bytes are still being encoded; the rest once they are handed over (`write`). The
-// encoding and the strict check touch no file, so the two never share a file call.
+// copy when it changes, the new file) and the caller's own work before the lock are done on
+// threads of their own meanwhile. The recovery copy holds the bytes read, so it is written while
+// the new bytes are still being encoded, and the new file once they are handed over (`write`);
+// the caller's work, which writes a file of its own, beside it on a second thread, so that the
+// disk syncs the two at once instead of one after the other. The encoding and the strict check
+// touch no file, so they never share a file call with either.
 class StagingAhead {
   public:
     StagingAhead(platform::Files &files, const SettingsRead &read, bool refreshesCopy,
@@ -272,45 +274,43 @@ class StagingAhead {
         // A file that is not there yet is created small, in a folder the publication may have
         // to make first.
         const bool replaces = read.targetBinding && read.effectiveBytes;
+        std::shared_future<const Bytes *> handed = bytes_.get_future().share();
         try {
-            std::future<const Bytes *> handed = bytes_.get_future();
-            work_ = std::async(std::launch::async, [&files, &read, replaces, refreshesCopy, &io,
-                                                    &into, handed = std::move(handed)]() mutable {
-                if (replaces && refreshesCopy) {
-                    into.stage(files, SettingsMigration::recoveryCopyURL(*read.targetBinding),
-                               *read.effectiveBytes);
-                }
-                const Bytes *bytes = handed.get();
-                if (bytes == nullptr) {
-                    return;
-                }
-                if (replaces) {
-                    into.stage(files, targetOf(files, read), *bytes);
-                }
-                const Sha256::Digest &digest = into.digest(*bytes);
-                if (io.aheadOfTheLock) {
-                    io.aheadOfTheLock(digest);
+            work_ = std::async(
+                std::launch::async, [&files, &read, replaces, refreshesCopy, &into, handed] {
+                    if (replaces && refreshesCopy) {
+                        into.stage(files, SettingsMigration::recoveryCopyURL(*read.targetBinding),
+                                   *read.effectiveBytes);
+                    }
+                    const Bytes *bytes = handed.get();
+                    if (bytes != nullptr && replaces) {
+                        into.stage(files, targetOf(files, read), *bytes);
+                    }
+                });
+            ahead_ = std::async(std::launch::async, [this, handed] {
+                if (const Bytes *bytes = handed.get()) {
+                    aheadOfTheLock(*bytes);
                 }
             });
         } catch (const std::system_error &) {
-            // No thread to be had: everything is written under the lock.
+            // No thread to be had: what is left is written under the lock, and the caller's
+            // work is done when the bytes are handed over.
         }
     }
 
     // The new bytes, which live until the publication ends.
     void write(const Bytes &bytes) {
         handedOver_ = true;
-        if (work_.valid()) {
-            bytes_.set_value(&bytes);
-        } else if (io_.aheadOfTheLock) {
-            io_.aheadOfTheLock(into_.digest(bytes));
+        bytes_.set_value(&bytes);
+        if (!ahead_.valid()) {
+            aheadOfTheLock(bytes);
         }
     }
 
-    // A commit whose encoding failed stages nothing more; the thread ends before the bytes it
-    // was given are gone.
+    // A commit whose encoding failed stages nothing more; the threads end before the bytes they
+    // were given are gone.
     ~StagingAhead() {
-        if (!handedOver_ && work_.valid()) {
+        if (!handedOver_) {
             bytes_.set_value(nullptr);
         }
     }
@@ -319,12 +319,20 @@ class StagingAhead {
     StagingAhead &operator=(const StagingAhead &) = delete;
 
   private:
+    void aheadOfTheLock(const Bytes &bytes) {
+        const Sha256::Digest &digest = into_.digest(bytes);
+        if (io_.aheadOfTheLock) {
+            io_.aheadOfTheLock(digest);
+        }
+    }
+
     const SettingsMigration::IO &io_;
     SettingsMigration::StagedAhead &into_;
     std::promise<const Bytes *> bytes_;
     bool handedOver_ = false;
-    // Declared last: destroyed first, it waits for the thread (a future of std::async does).
+    // Declared last: destroyed first, each waits for its thread (a future of std::async does).
     std::future<void> work_;
+    std::future<void> ahead_;
 };
 
 // One publication: what the read promised, what must still hold, and the two
