@@ -365,8 +365,10 @@ class Comparer {
         if (!same_) {
             return;
         }
+        // A text taken as written from the very bytes it is compared with is the same.
         same_ = written.size() <= expected_.size() &&
-                std::memcmp(written.data(), expected_.data(), written.size()) == 0;
+                (static_cast<const void *>(written.data()) == expected_.data() ||
+                 std::memcmp(written.data(), expected_.data(), written.size()) == 0);
         if (same_) {
             expected_ = expected_.subspan(written.size());
         }
@@ -382,13 +384,15 @@ class Comparer {
 } // namespace
 } // namespace internal
 
-bool EncodedDocument::writes(std::span<const std::uint8_t> bytes) const {
-    if (count_ && bytes.size() != count_->size) {
+bool EncodedDocument::writes(std::span<const std::uint8_t> bytes, std::size_t indent) const {
+    if (count_ && bytes.size() != textSize(indent)) {
         return false;
     }
     internal::Comparer comparer(bytes);
-    internal::putValue(*tree_, comparer, tree_->root, 0);
-    count_ = Count{comparer.counted().size, comparer.counted().lineBreaks};
+    internal::putValue(*tree_, comparer, tree_->root, indent);
+    if (indent == 0) {
+        count_ = Count{comparer.counted().size, comparer.counted().lineBreaks};
+    }
     return comparer.same();
 }
 

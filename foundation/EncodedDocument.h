@@ -116,8 +116,9 @@ class EncodedDocument {
     Bytes bytes() const;
     nlohmann::json json() const;
     // Whether text() would be exactly these bytes; the text is written a window at a time and
-    // compared, never kept whole.
-    bool writes(std::span<const std::uint8_t> bytes) const;
+    // compared, never kept whole. `indent`: as the value is written inside a document that many
+    // spaces deeper than its root (see textSize).
+    bool writes(std::span<const std::uint8_t> bytes, std::size_t indent = 0) const;
 
   private:
     friend class Encoder;

@@ -114,9 +114,16 @@ SettingsEncoding::Measure SettingsEncoding::measureValidated(const DockSettings 
 }
 
 SettingsEncoding::Measure SettingsEncoding::measureValidated(const DockSettings &settings,
-                                                             std::span<const std::uint8_t> bytes) {
-    const StoredForm stored = storedForm(settings, true, bytes);
+                                                             std::span<const std::uint8_t> bytes,
+                                                             const WrittenPresets *written) {
+    const StoredForm stored = storedForm(settings, true, bytes, written);
     return {static_cast<std::int64_t>(stored.document.textSize()), stored.own, stored.same};
+}
+
+bool SettingsEncoding::writesPresets(const PresetList &presets, std::string_view text) {
+    // A top-level member's value is written two spaces in.
+    return encodeDocument(presets).writes(
+        std::span(reinterpret_cast<const std::uint8_t *>(text.data()), text.size()), 2);
 }
 
 // Whether remembering the docks' positions and dropping unreferenced icon assets would leave the

@@ -86,7 +86,11 @@ struct SettingsEncoding {
                                     const WrittenPresets *written = nullptr);
     // The same, comparing the bytes it would be stored as with `stored` (a file it was read from).
     static Measure measureValidated(const DockSettings &settings,
-                                    std::span<const std::uint8_t> stored);
+                                    std::span<const std::uint8_t> stored,
+                                    const WrittenPresets *written = nullptr);
+    // Whether `text` is exactly what the encoding writes for the presets as the value of the
+    // document's "presets" member.
+    static bool writesPresets(const PresetList &presets, std::string_view text);
     // Whether storing the document leaves it as it is: the docks' positions are remembered for
     // the active display set already and every icon asset is referenced.
     static bool isOwnStoredForm(const DockSettings &settings);

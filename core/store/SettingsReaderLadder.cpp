@@ -56,7 +56,7 @@ WriteBackProof proveWritable(const DockSettings &settings,
     WriteBackProof proof;
     try {
         if (read) {
-            proof.measure = SettingsEncoding::measureValidated(settings, *read);
+            proof.measure = SettingsEncoding::measureValidated(settings, *read, known);
             proof.sameBytes = proof.measure->sameBytes;
         } else {
             (void)SettingsEncoding::measureValidated(settings, known);
@@ -137,21 +137,52 @@ SettingsRead targetRead(Examined examined, std::span<const std::uint8_t> bytes,
     // settings only; the proof of one that fails its validation is dropped. Near the size limit
     // either takes milliseconds, a thread's start microseconds.
     const bool writable = decoded.dropped < 1;
+    const bool apart = writable && bytes.size() >= twoThreadsFrom;
     WriteBackProof proof;
     try {
-        alongside(
-            writable && bytes.size() >= twoThreadsFrom,
-            [&] {
-                decoded.settings.validateTabs(examined.knownPresets ? examined.knownPresets->presets
-                                                                    : nullptr);
-            },
-            [&] {
-                if (writable) {
-                    proof = compared ? proveWritable(decoded.settings, bytes)
-                                     : proveWritable(decoded.settings, std::nullopt,
-                                                     examined.knownPresets);
-                }
-            });
+        if (apart && compared && !examined.knownPresets && examined.presets &&
+            examined.presets->begin + examined.presets->length <= bytes.size()) {
+            // Near the size limit the presets are most of the document, and encoding them most
+            // of the proof: one thread compares their encoding with their text while the other
+            // validates the document and compares the rest of its encoding, taking the presets
+            // as that text. Presets written otherwise leave the whole proof to be made again.
+            const std::string_view text(reinterpret_cast<const char *>(bytes.data()) +
+                                            examined.presets->begin,
+                                        examined.presets->length);
+            bool presetsWritten = false;
+            alongside(
+                true,
+                [&] {
+                    try {
+                        presetsWritten =
+                            SettingsEncoding::writesPresets(decoded.settings.presets, text);
+                    } catch (const std::exception &) {
+                        // The whole proof below reports what fails.
+                    }
+                },
+                [&] {
+                    decoded.settings.validateTabs();
+                    const WrittenPresets asRead{&decoded.settings.presets, text};
+                    proof = proveWritable(decoded.settings, bytes, &asRead);
+                });
+            if (!presetsWritten) {
+                proof = proveWritable(decoded.settings, bytes);
+            }
+        } else {
+            alongside(
+                apart,
+                [&] {
+                    decoded.settings.validateTabs(
+                        examined.knownPresets ? examined.knownPresets->presets : nullptr);
+                },
+                [&] {
+                    if (writable) {
+                        proof = compared ? proveWritable(decoded.settings, bytes)
+                                         : proveWritable(decoded.settings, std::nullopt,
+                                                         examined.knownPresets);
+                    }
+                });
+        }
     } catch (const std::exception &error) {
         return refuse(prefix + " is damaged: " + SettingsReader::describe(error) + ".");
     }

@@ -115,6 +115,13 @@ TEST_F(SettingsReaderLadderTest, TheCurrentFileIsReadAndTheOlderIgnored) {
     EXPECT_TRUE(four.settings.has_value());
 }
 
+// A file's bytes, and whether a read takes them as stored as read.
+struct StoredCase {
+    const char *name;
+    Bytes bytes;
+    bool storedAsRead;
+};
+
 // Only bytes that are exactly what storing the settings read from them writes count as stored
 // as read: a control call then skips its audit of what the reader changed.
 TEST_F(SettingsReaderLadderTest, OnlyAFileThatIsItsSettingsOwnEncodingIsStoredAsRead) {
@@ -124,11 +131,7 @@ TEST_F(SettingsReaderLadderTest, OnlyAFileThatIsItsSettingsOwnEncodingIsStoredAs
     json tabName = json::parse(own);
     tabName["sharedTabs"]["tabs"][0]["name"] = " Gen\u0007eral";
     const std::string text(own.begin(), own.end());
-    const struct {
-        const char *name;
-        Bytes bytes;
-        bool storedAsRead;
-    } cases[] = {
+    const StoredCase cases[] = {
         {"its own encoding", own, true},
         {"laid out otherwise", bytesOf(json::parse(own).dump()), false},
         {"with a line break more", bytesOf(text + "\n"), false},
@@ -366,6 +369,66 @@ TEST_F(SettingsReaderLadderTest, ALargeDocumentIsCheckedAsASmallOneIs) {
     }
     EXPECT_FALSE(largeError.empty());
     EXPECT_EQ(smallError, largeError);
+}
+
+// A large document's presets are proven apart from the rest of it: a file is stored as read
+// only when both are written as its settings encode, is measured as it would be written either
+// way, and presets that fail their checks make it damaged as they do a small one.
+TEST_F(SettingsReaderLadderTest, ALargeDocumentsPresetsAreProvenAsTheRestOfIt) {
+    DockSettings settings = largeSettings();
+    DockSettings captured = settings;
+    captured.sharedTabs.tabs[0].layout.items.resize(40);
+    for (DockConfig &dock : captured.docks) {
+        dock.ownTabs.set()->tabs[0].layout.items.resize(40);
+    }
+    settings.presets.push_back(
+        DockPreset{1, "Studio", {{"DISPLAY-1"}}, PresetContent::capturing(captured), {}});
+    settings.presets.push_back(
+        DockPreset{2, "Side", {{"DISPLAY-2"}}, PresetContent::capturing(captured), {}});
+    const Bytes own = SettingsStore::encode(settings);
+    const std::string text(own.begin(), own.end());
+    // The top-level "presets" value, which the next top-level member follows.
+    const std::string opening = "\n  \"presets\": ";
+    const std::size_t begin = text.find(opening) + opening.size();
+    const std::size_t end = text.find("\n  ],\n  \"", begin) + 4;
+    ASSERT_LT(end, text.size());
+    const auto withPresets = [&](const std::string &presets) {
+        return bytesOf(text.substr(0, begin) + presets + text.substr(end));
+    };
+    const json presets = json::parse(text.substr(begin, end - begin));
+    std::string otherwise = text;
+    const std::string displays = "\n  \"knownDisplays\": {";
+    otherwise.replace(otherwise.find(displays), displays.size(), "\n  \"knownDisplays\":  {");
+    json unreadablePreset = presets;
+    unreadablePreset[1]["content"]["sharedTabs"]["tabs"].push_back(
+        unreadablePreset[1]["content"]["sharedTabs"]["tabs"][0]);
+    const StoredCase cases[] = {
+        {"its own encoding", own, true},
+        {"with the presets laid out otherwise", withPresets(presets.dump()), false},
+        {"with the presets' last line break left out",
+         withPresets(text.substr(begin, end - begin - 4) + "]"), false},
+        {"with another member laid out otherwise", bytesOf(otherwise), false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_GT(c.bytes.size(), 512u * 1024);
+        writeFile(current(), c.bytes);
+        const SettingsRead r = read();
+        EXPECT_EQ(r.outcome.kind(), Kind::ready) << r.outcome.reason();
+        EXPECT_EQ(r.storedAsRead, c.storedAsRead);
+        ASSERT_TRUE(r.measure.has_value());
+        ASSERT_TRUE(r.settings.has_value());
+        EXPECT_EQ(r.measure->bytes,
+                  static_cast<std::int64_t>(SettingsStore::encode(*r.settings).size()));
+    }
+
+    writeFile(current(), withPresets(unreadablePreset.dump(2)));
+    const SettingsRead damaged = read();
+    EXPECT_EQ(damaged.outcome.kind(), Kind::recoveryRequired);
+    EXPECT_TRUE(damaged.outcome.reason().starts_with(currentText() + " is damaged: "))
+        << damaged.outcome.reason();
+    EXPECT_NE(damaged.outcome.reason().find("presets[1].content"), std::string::npos)
+        << damaged.outcome.reason();
 }
 
 TEST_F(SettingsReaderLadderTest, ADocumentNestedPastTheLimitIsClassifiedButNotDecoded) {
