@@ -39,9 +39,7 @@ std::optional<WrittenPresets> SettingsRead::writtenPresets() const {
         return std::nullopt;
     }
     return WrittenPresets{&settings->presets,
-                          std::string_view(reinterpret_cast<const char *>(effectiveBytes->data()) +
-                                               presetsSpan->begin,
-                                           presetsSpan->length)};
+                          textOf(*effectiveBytes).substr(presetsSpan->begin, presetsSpan->length)};
 }
 
 } // namespace moorlane

@@ -140,15 +140,14 @@ SettingsRead targetRead(Examined examined, std::span<const std::uint8_t> bytes,
     const bool apart = writable && bytes.size() >= twoThreadsFrom;
     WriteBackProof proof;
     try {
-        if (apart && compared && !examined.knownPresets && examined.presets &&
+        if (apart && compared && examined.presets &&
             examined.presets->begin + examined.presets->length <= bytes.size()) {
             // Near the size limit the presets are most of the document, and encoding them most
             // of the proof: one thread compares their encoding with their text while the other
             // validates the document and compares the rest of its encoding, taking the presets
             // as that text. Presets written otherwise leave the whole proof to be made again.
-            const std::string_view text(reinterpret_cast<const char *>(bytes.data()) +
-                                            examined.presets->begin,
-                                        examined.presets->length);
+            const std::string_view text =
+                textOf(bytes).substr(examined.presets->begin, examined.presets->length);
             bool presetsWritten = false;
             alongside(
                 true,
