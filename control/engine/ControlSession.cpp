@@ -15,8 +15,10 @@
 #include "foundation/Unicode.h"
 #include "platform/files/Files.h"
 
+#include <future>
 #include <optional>
 #include <random>
+#include <system_error>
 #include <thread>
 #include <utility>
 
@@ -272,13 +274,28 @@ ControlResult ControlSession::commitAndRecord(Call &call, const ControlStore::Sn
     SettingsMigration::IO io;
     // The commit gives back only the bytes written.
     io.keepsWrittenSettings = false;
-    // The state before the change is written while the new bytes are checked; the record under
+    // The state before the change is written while the new bytes are encoded and checked, on a
+    // thread of its own, as the disk syncs it beside the commit's own files; the record under
     // the lock only names it.
     std::optional<SettingsHistory::Staged> stagedState;
-    io.aheadOfTheLock = [&, stagedAt = now()](const Sha256::Digest &writtenDigest) {
-        if (previous != nullptr) {
-            stagedState =
-                call.history->stage(*previous, call.operation, *written, writtenDigest, stagedAt);
+    std::future<std::optional<SettingsHistory::Staged>> staging;
+    const auto stageState = [&, stagedAt = now()] {
+        return call.history->stage(*previous, call.operation, stagedAt);
+    };
+    if (previous != nullptr) {
+        try {
+            staging = std::async(std::launch::async, stageState);
+        } catch (const std::system_error &) {
+            // No thread to be had: staged once the new bytes are.
+        }
+    }
+    io.aheadOfTheLock = [&](const Sha256::Digest &writtenDigest) {
+        if (previous == nullptr) {
+            return;
+        }
+        stagedState = staging.valid() ? staging.get() : stageState();
+        if (stagedState) {
+            stagedState->naming(*written, writtenDigest);
         }
     };
     io.didPublish = [&] {

@@ -118,7 +118,6 @@ bool SettingsHistory::isPrivateFolder(const Url &folder) const {
 
 std::optional<SettingsHistory::Staged>
 SettingsHistory::stage(std::span<const std::uint8_t> previous, std::string_view operation,
-                       std::span<const std::uint8_t> written, const Sha256::Digest &writtenDigest,
                        Clock::time_point at) const noexcept {
     if (!OperationTable::find(operation)) {
         return std::nullopt;
@@ -126,8 +125,6 @@ SettingsHistory::stage(std::span<const std::uint8_t> previous, std::string_view 
     try {
         Staged staged;
         staged.bytes = previous;
-        staged.written = written;
-        staged.writtenFingerprint = fingerprintOf(writtenDigest);
         try {
             platform::FileHandle opened = openedFolder();
             const Result<platform::FileFacts> facts = files_->openedFacts(opened);
@@ -136,10 +133,10 @@ SettingsHistory::stage(std::span<const std::uint8_t> previous, std::string_view 
             }
             staged.folder = facts->identity;
             // A provisional name of this stem's states, so that a sweep knows the temporary
-            // file; the state takes its number and time when it is recorded.
-            const std::string name =
-                stem + "." + numbered(1) + "." + compactISO8601UTC(unixSeconds(at)) + "." +
-                std::string(operation) + "." + staged.writtenFingerprint + ".json";
+            // file; the state takes its number, time and fingerprint when it is recorded.
+            const std::string name = stem + "." + numbered(1) + "." +
+                                     compactISO8601UTC(unixSeconds(at)) + "." +
+                                     std::string(operation) + ".staged.json";
             Result<platform::StagedFile> file = files_->stage(opened, name, previous, 0600);
             if (!file) {
                 throw Failure(SystemError::textOf(file.error().code));
@@ -153,6 +150,12 @@ SettingsHistory::stage(std::span<const std::uint8_t> previous, std::string_view 
         // Stored under the lock instead, which reports what fails.
         return std::nullopt;
     }
+}
+
+void SettingsHistory::Staged::naming(std::span<const std::uint8_t> bytes,
+                                     const Sha256::Digest &digest) {
+    written = bytes;
+    writtenFingerprint = fingerprintOf(digest);
 }
 
 std::optional<SettingsHistory::Failure>
@@ -240,7 +243,8 @@ void SettingsHistory::store(std::span<const std::uint8_t> previous, std::string_
     }
     std::string suffix = ".";
     suffix.append(compactISO8601UTC(unixSeconds(at))).append(".").append(operation);
-    const bool fingerprinted = staged && sameBuffer(staged->written, written);
+    const bool fingerprinted =
+        staged && !staged->writtenFingerprint.empty() && sameBuffer(staged->written, written);
     suffix.append(".")
         .append(fingerprinted ? staged->writtenFingerprint : fingerprint(written))
         .append(".json");

@@ -4,9 +4,11 @@
 // (never pruned).
 //
 //     SettingsHistory history(files, location);
-//     // Written while the commit checks its new bytes, before the lock:
+//     // Written while the commit encodes and checks its new bytes, before the lock, and given
+//     // their fingerprint once the commit has taken it:
+//     staged = history.stage(before, "add_item", now);
 //     io.aheadOfTheLock = [&](const Sha256::Digest &digest) {
-//         staged = history.stage(before, "add_item", written, digest, now);
+//         if (staged) staged->naming(written, digest);
 //     };
 //     // Named inside the publication of the new file, under the settings folder lock, so that
 //     // numbers are unique and follow the order of the commits:
@@ -114,19 +116,20 @@ class SettingsHistory {
         platform::FileIdentity folder;
         // The bytes staged.
         std::span<const std::uint8_t> bytes;
-        // What the change is to write, and its fingerprint for the name.
+        // What the change is to write, and its fingerprint for the name, once given.
         std::span<const std::uint8_t> written;
         std::string writtenFingerprint;
+
+        // `digest` is the SHA-256 digest of `written`, which the commit takes anyway: the
+        // record names the state by it instead of hashing the bytes again under the lock.
+        void naming(std::span<const std::uint8_t> written, const Sha256::Digest &digest);
     };
 
     // Writes `previous` durably into the history folder, examined as record examines it, before
-    // the publication takes the lock, so that it is not waited for under it; `writtenDigest` is
-    // the SHA-256 digest of `written`, which the commit has taken already, for the name. Never
-    // throws; nothing when it cannot even tell what failed, and record then writes the state
-    // itself.
+    // the publication takes the lock, so that it is not waited for under it: it needs nothing of
+    // the change, so it may be written while the change is still being encoded. Never throws;
+    // nothing when it cannot even tell what failed, and record then writes the state itself.
     std::optional<Staged> stage(std::span<const std::uint8_t> previous, std::string_view operation,
-                                std::span<const std::uint8_t> written,
-                                const Sha256::Digest &writtenDigest,
                                 std::chrono::system_clock::time_point at) const noexcept;
 
     // Stores `previous` as the state before `operation`, which wrote `written`, then prunes the

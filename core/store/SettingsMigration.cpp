@@ -259,6 +259,7 @@ void SettingsMigration::StagedAhead::stage(platform::Files &files, const Url &de
         } catch (...) {
             entry.failure = std::current_exception();
         }
+        const std::lock_guard held(stagedLock_);
         staged_.push_back(std::move(entry));
     } catch (...) {
         // Nothing staged: written under the lock.

@@ -33,6 +33,7 @@
 
 #include <exception>
 #include <functional>
+#include <mutex>
 #include <optional>
 #include <span>
 #include <string>
@@ -80,7 +81,8 @@ class SettingsMigration {
         };
 
         // Stages the bytes for the destination, as writeTemporary does before it checks the
-        // folder against the lock.
+        // folder against the lock. Files for other destinations may be staged at once, on
+        // threads of their own.
         void stage(platform::Files &files, const Url &destination,
                    std::span<const std::uint8_t> bytes) noexcept;
         // What was staged for the destination from this very buffer of bytes, taken out.
@@ -97,6 +99,7 @@ class SettingsMigration {
         const Bytes *evaluatedCopy() const;
 
       private:
+        std::mutex stagedLock_;
         std::vector<Staged> staged_;
         std::optional<std::pair<Bytes, CopyVerdict>> evaluatedCopy_;
         std::span<const std::uint8_t> digested_;

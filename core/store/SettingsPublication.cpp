@@ -262,10 +262,11 @@ Url targetOf(const platform::Files &files, const SettingsRead &read) {
 // bytes' encoding and strict check are none: the files the publication will write (the recovery
 // copy when it changes, the new file) and the caller's own work before the lock are done on
 // threads of their own meanwhile. The recovery copy holds the bytes read, so it is written while
-// the new bytes are still being encoded, and the new file once they are handed over (`write`);
-// the caller's work, which writes a file of its own, beside it on a second thread, so that the
-// disk syncs the two at once instead of one after the other. The encoding and the strict check
-// touch no file, so they never share a file call with either.
+// the new bytes are still being encoded, and the new file once they are handed over (`write`),
+// on a thread of its own, so that it never waits for the copy's sync; the caller's work, which
+// may write a file of its own, beside them on a third thread, so that the disk syncs them at
+// once instead of one after the other. The encoding and the strict check touch no file, so they
+// never share a file call with any.
 class StagingAhead {
   public:
     StagingAhead(platform::Files &files, const SettingsRead &read, bool refreshesCopy,
@@ -276,17 +277,19 @@ class StagingAhead {
         const bool replaces = read.targetBinding && read.effectiveBytes;
         std::shared_future<const Bytes *> handed = bytes_.get_future().share();
         try {
-            work_ = std::async(
-                std::launch::async, [&files, &read, replaces, refreshesCopy, &into, handed] {
-                    if (replaces && refreshesCopy) {
-                        into.stage(files, SettingsMigration::recoveryCopyURL(*read.targetBinding),
-                                   *read.effectiveBytes);
-                    }
-                    const Bytes *bytes = handed.get();
-                    if (bytes != nullptr && replaces) {
+            if (replaces && refreshesCopy) {
+                copy_ = std::async(std::launch::async, [&files, &read, &into] {
+                    into.stage(files, SettingsMigration::recoveryCopyURL(*read.targetBinding),
+                               *read.effectiveBytes);
+                });
+            }
+            if (replaces) {
+                file_ = std::async(std::launch::async, [&files, &read, &into, handed] {
+                    if (const Bytes *bytes = handed.get()) {
                         into.stage(files, targetOf(files, read), *bytes);
                     }
                 });
+            }
             ahead_ = std::async(std::launch::async, [this, handed] {
                 if (const Bytes *bytes = handed.get()) {
                     aheadOfTheLock(*bytes);
@@ -331,7 +334,8 @@ class StagingAhead {
     std::promise<const Bytes *> bytes_;
     bool handedOver_ = false;
     // Declared last: destroyed first, each waits for its thread (a future of std::async does).
-    std::future<void> work_;
+    std::future<void> copy_;
+    std::future<void> file_;
     std::future<void> ahead_;
 };
 

@@ -14,8 +14,10 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <system_error>
+#include <thread>
 
 namespace moorlane::platform {
 
@@ -35,6 +37,40 @@ int openAt(const SystemCalls &sys, int folder, const char *name, int flags, mode
     } while (fd < 0 && errno == EINTR);
     return fd;
 }
+
+// The call that takes a large file's last name (a rename over it, an unlink) also frees its
+// blocks, milliseconds that a writer would wait for under its lock. Such a file is held by its
+// path across that call and let go on a thread of its own, so that the freeing runs beside the
+// rest of the writer's work. Opened past the call table: nothing hangs on this open, and a
+// fault a test plants for the file's own opens must not land on it.
+class LastNameRelease {
+  public:
+    LastNameRelease(int folder, const char *name)
+        : fd_(::openat(folder, name, O_PATH | O_NOFOLLOW | O_CLOEXEC)) {
+        struct stat status {};
+        if (fd_ >= 0 && (::fstat(fd_, &status) != 0 || !S_ISREG(status.st_mode) ||
+                         status.st_nlink != 1 || status.st_size < largeFile)) {
+            ::close(fd_);
+            fd_ = -1;
+        }
+    }
+    ~LastNameRelease() {
+        if (fd_ < 0) {
+            return;
+        }
+        try {
+            std::thread([fd = fd_] { ::close(fd); }).detach();
+        } catch (const std::system_error &) {
+            ::close(fd_);
+        }
+    }
+    LastNameRelease(const LastNameRelease &) = delete;
+    LastNameRelease &operator=(const LastNameRelease &) = delete;
+
+  private:
+    static constexpr off_t largeFile = off_t{1} << 20;
+    int fd_;
+};
 
 // Flushes a folder after a name in it changed. A file system that cannot
 // flush folders (EINVAL) has nothing more to make durable.
@@ -325,6 +361,11 @@ Result<void> removeAt(const SystemCalls &sys, int folder, const std::string &nam
         }
         removedAny = true;
         return {};
+    }
+    // A tree's files go one after another: only a file removed alone is let go on a thread.
+    std::optional<LastNameRelease> release;
+    if (!recursive) {
+        release.emplace(folder, name.c_str());
     }
     if (sys.unlinkat(folder, name.c_str(), 0) != 0) {
         return lastError();
@@ -993,7 +1034,10 @@ Result<void> LinuxFiles::publish(StagedFile &staged, Publication how) {
     const int folder = staged.folder().fd();
     const char *temporary = staged.temporaryName().c_str();
     const char *destination = staged.destinationName().c_str();
+    // Let go once the folder is synced, which would otherwise wait for the freeing.
+    std::optional<LastNameRelease> replaced;
     if (how == Publication::replacing) {
+        replaced.emplace(folder, destination);
         if (sys_.renameat2(folder, temporary, folder, destination, 0) != 0) {
             return lastError();
         }

@@ -279,15 +279,17 @@ TEST_F(SettingsHistoryTests, AStateStagedBeforeTheLockIsNamedOnlyWhenItIsRecorde
     };
 
     // Written under a hidden name that no listing shows; another writer records number 1
-    // meanwhile, so the staged state becomes number 2, with the fingerprint of what was written.
-    std::optional<SettingsHistory::Staged> staged =
-        history.stage(previous, "add_item", written, Sha256::hash(written), when);
+    // meanwhile, so the staged state becomes number 2, with the fingerprint of what was written,
+    // given after the state was staged (the digest taken by the commit, here of other bytes, so
+    // that a name from the bytes themselves shows).
+    std::optional<SettingsHistory::Staged> staged = history.stage(previous, "add_item", when);
     ASSERT_TRUE(staged && staged->file);
     EXPECT_EQ(listed(), none);
+    staged->naming(written, Sha256::hash(bytesOf("abc")));
     ASSERT_EQ(history.record(bytesOf("{}"), "undo", bytesOf("{}"), when), std::nullopt);
     ASSERT_EQ(history.record(previous, "add_item", written, when, std::move(staged)), std::nullopt);
     const std::string second =
-        "settings.tabs-v4.000002.20261215T091234Z.add_item.e3b0c44298fc.json";
+        "settings.tabs-v4.000002.20261215T091234Z.add_item.ba7816bf8f01.json";
     EXPECT_EQ(namesIn(historyFolder()),
               (std::vector<std::string>{"settings.tabs-v4.000001.20261215T091234Z.undo."
                                         "44136fa355b3.json",
@@ -297,7 +299,7 @@ TEST_F(SettingsHistoryTests, AStateStagedBeforeTheLockIsNamedOnlyWhenItIsRecorde
 
     // A write that failed ahead is reported by the record, which does not write it again.
     faulty.failNext(platform::sim::SystemCall::write, "*/history/.settings.tabs-v4.*", ENOSPC);
-    staged = history.stage(previous, "add_item", written, Sha256::hash(written), when);
+    staged = history.stage(previous, "add_item", when);
     ASSERT_TRUE(staged && staged->failure);
     const std::optional<SettingsHistory::Failure> failure =
         history.record(previous, "add_item", written, when, std::move(staged));
@@ -307,7 +309,7 @@ TEST_F(SettingsHistoryTests, AStateStagedBeforeTheLockIsNamedOnlyWhenItIsRecorde
 
     // The folder replaced after the state was staged: the state goes to the folder now there,
     // examined again, and the staged file with the old folder.
-    staged = history.stage(previous, "add_item", written, Sha256::hash(written), when);
+    staged = history.stage(previous, "add_item", when);
     ASSERT_TRUE(staged && staged->file);
     std::filesystem::rename(historyFolder(), folder / "old-history");
     ASSERT_EQ(mkdir(historyFolder().c_str(), 0700), 0);
