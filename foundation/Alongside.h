@@ -7,8 +7,11 @@
 // before `second`'s: the error the two would give one after the other, as long as `second` has no
 // effect that outlives a failure of `first` (it only computes what the caller then drops). With
 // `apart` false, while other work of the process runs apart (WorkApart), or when no thread can
-// be started, they simply run one after the other.
+// be started, they simply run one after the other. The thread's heap is asked for huge pages
+// (ThreadHeap.h): the work that is split is a near-limit document's.
 #pragma once
+
+#include "foundation/ThreadHeap.h"
 
 #include <atomic>
 #include <exception>
@@ -43,6 +46,7 @@ template <class First, class Second> void alongside(bool apart, First &&first, S
         try {
             firstDone = std::async(std::launch::async, [&first] {
                 const WorkApart counted;
+                adviseHugePagesForThisThreadsHeap();
                 first();
             });
         } catch (const std::system_error &) {

@@ -276,6 +276,9 @@ ControlResult ControlEngine::perform(const OperationSpec &spec, const JSONObject
         working.assistantAccess = before.assistantAccess;
     }
     const bool changed = (writes && !(working == before)) || outcome.rawBytes.has_value();
+    if (changed && !dryRun && context.changing) {
+        context.changing();
+    }
     // Raw bytes are a real earlier file, which the application repairs when it reads it.
     if (changed && !outcome.rawBytes) {
         checkAgainstSettingsRules(working, before);

@@ -18,6 +18,7 @@
 #include <future>
 #include <optional>
 #include <random>
+#include <span>
 #include <system_error>
 #include <thread>
 #include <utility>
@@ -25,6 +26,12 @@
 namespace moorlane {
 
 namespace {
+
+std::chrono::system_clock::time_point wallTime(const SettingsFileLock::Services &services) {
+    return std::chrono::system_clock::time_point(
+        std::chrono::duration_cast<std::chrono::system_clock::duration>(
+            std::chrono::duration<double>(services.clock.wall())));
+}
 
 std::string describe(const std::exception_ptr &failure) {
     try {
@@ -76,6 +83,13 @@ struct ControlSession::Call {
     std::optional<SettingsLocation> location;
     std::unique_ptr<SettingsHistory> history;
     bool tabBound = false;
+};
+
+struct ControlSession::Ahead {
+    // The recovery copy, when the copy beside the file holds other bytes.
+    std::optional<CommitAhead> copy;
+    // Declared last: ended first.
+    std::future<std::optional<SettingsHistory::Staged>> state;
 };
 
 ControlSession::ControlSession(ControlStore store, std::shared_ptr<ControlEnvironment> environment,
@@ -154,6 +168,29 @@ ControlResult ControlSession::attemptOnce(Call &call, const JSONObject &argument
                                snapshot.dropped);
         context.read = std::move(snapshot.read);
         context.writeRefusal = snapshot.writeRefusal;
+        // What a commit writes of the file as read, the recovery copy and the state before the
+        // change, is written once the operation knows that it changes the settings, while it
+        // checks the result and the commit encodes it. Declared after the context, whose bytes
+        // they write, so that they end first.
+        Ahead ahead;
+        context.changing = [&] {
+            const std::optional<Bytes> &bytes = context.settingsBytes;
+            if (!bytes) {
+                return;
+            }
+            if (lentBytes == &SettingsRead::effectiveBytes && context.read &&
+                context.read->targetBinding) {
+                ahead.copy.emplace(store.services().files, *context.read->targetBinding, *bytes);
+            }
+            try {
+                ahead.state = std::async(std::launch::async, [&call, previous = std::span(*bytes),
+                                                              at = wallTime(store.services())] {
+                    return call.history->stage(previous, call.operation, at);
+                });
+            } catch (const std::system_error &) {
+                // No thread to be had: staged by the commit.
+            }
+        };
         if (call.operation == "undo" || call.operation == "list_history") {
             context.history = call.history->snapshots();
             if (auto unreadable = call.history->unreadable()) {
@@ -195,7 +232,7 @@ ControlResult ControlSession::attemptOnce(Call &call, const JSONObject &argument
         }
 
         try {
-            result = commitAndRecord(call, snapshot, std::move(changed), std::move(result));
+            result = commitAndRecord(call, snapshot, std::move(changed), std::move(result), ahead);
         } catch (const ControlStore::LockBusy &busy) {
             return ControlResult(call.operation, busy.error);
         } catch (const ControlError &error) {
@@ -231,7 +268,8 @@ ControlResult ControlSession::attemptOnce(Call &call, const JSONObject &argument
 }
 
 ControlResult ControlSession::commitAndRecord(Call &call, const ControlStore::Snapshot &snapshot,
-                                              DockSettings changed, ControlResult result) const {
+                                              DockSettings changed, ControlResult result,
+                                              Ahead &ahead) const {
     const SettingsFileLock::Services &services = store.services();
     platform::Files &files = services.files;
 
@@ -266,23 +304,20 @@ ControlResult ControlSession::commitAndRecord(Call &call, const ControlStore::Sn
     }
     Bytes encoded;
     const Bytes *written = &encoded;
-    const auto now = [&] {
-        return std::chrono::system_clock::time_point(
-            std::chrono::duration_cast<std::chrono::system_clock::duration>(
-                std::chrono::duration<double>(services.clock.wall())));
-    };
+    const auto now = [&] { return wallTime(services); };
     SettingsMigration::IO io;
     // The commit gives back only the bytes written.
     io.keepsWrittenSettings = false;
+    io.commitAhead = ahead.copy ? &*ahead.copy : nullptr;
     // The state before the change is written while the new bytes are encoded and checked, on a
     // thread of its own, as the disk syncs it beside the commit's own files; the record under
     // the lock only names it.
     std::optional<SettingsHistory::Staged> stagedState;
-    std::future<std::optional<SettingsHistory::Staged>> staging;
+    std::future<std::optional<SettingsHistory::Staged>> &staging = ahead.state;
     const auto stageState = [&, stagedAt = now()] {
         return call.history->stage(*previous, call.operation, stagedAt);
     };
-    if (previous != nullptr) {
+    if (previous != nullptr && !staging.valid()) {
         try {
             staging = std::async(std::launch::async, stageState);
         } catch (const std::system_error &) {

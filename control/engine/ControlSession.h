@@ -69,8 +69,11 @@ class ControlSession {
                           const ArgumentTexts &texts) const;
     ControlResult attemptOnce(Call &call, const JSONObject &arguments,
                               const ArgumentTexts &texts) const;
+    // What a commit writes of the file as read, started while the operation checks its change.
+    struct Ahead;
+
     ControlResult commitAndRecord(Call &call, const ControlStore::Snapshot &snapshot,
-                                  DockSettings changed, ControlResult result) const;
+                                  DockSettings changed, ControlResult result, Ahead &ahead) const;
     ControlResult openingPresetTargets(ControlResult result) const;
 };
 

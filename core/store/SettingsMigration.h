@@ -33,6 +33,7 @@
 
 #include <exception>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <span>
@@ -44,6 +45,7 @@
 
 namespace moorlane {
 
+class CommitAhead;
 class ConfigurationBackups;
 
 class SettingsMigration {
@@ -112,7 +114,7 @@ class SettingsMigration {
     // didPublish: with the new file in place).
     struct IO {
         // (A constructor rather than a member's initialiser: IO is a default argument below.)
-        IO() : keepsWrittenSettings(true), stagedAhead(nullptr) {}
+        IO() : keepsWrittenSettings(true), stagedAhead(nullptr), commitAhead(nullptr) {}
 
         // First thing under the lock.
         std::function<void()> didLock;
@@ -138,6 +140,9 @@ class SettingsMigration {
         std::function<void(const Sha256::Digest &)> aheadOfTheLock;
         // Set by the commit for its publication: the files it staged ahead.
         StagedAhead *stagedAhead;
+        // What the caller started writing for a commit of this read before the commit began; a
+        // commit of another read writes its own.
+        CommitAhead *commitAhead;
     };
 
     // Runs after the bytes are on disk and right before they are published;
@@ -410,6 +415,39 @@ class SettingsMigration {
     // encoding failure of a version 4 recovery copy.
     static SettingsRead recover(const SettingsFileLock::Services &services,
                                 const SettingsRead &read, const ConfigurationBackups &backups);
+};
+
+// The recovery copy a commit of a read writes when the copy beside the file holds other bytes,
+// staged before the commit begins: a caller that knows it is about to commit (its change is made,
+// only its checks and the encoding remain) starts it, so that the disk syncs the copy meanwhile,
+// and hands it to the commit of that read (SettingsMigration::IO::commitAhead). A copy that holds
+// the bytes read already is left alone. Dropped unused, it removes what it staged. The bytes must
+// outlive it.
+class CommitAhead {
+  public:
+    CommitAhead(platform::Files &files, const SettingsTargetBinding &target,
+                std::span<const std::uint8_t> bytes);
+    // Waits for the staging.
+    ~CommitAhead();
+    CommitAhead(const CommitAhead &) = delete;
+    CommitAhead &operator=(const CommitAhead &) = delete;
+
+    // Whether this was started for that read: its target, its very bytes.
+    bool isFor(const SettingsRead &read) const;
+    // Whether the commit is to write the bytes read as the recovery copy: the copy is missing,
+    // cannot be read as a kept copy, or holds other bytes.
+    bool refreshed() const;
+    // The files staged for the commit, the copy among them once `wait` returned.
+    SettingsMigration::StagedAhead &staged() { return staged_; }
+    void wait();
+
+  private:
+    SettingsTargetBinding target_;
+    std::span<const std::uint8_t> bytes_;
+    SettingsMigration::StagedAhead staged_;
+    // Declared last: ended first.
+    struct Staging;
+    std::unique_ptr<Staging> staging_;
 };
 
 } // namespace moorlane

@@ -9,8 +9,7 @@
 #include "foundation/Alongside.h"
 #include "foundation/Coding.h"
 #include "foundation/Sha256.h"
-
-#include <sys/mman.h>
+#include "foundation/ThreadHeap.h"
 
 #include <algorithm>
 #include <array>
@@ -171,19 +170,10 @@ class PublishedEvaluations {
     }
 };
 
-// A thread's allocations come from a heap of its own, which the allocator reserves as one
-// mapping aligned to its size and hands out page by page; faulting in a near-limit document's
-// model page by page costs more than building it. Huge pages for that mapping where the system
-// grants them (an address outside it only makes the advice fail).
-void adviseHugePagesForThisThreadsHeap() {
-    constexpr std::uintptr_t heapSize = std::uintptr_t{64} << 20;
-    void *probe = std::malloc(64);
-    if (probe == nullptr) {
-        return;
-    }
-    const std::uintptr_t heap = reinterpret_cast<std::uintptr_t>(probe) & ~(heapSize - 1);
-    std::free(probe);
-    (void)::madvise(reinterpret_cast<void *>(heap), heapSize, MADV_HUGEPAGE);
+// Compared a window at a time: a copy of the bytes read, the usual one, is never held whole, and
+// one of another size is not read at all here.
+bool refreshesCopy(platform::Files &files, const Url &copy, std::span<const std::uint8_t> bytes) {
+    return !SettingsMigration::recoveryCopyHolds(files, copy, bytes);
 }
 
 // The recovery copy beside the file holds the document an earlier edit replaced, which the
@@ -194,20 +184,23 @@ void adviseHugePagesForThisThreadsHeap() {
 // bytes; a copy that cannot be read now is left to it.
 class RecoveryCopyAhead {
   public:
-    // `bytes`: the new bytes, when they are known already.
+    // `bytes`: the new bytes, when they are known already; `compared`: the copy compared with the
+    // bytes read already, whether it is to be refreshed.
     RecoveryCopyAhead(platform::Files &files, const SettingsRead &read, const Bytes *bytes,
-                      SettingsMigration::StagedAhead &into) {
+                      SettingsMigration::StagedAhead &into, std::optional<bool> compared) {
         if (!read.targetBinding || !read.effectiveBytes) {
             return;
         }
         const Url url = SettingsMigration::recoveryCopyURL(*read.targetBinding);
-        // Compared a window at a time: a copy of the bytes read, the usual one, is never held
-        // whole, and one of another size is not read at all here.
-        try {
-            refreshed_ = !SettingsMigration::recoveryCopyHolds(files, url, *read.effectiveBytes);
-        } catch (const std::exception &) {
-            refreshed_ = true;
-            return;
+        if (compared) {
+            refreshed_ = *compared;
+        } else {
+            try {
+                refreshed_ = refreshesCopy(files, url, *read.effectiveBytes);
+            } catch (const std::exception &) {
+                refreshed_ = true;
+                return;
+            }
         }
         if (!refreshed_) {
             return;
@@ -250,6 +243,57 @@ class RecoveryCopyAhead {
     std::future<void> evaluation_;
     bool refreshed_ = false;
 };
+
+} // namespace
+
+struct CommitAhead::Staging {
+    // Whether the copy is to be refreshed.
+    std::promise<bool> compared;
+    std::shared_future<bool> refreshed = compared.get_future().share();
+    // Declared last: destroyed first, it waits for the thread (a future of std::async does).
+    std::future<void> done;
+};
+
+CommitAhead::CommitAhead(platform::Files &files, const SettingsTargetBinding &target,
+                         std::span<const std::uint8_t> bytes)
+    : target_(target), bytes_(bytes) {
+    try {
+        staging_ = std::make_unique<Staging>();
+        staging_->done = std::async(std::launch::async, [this, &files] {
+            const Url url = SettingsMigration::recoveryCopyURL(target_);
+            bool refreshed = true;
+            try {
+                refreshed = refreshesCopy(files, url, bytes_);
+            } catch (const std::exception &) {
+                // Missing, or no copy that can be read: written anew.
+            }
+            staging_->compared.set_value(refreshed);
+            if (refreshed) {
+                staged_.stage(files, url, bytes_);
+            }
+        });
+    } catch (const std::system_error &) {
+        // No thread to be had: the commit compares and writes the copy itself.
+        staging_.reset();
+    }
+}
+
+CommitAhead::~CommitAhead() = default;
+
+bool CommitAhead::isFor(const SettingsRead &read) const {
+    return staging_ && read.targetBinding == target_ && read.effectiveBytes &&
+           sameBuffer(bytes_, *read.effectiveBytes);
+}
+
+bool CommitAhead::refreshed() const { return !staging_ || staging_->refreshed.get(); }
+
+void CommitAhead::wait() {
+    if (staging_ && staging_->done.valid()) {
+        staging_->done.wait();
+    }
+}
+
+namespace {
 
 // A linked settings file is written through: the file it was read from, or (not there yet) what
 // its name leads to now.
@@ -667,14 +711,20 @@ SettingsRead committed(const SettingsFileLock::Services &services, const Setting
                        double timeout, const SettingsMigration::IO &io, const Bytes *known,
                        const std::function<const Bytes &()> &encode) {
     read.requireWritableSettings();
-    SettingsMigration::StagedAhead staged;
+    // The recovery copy the caller staged for this read already, and the files staged with it.
+    CommitAhead *ahead =
+        io.commitAhead != nullptr && io.commitAhead->isFor(read) ? io.commitAhead : nullptr;
+    std::optional<SettingsMigration::StagedAhead> own;
+    SettingsMigration::StagedAhead &staged = ahead ? ahead->staged() : own.emplace();
     SettingsMigration::IO publishing = io;
     publishing.stagedAhead = &staged;
     const Bytes *bytes = known;
     std::optional<SettingsRead> checked;
     {
-        const RecoveryCopyAhead evaluation(services.files, read, known, staged);
-        StagingAhead writing(services.files, read, evaluation.refreshed(), io, staged);
+        const RecoveryCopyAhead evaluation(services.files, read, known, staged,
+                                           ahead ? std::optional(ahead->refreshed())
+                                                 : std::nullopt);
+        StagingAhead writing(services.files, read, !ahead && evaluation.refreshed(), io, staged);
         if (bytes == nullptr) {
             bytes = &encode();
         }
@@ -682,6 +732,9 @@ SettingsRead committed(const SettingsFileLock::Services &services, const Setting
         const std::optional<WrittenPresets> known = read.writtenPresets();
         checked.emplace(strictlyChecked(*bytes, read.location, io.keepsWrittenSettings,
                                         known ? &*known : nullptr));
+    }
+    if (ahead) {
+        ahead->wait();
     }
     return SettingsMigration::publish(services, read, *bytes, timeout, publishing,
                                       SettingsMigration::WhenTargetAppeared::reportConflict, false,

@@ -25,6 +25,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -304,6 +305,71 @@ TEST_F(SettingsPublicationTest, AnEncodingThatFailsLeavesNoFileWrittenAhead) {
     EXPECT_TRUE(encoding);
     EXPECT_EQ(namesInFolder(), std::vector<std::string>{"settings.tabs-v4.json"});
     EXPECT_EQ(contentsOf(settingsFile), bytes);
+}
+
+// A caller stages the recovery copy before its commit begins (here first with no copy beside the
+// file yet): the commit of that read publishes the very file staged, and a commit of another
+// read, or none, leaves it to be removed.
+TEST_F(SettingsPublicationTest, ARecoveryCopyStagedBeforeTheCommitIsTheOneItPublishes) {
+    const std::string first = encoded(document(48));
+    writeCurrent(first);
+    const auto staged = [&]() -> std::optional<ino_t> {
+        for (const std::string &name : namesInFolder()) {
+            if (name.starts_with(".settings.tabs-v4.json.bak.") && name.ends_with(".tmp")) {
+                return statusOf(folder / name).st_ino;
+            }
+        }
+        return std::nullopt;
+    };
+    const std::vector<std::string> published{"settings.tabs-v4.json", "settings.tabs-v4.json.bak"};
+
+    SettingsRead read = readNow();
+    {
+        CommitAhead ahead(real, *read.targetBinding, *read.effectiveBytes);
+        ahead.wait();
+        ASSERT_TRUE(ahead.isFor(read) && ahead.refreshed());
+        const std::optional<ino_t> copy = staged();
+        ASSERT_TRUE(copy);
+        SettingsMigration::IO io;
+        io.commitAhead = &ahead;
+        read = SettingsMigration::commit(services, document(50), read, 0, io);
+        EXPECT_EQ(statusOf(recoveryFile).st_ino, *copy);
+        EXPECT_EQ(contentsOf(recoveryFile), first);
+        EXPECT_EQ(namesInFolder(), published);
+    }
+
+    // Staged for the read before: the commit writes its own copy, and the one staged goes.
+    const SettingsRead earlier = read;
+    read = SettingsMigration::commit(services, document(52), read, 0);
+    {
+        CommitAhead ahead(real, *earlier.targetBinding, *earlier.effectiveBytes);
+        ahead.wait();
+        EXPECT_FALSE(ahead.isFor(read));
+        SettingsMigration::IO io;
+        io.commitAhead = &ahead;
+        read = SettingsMigration::commit(services, document(54), read, 0, io);
+        EXPECT_EQ(contentsOf(recoveryFile), encoded(document(52)));
+    }
+    EXPECT_EQ(namesInFolder(), published);
+
+    // A copy that holds the bytes read already is left alone; one staged unused goes.
+    writeCurrent(encoded(document(54)));
+    read = readNow();
+    {
+        CommitAhead ahead(real, *read.targetBinding, *read.effectiveBytes);
+        ahead.wait();
+        EXPECT_TRUE(ahead.refreshed());
+        EXPECT_TRUE(staged());
+    }
+    EXPECT_EQ(namesInFolder(), published);
+    temp.write("Moorlane/settings.tabs-v4.json.bak", encoded(document(54)), 0600);
+    {
+        CommitAhead ahead(real, *read.targetBinding, *read.effectiveBytes);
+        ahead.wait();
+        EXPECT_TRUE(ahead.isFor(read));
+        EXPECT_FALSE(ahead.refreshed());
+        EXPECT_FALSE(staged());
+    }
 }
 
 TEST_F(SettingsPublicationTest, ACommitThatAddsATopLevelKeyKeepsTheOriginalFirst) {
