@@ -47,10 +47,10 @@ struct ControlContext {
     // the call runs and against which an operation that writes tells what it changed; the
     // operation then changes the settings handed in, which the caller drops when it fails.
     const DockSettings *loaded = nullptr;
-    // Called by an operation that writes, not as a dry run, as soon as it knows that it changes
-    // the settings, before it checks the result against the settings rules: the caller starts
-    // writing what the commit needs that does not depend on the change (dropped unused when the
-    // call ends without one).
+    // Called by the engine once it knows that an operation, not a dry run, changes the settings,
+    // before it checks the result against the settings rules: the caller starts writing what the
+    // commit needs that does not depend on the change (dropped unused when the call ends without
+    // a commit).
     std::function<void()> changing{};
 
     // The file the call reads and writes: the read's effective file, else settingsPath, else
