@@ -90,6 +90,21 @@ struct ControlSession::Ahead {
     std::optional<CommitAhead> copy;
     // Declared last: ended first.
     std::future<std::optional<SettingsHistory::Staged>> state;
+
+    // Starts writing the state before the change on a thread of its own, once.
+    void stageState(const Call &call, std::span<const std::uint8_t> previous,
+                    std::chrono::system_clock::time_point at) {
+        if (state.valid()) {
+            return;
+        }
+        try {
+            state = std::async(std::launch::async, [&call, previous, at] {
+                return call.history->stage(previous, call.operation, at);
+            });
+        } catch (const std::system_error &) {
+            // No thread to be had: staged once the new bytes are.
+        }
+    }
 };
 
 ControlSession::ControlSession(ControlStore store, std::shared_ptr<ControlEnvironment> environment,
@@ -182,14 +197,7 @@ ControlResult ControlSession::attemptOnce(Call &call, const JSONObject &argument
                 context.read->targetBinding) {
                 ahead.copy.emplace(store.services().files, *context.read->targetBinding, *bytes);
             }
-            try {
-                ahead.state = std::async(std::launch::async, [&call, previous = std::span(*bytes),
-                                                              at = wallTime(store.services())] {
-                    return call.history->stage(previous, call.operation, at);
-                });
-            } catch (const std::system_error &) {
-                // No thread to be had: staged by the commit.
-            }
+            ahead.stageState(call, *bytes, wallTime(store.services()));
         };
         if (call.operation == "undo" || call.operation == "list_history") {
             context.history = call.history->snapshots();
@@ -313,22 +321,17 @@ ControlResult ControlSession::commitAndRecord(Call &call, const ControlStore::Sn
     // thread of its own, as the disk syncs it beside the commit's own files; the record under
     // the lock only names it.
     std::optional<SettingsHistory::Staged> stagedState;
-    std::future<std::optional<SettingsHistory::Staged>> &staging = ahead.state;
-    const auto stageState = [&, stagedAt = now()] {
-        return call.history->stage(*previous, call.operation, stagedAt);
-    };
-    if (previous != nullptr && !staging.valid()) {
-        try {
-            staging = std::async(std::launch::async, stageState);
-        } catch (const std::system_error &) {
-            // No thread to be had: staged once the new bytes are.
-        }
+    const auto stagedAt = now();
+    if (previous != nullptr) {
+        ahead.stageState(call, *previous, stagedAt);
     }
     io.aheadOfTheLock = [&](const Sha256::Digest &writtenDigest) {
         if (previous == nullptr) {
             return;
         }
-        stagedState = staging.valid() ? staging.get() : stageState();
+        stagedState = ahead.state.valid()
+                          ? ahead.state.get()
+                          : call.history->stage(*previous, call.operation, stagedAt);
         if (stagedState) {
             stagedState->naming(*written, writtenDigest);
         }

@@ -418,11 +418,11 @@ class SettingsMigration {
 };
 
 // The recovery copy a commit of a read writes when the copy beside the file holds other bytes,
-// staged before the commit begins: a caller that knows it is about to commit (its change is made,
-// only its checks and the encoding remain) starts it, so that the disk syncs the copy meanwhile,
-// and hands it to the commit of that read (SettingsMigration::IO::commitAhead). A copy that holds
-// the bytes read already is left alone. Dropped unused, it removes what it staged. The bytes must
-// outlive it.
+// compared and staged on a thread of its own. The commit starts it itself; a caller that knows it
+// is about to commit (its change is made, only its checks and the encoding remain) may start it
+// sooner, so that the disk syncs the copy meanwhile, and hand it to the commit of that read
+// (SettingsMigration::IO::commitAhead). A copy that holds the bytes read already is left alone.
+// Dropped unused, it removes what it staged. The bytes must outlive it.
 class CommitAhead {
   public:
     CommitAhead(platform::Files &files, const SettingsTargetBinding &target,
@@ -434,9 +434,9 @@ class CommitAhead {
 
     // Whether this was started for that read: its target, its very bytes.
     bool isFor(const SettingsRead &read) const;
-    // Whether the commit is to write the bytes read as the recovery copy: the copy is missing,
-    // cannot be read as a kept copy, or holds other bytes.
-    bool refreshed() const;
+    // Whether the copy was read and holds other bytes: the one copy the commit evaluates. A copy
+    // that holds other bytes, is missing or cannot be read as a kept copy is staged anew.
+    bool holdsOther() const;
     // The files staged for the commit, the copy among them once `wait` returned.
     SettingsMigration::StagedAhead &staged() { return staged_; }
     void wait();

@@ -170,12 +170,6 @@ class PublishedEvaluations {
     }
 };
 
-// Compared a window at a time: a copy of the bytes read, the usual one, is never held whole, and
-// one of another size is not read at all here.
-bool refreshesCopy(platform::Files &files, const Url &copy, std::span<const std::uint8_t> bytes) {
-    return !SettingsMigration::recoveryCopyHolds(files, copy, bytes);
-}
-
 // The recovery copy beside the file holds the document an earlier edit replaced, which the
 // publication evaluates before it replaces the copy: as costly as the strict check of the new
 // bytes near the size limit, and independent of it, so it is read and evaluated on a thread of
@@ -184,27 +178,14 @@ bool refreshesCopy(platform::Files &files, const Url &copy, std::span<const std:
 // bytes; a copy that cannot be read now is left to it.
 class RecoveryCopyAhead {
   public:
-    // `bytes`: the new bytes, when they are known already; `compared`: the copy compared with the
-    // bytes read already, whether it is to be refreshed.
+    // `bytes`: the new bytes, when they are known already; `holdsOther`: whether the copy was
+    // compared with the bytes read and holds others, the only copy there is to evaluate.
     RecoveryCopyAhead(platform::Files &files, const SettingsRead &read, const Bytes *bytes,
-                      SettingsMigration::StagedAhead &into, std::optional<bool> compared) {
-        if (!read.targetBinding || !read.effectiveBytes) {
+                      SettingsMigration::StagedAhead &into, bool holdsOther) {
+        if (!holdsOther || !read.targetBinding) {
             return;
         }
         const Url url = SettingsMigration::recoveryCopyURL(*read.targetBinding);
-        if (compared) {
-            refreshed_ = *compared;
-        } else {
-            try {
-                refreshed_ = refreshesCopy(files, url, *read.effectiveBytes);
-            } catch (const std::exception &) {
-                refreshed_ = true;
-                return;
-            }
-        }
-        if (!refreshed_) {
-            return;
-        }
         try {
             // An earlier edit that left the presets alone left their text in the copy too.
             std::optional<WrittenPresets> known = read.writtenPresets();
@@ -234,22 +215,18 @@ class RecoveryCopyAhead {
         }
     }
 
-    // Whether the publication is to write the bytes read as the recovery copy: the copy is
-    // missing, cannot be read as a kept copy, or holds other bytes.
-    bool refreshed() const { return refreshed_; }
-
   private:
     // Waits for the evaluation when it ends (a future of std::async does).
     std::future<void> evaluation_;
-    bool refreshed_ = false;
 };
 
 } // namespace
 
 struct CommitAhead::Staging {
-    // Whether the copy is to be refreshed.
-    std::promise<bool> compared;
-    std::shared_future<bool> refreshed = compared.get_future().share();
+    // Whether the copy holds other bytes than those read; nothing when it is missing or cannot
+    // be read as a kept copy.
+    std::promise<std::optional<bool>> compared;
+    std::shared_future<std::optional<bool>> holdsOther = compared.get_future().share();
     // Declared last: destroyed first, it waits for the thread (a future of std::async does).
     std::future<void> done;
 };
@@ -261,19 +238,21 @@ CommitAhead::CommitAhead(platform::Files &files, const SettingsTargetBinding &ta
         staging_ = std::make_unique<Staging>();
         staging_->done = std::async(std::launch::async, [this, &files] {
             const Url url = SettingsMigration::recoveryCopyURL(target_);
-            bool refreshed = true;
+            // Compared a window at a time: a copy of the bytes read, the usual one, is never held
+            // whole, and one of another size is not read at all here.
+            std::optional<bool> holdsOther;
             try {
-                refreshed = refreshesCopy(files, url, bytes_);
+                holdsOther = !SettingsMigration::recoveryCopyHolds(files, url, bytes_);
             } catch (const std::exception &) {
                 // Missing, or no copy that can be read: written anew.
             }
-            staging_->compared.set_value(refreshed);
-            if (refreshed) {
+            staging_->compared.set_value(holdsOther);
+            if (holdsOther.value_or(true)) {
                 staged_.stage(files, url, bytes_);
             }
         });
     } catch (const std::system_error &) {
-        // No thread to be had: the commit compares and writes the copy itself.
+        // No thread to be had: the publication compares and writes the copy itself.
         staging_.reset();
     }
 }
@@ -285,7 +264,9 @@ bool CommitAhead::isFor(const SettingsRead &read) const {
            sameBuffer(bytes_, *read.effectiveBytes);
 }
 
-bool CommitAhead::refreshed() const { return !staging_ || staging_->refreshed.get(); }
+bool CommitAhead::holdsOther() const {
+    return staging_ && staging_->holdsOther.get().value_or(false);
+}
 
 void CommitAhead::wait() {
     if (staging_ && staging_->done.valid()) {
@@ -303,30 +284,22 @@ Url targetOf(const platform::Files &files, const SettingsRead &read) {
 }
 
 // Writing and syncing a near-limit document's files is mostly waiting on the disk, and the new
-// bytes' encoding and strict check are none: the files the publication will write (the recovery
-// copy when it changes, the new file) and the caller's own work before the lock are done on
-// threads of their own meanwhile. The recovery copy holds the bytes read, so it is written while
-// the new bytes are still being encoded, and the new file once they are handed over (`write`),
-// on a thread of its own, so that it never waits for the copy's sync; the caller's work, which
-// may write a file of its own, beside them on a third thread, so that the disk syncs them at
-// once instead of one after the other. The encoding and the strict check touch no file, so they
-// never share a file call with any.
+// bytes' encoding and strict check are none: the new file and the caller's own work before the
+// lock are done on threads of their own meanwhile, beside the recovery copy's (CommitAhead). The
+// new file is written once the new bytes are handed over (`write`), on a thread of its own, so
+// that it never waits for the copy's sync; the caller's work, which may write a file of its own,
+// beside it on another, so that the disk syncs them at once instead of one after the other. The
+// encoding and the strict check touch no file, so they never share a file call with any.
 class StagingAhead {
   public:
-    StagingAhead(platform::Files &files, const SettingsRead &read, bool refreshesCopy,
-                 const SettingsMigration::IO &io, SettingsMigration::StagedAhead &into)
+    StagingAhead(platform::Files &files, const SettingsRead &read, const SettingsMigration::IO &io,
+                 SettingsMigration::StagedAhead &into)
         : io_(io), into_(into) {
         // A file that is not there yet is created small, in a folder the publication may have
         // to make first.
         const bool replaces = read.targetBinding && read.effectiveBytes;
         std::shared_future<const Bytes *> handed = bytes_.get_future().share();
         try {
-            if (replaces && refreshesCopy) {
-                copy_ = std::async(std::launch::async, [&files, &read, &into] {
-                    into.stage(files, SettingsMigration::recoveryCopyURL(*read.targetBinding),
-                               *read.effectiveBytes);
-                });
-            }
             if (replaces) {
                 file_ = std::async(std::launch::async, [&files, &read, &into, handed] {
                     if (const Bytes *bytes = handed.get()) {
@@ -378,7 +351,6 @@ class StagingAhead {
     std::promise<const Bytes *> bytes_;
     bool handedOver_ = false;
     // Declared last: destroyed first, each waits for its thread (a future of std::async does).
-    std::future<void> copy_;
     std::future<void> file_;
     std::future<void> ahead_;
 };
@@ -711,20 +683,24 @@ SettingsRead committed(const SettingsFileLock::Services &services, const Setting
                        double timeout, const SettingsMigration::IO &io, const Bytes *known,
                        const std::function<const Bytes &()> &encode) {
     read.requireWritableSettings();
-    // The recovery copy the caller staged for this read already, and the files staged with it.
+    // The recovery copy, compared and staged on a thread of its own: by the caller for this read
+    // already, or from here. A file not there yet has none.
+    std::optional<CommitAhead> own;
     CommitAhead *ahead =
         io.commitAhead != nullptr && io.commitAhead->isFor(read) ? io.commitAhead : nullptr;
-    std::optional<SettingsMigration::StagedAhead> own;
-    SettingsMigration::StagedAhead &staged = ahead ? ahead->staged() : own.emplace();
+    if (ahead == nullptr && read.targetBinding && read.effectiveBytes) {
+        ahead = &own.emplace(services.files, *read.targetBinding, *read.effectiveBytes);
+    }
+    std::optional<SettingsMigration::StagedAhead> none;
+    SettingsMigration::StagedAhead &staged = ahead ? ahead->staged() : none.emplace();
     SettingsMigration::IO publishing = io;
     publishing.stagedAhead = &staged;
     const Bytes *bytes = known;
     std::optional<SettingsRead> checked;
     {
         const RecoveryCopyAhead evaluation(services.files, read, known, staged,
-                                           ahead ? std::optional(ahead->refreshed())
-                                                 : std::nullopt);
-        StagingAhead writing(services.files, read, !ahead && evaluation.refreshed(), io, staged);
+                                           ahead && ahead->holdsOther());
+        StagingAhead writing(services.files, read, io, staged);
         if (bytes == nullptr) {
             bytes = &encode();
         }

@@ -327,7 +327,8 @@ TEST_F(SettingsPublicationTest, ARecoveryCopyStagedBeforeTheCommitIsTheOneItPubl
     {
         CommitAhead ahead(real, *read.targetBinding, *read.effectiveBytes);
         ahead.wait();
-        ASSERT_TRUE(ahead.isFor(read) && ahead.refreshed());
+        ASSERT_TRUE(ahead.isFor(read));
+        EXPECT_FALSE(ahead.holdsOther());
         const std::optional<ino_t> copy = staged();
         ASSERT_TRUE(copy);
         SettingsMigration::IO io;
@@ -358,7 +359,7 @@ TEST_F(SettingsPublicationTest, ARecoveryCopyStagedBeforeTheCommitIsTheOneItPubl
     {
         CommitAhead ahead(real, *read.targetBinding, *read.effectiveBytes);
         ahead.wait();
-        EXPECT_TRUE(ahead.refreshed());
+        EXPECT_TRUE(ahead.holdsOther());
         EXPECT_TRUE(staged());
     }
     EXPECT_EQ(namesInFolder(), published);
@@ -367,7 +368,7 @@ TEST_F(SettingsPublicationTest, ARecoveryCopyStagedBeforeTheCommitIsTheOneItPubl
         CommitAhead ahead(real, *read.targetBinding, *read.effectiveBytes);
         ahead.wait();
         EXPECT_TRUE(ahead.isFor(read));
-        EXPECT_FALSE(ahead.refreshed());
+        EXPECT_FALSE(ahead.holdsOther());
         EXPECT_FALSE(staged());
     }
 }
