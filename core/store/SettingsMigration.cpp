@@ -1,11 +1,13 @@
 #include "core/store/SettingsMigration.h"
 
-#include "foundation/Sha256.h"
 #include "core/store/SettingsReader.h"
 #include "core/store/SettingsStore.h"
 #include "core/store/StorePaths.h"
+#include "foundation/Sha256.h"
 
 #include <unistd.h>
+
+#include <climits>
 
 #include <algorithm>
 #include <cerrno>
@@ -132,19 +134,62 @@ bool isOwnDestination(std::string_view destination, std::string_view name) {
            isOriginalCopyName(destination, name);
 }
 
-// The process that wrote a temporary file of the store, from its name: "." +
-// a destination `own` accepts + "." + pid + "-" + a token of letters, digits,
-// "-" and "_" + ".tmp". Nothing for any other name.
+// `rest` is the start of `pattern`, where each '#' of the pattern stands for a lower-case
+// hexadecimal digit.
+bool startsPattern(std::string_view rest, std::string_view pattern) {
+    if (rest.size() > pattern.size()) {
+        return false;
+    }
+    for (std::size_t i = 0; i < rest.size(); ++i) {
+        const bool matches =
+            pattern[i] == '#' ? isLowerHex(rest.substr(i, 1)) : rest[i] == pattern[i];
+        if (!matches) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// Whether `cut` is the start of a name isOwnDestination accepts for `name` (or, with
+// `originalsOnly`, isOriginalCopyName): what is left of it in a temporary name cut short.
+bool startsOwnDestination(std::string_view cut, std::string_view name, bool originalsOnly) {
+    if (cut.size() <= name.size()) {
+        return name.starts_with(cut);
+    }
+    if (!cut.starts_with(name)) {
+        return false;
+    }
+    static const std::string digest(64, '#');
+    static const std::string originals[] = {".corrupt-" + digest + ".bak",
+                                            ".before-tabs-v5-" + digest + ".json"};
+    static const std::string others[] = {".bak", ".bak-" + digest + ".json"};
+    const std::string_view rest = cut.substr(name.size());
+    const auto starts = [rest](const std::string &pattern) { return startsPattern(rest, pattern); };
+    return std::any_of(std::begin(originals), std::end(originals), starts) ||
+           (!originalsOnly && std::any_of(std::begin(others), std::end(others), starts));
+}
+
+// A temporary name Files made at the longest a name may be: its destination part may have been
+// cut short (StagedFile), by up to three bytes more where a UTF-8 sequence would be split.
+bool mayBeCutShort(std::string_view entry) { return entry.size() + 3 >= NAME_MAX; }
+
+} // namespace
+
 std::optional<std::int32_t>
-temporaryWriter(std::string_view entry,
-                const std::function<bool(std::string_view destination)> &own) {
+SettingsMigration::temporaryWriter(std::string_view entry,
+                                   const std::function<bool(std::string_view destination)> &own,
+                                   const std::function<bool(std::string_view cut)> &ownCutShort) {
     constexpr std::string_view suffix = ".tmp";
     if (!entry.starts_with('.') || !entry.ends_with(suffix)) {
         return std::nullopt;
     }
     const std::string_view body = entry.substr(1, entry.size() - 1 - suffix.size());
     const auto dot = body.rfind('.');
-    if (dot == std::string_view::npos || !own(body.substr(0, dot))) {
+    if (dot == std::string_view::npos) {
+        return std::nullopt;
+    }
+    const std::string_view destination = body.substr(0, dot);
+    if (!own(destination) && !(ownCutShort && mayBeCutShort(entry) && ownCutShort(destination))) {
         return std::nullopt;
     }
     const std::string_view writer = body.substr(dot + 1);
@@ -171,36 +216,37 @@ temporaryWriter(std::string_view entry,
     return static_cast<std::int32_t>(pid);
 }
 
-} // namespace
-
 bool SettingsMigration::isStoreFileName(std::string_view fileName, std::string_view name) {
     return isOwnDestination(fileName, name) || SettingsStore::isKeptCopyName(fileName);
 }
 
 void SettingsMigration::sweepLeftovers(platform::Files &files, const platform::Processes &processes,
                                        const Path &folder, std::string_view name) {
-    sweepTemporaryFiles(files, processes, folder, [name](std::string_view destination) {
-        return isStoreFileName(destination, name);
-    });
+    sweepTemporaryFiles(
+        files, processes, folder,
+        [name](std::string_view destination) { return isStoreFileName(destination, name); },
+        [name](std::string_view cut) { return startsOwnDestination(cut, name, false); });
 }
 
 void SettingsMigration::sweepOriginalCopyLeftovers(platform::Files &files,
                                                    const platform::Processes &processes,
                                                    const Path &folder, std::string_view name) {
-    sweepTemporaryFiles(files, processes, folder, [name](std::string_view destination) {
-        return isOriginalCopyName(destination, name);
-    });
+    sweepTemporaryFiles(
+        files, processes, folder,
+        [name](std::string_view destination) { return isOriginalCopyName(destination, name); },
+        [name](std::string_view cut) { return startsOwnDestination(cut, name, true); });
 }
 
 void SettingsMigration::sweepTemporaryFiles(
     platform::Files &files, const platform::Processes &processes, const Path &folder,
-    const std::function<bool(std::string_view destination)> &ownDestination) {
+    const std::function<bool(std::string_view destination)> &ownDestination,
+    const std::function<bool(std::string_view cut)> &ownCutShort) {
     auto entries = files.list(folder);
     if (!entries) {
         return;
     }
     for (const platform::DirEntry &entry : *entries) {
-        const auto writer = temporaryWriter(entry.rawName, ownDestination);
+        const auto writer = temporaryWriter(entry.rawName, ownDestination, ownCutShort);
         // Only the store's own regular files whose writer is gone; a link is
         // never followed, and a file of another user is not ours.
         // This process's own are files another of its threads staged and is to publish.

@@ -23,14 +23,15 @@
 // (conflict, notReadable), TargetAppeared, or the final check's own error.
 #pragma once
 
+#include "core/store/SettingsFileLock.h"
+#include "core/store/SettingsRead.h"
 #include "foundation/Bytes.h"
 #include "foundation/Path.h"
 #include "foundation/Sha256.h"
 #include "foundation/Url.h"
-#include "core/store/SettingsFileLock.h"
-#include "core/store/SettingsRead.h"
 #include "platform/files/Files.h"
 
+#include <cstdint>
 #include <exception>
 #include <functional>
 #include <memory>
@@ -118,6 +119,10 @@ class SettingsMigration {
 
         // First thing under the lock.
         std::function<void()> didLock;
+        // Under the lock, once the file is proved to be the one read and is to be replaced,
+        // before anything is written: what a caller writes only for a write that goes ahead
+        // (a control call's copies of the file as read) and would leave behind after a refusal.
+        std::function<void()> willWrite;
         // Before the original copy is written.
         std::function<void()> willPreserveOriginal;
         // Inside every publishing step of the settings file, before its
@@ -278,7 +283,8 @@ class SettingsMigration {
     // left in `folder` when they were killed: hidden regular files of the
     // effective user named "." + the settings file, its recovery copy, one
     // of its digest-named copies or a copy the store keeps beside it
-    // (isStoreFileName) + "." + pid + "-" + token + ".tmp",
+    // (isStoreFileName) + "." + pid + "-" + token + ".tmp", or the start of
+    // such a name where a long one was cut short in it (StagedFile),
     // whose pid names no live process. Nothing else is touched and no link
     // is followed; what cannot be examined or removed stays. Called under the
     // folder's lock before the settings file is published. Never fails.
@@ -292,10 +298,20 @@ class SettingsMigration {
                                            std::string_view name);
     // The same rules for the temporary files of every destination name `ownDestination`
     // accepts, for the other folders a writer of the settings keeps files in (its history).
+    // `ownCutShort`, when given, accepts what a long destination name of its own may have been
+    // cut to in a temporary name (StagedFile), which is then as long as a name may be.
     static void
     sweepTemporaryFiles(platform::Files &files, const platform::Processes &processes,
                         const Path &folder,
-                        const std::function<bool(std::string_view destination)> &ownDestination);
+                        const std::function<bool(std::string_view destination)> &ownDestination,
+                        const std::function<bool(std::string_view cut)> &ownCutShort = {});
+    // The pid in the name of a temporary file Files staged for a destination `own` accepts
+    // (or, for a name cut short, `ownCutShort` does): "." + destination + "." + pid + "-" + a
+    // token of letters, digits, "-" and "_" + ".tmp". Nothing for any other name.
+    static std::optional<std::int32_t>
+    temporaryWriter(std::string_view fileName,
+                    const std::function<bool(std::string_view destination)> &own,
+                    const std::function<bool(std::string_view cut)> &ownCutShort = {});
 
     // "<resolved settings file>.bak".
     static Url recoveryCopyURL(const SettingsTargetBinding &binding);

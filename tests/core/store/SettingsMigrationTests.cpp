@@ -1,10 +1,11 @@
 #include "core/store/SettingsMigration.h"
 
-#include "foundation/Sha256.h"
 #include "core/store/SettingsStore.h"
+#include "foundation/Sha256.h"
 #include "platform/linux/LinuxFiles.h"
 #include "platform/sim/FaultyFiles.h"
 #include "tests/core/store/StoreFiles.h"
+#include "tests/platform/ForkedChild.h"
 #include "tests/platform/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
@@ -14,6 +15,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <filesystem>
 #include <functional>
 #include <set>
@@ -558,6 +560,63 @@ TEST_F(SettingsMigrationTest, TemporaryFilesOfTheCopiesKeptBesideTheFilesAreSwep
                  SettingsMigration::sweepOriginalCopyLeftovers(real, processes, temp.path(),
                                                                "settings.json");
              });
+}
+
+// A long settings file name is cut short in its temporary names (to the longest name the folder
+// takes, a UTF-8 sequence never split): what a dead writer left under such names is swept all the
+// same, and a cut name that cannot stand for one of the file's own is not.
+TEST_F(SettingsMigrationTest, TemporaryFilesWhoseNamesWereCutShortAreSweptToo) {
+    const std::string digest = Sha256::hex(Sha256::hash(bytesOf("x")));
+    // The second is cut among its two-byte letters.
+    std::string accented;
+    for (int i = 0; i < 20; ++i) {
+        accented += "\u00e9";
+    }
+    for (const std::string &name :
+         {std::string(200, 'n') + ".json", std::string(180, 'n') + accented + ".json"}) {
+        SCOPED_TRACE(name.size());
+        const Path folder =
+            temp.folder(std::to_string(name.size()) + "-" + std::to_string(name.back() == 'n'));
+        // A writer that staged the file, its recovery copy and a copy named by a digest, and
+        // ended without removing them, as a kill ends it.
+        const pid_t writer = platform::inChild([&]() -> int {
+            auto opened = real.openFolder(folder);
+            for (const std::string &destination :
+                 {name, name + ".bak", name + ".bak-" + digest + ".json",
+                  name + ".before-tabs-v5-" + digest + ".json"}) {
+                auto staged = real.stage(*opened, destination, bytesOf("{}"), 0600);
+                if (!staged) {
+                    _exit(1);
+                }
+                new platform::StagedFile(std::move(*staged)); // never destroyed
+            }
+            _exit(0);
+        });
+        ASSERT_EQ(platform::exitStatusOf(writer), 0);
+        const std::vector<std::string> left = hiddenNamesIn(folder);
+        ASSERT_EQ(left.size(), 4u);
+        for (const std::string &leftName : left) {
+            EXPECT_GE(leftName.size() + 3, std::size_t{NAME_MAX}) << leftName;
+        }
+        // Cut names of another file, and a name that is not at the limit, stay.
+        const std::string tail =
+            "." + std::to_string(writer) + "-" + Uuid::random().text() + ".tmp";
+        const std::string other = "." + std::string(NAME_MAX - 1 - tail.size(), 'o');
+        std::vector<std::string> kept = {other + tail, "." + name.substr(0, 100) + tail};
+        if (name.size() + 3 < NAME_MAX - tail.size()) {
+            const std::string extended = "." + name + ".notes" + std::string(200, 'x');
+            kept.push_back(extended.substr(0, NAME_MAX - tail.size()) + tail);
+        }
+        for (const std::string &keptName : kept) {
+            temp.write(folder.lexically_relative(temp.path()) / keptName, "mine", 0600);
+        }
+
+        SettingsMigration::sweepLeftovers(real, ListedProcesses({}), folder, name);
+        EXPECT_EQ(hiddenNamesIn(folder).size(), kept.size());
+        for (const std::string &keptName : kept) {
+            EXPECT_EQ(contentsOf(folder / keptName), "mine") << keptName;
+        }
+    }
 }
 
 } // namespace MOORLANE_UNITY_ID
