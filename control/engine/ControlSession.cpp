@@ -175,9 +175,9 @@ ControlResult ControlSession::attemptOnce(Call &call, const JSONObject &argument
 
         // The engine only reads the context: the file's bytes and the read are lent to it and
         // taken back for the commit, never copied. The bytes are the read's own.
-        std::optional<Bytes> SettingsRead::*const lentBytes =
-            snapshot.read.effectiveBytes ? &SettingsRead::effectiveBytes
-                                         : &SettingsRead::legacyBytes;
+        std::optional<Bytes> SettingsRead::*const lentBytes = snapshot.read.effectiveBytes
+                                                                  ? &SettingsRead::effectiveBytes
+                                                                  : &SettingsRead::legacyBytes;
         ControlContext context(store.url().filePath(), snapshot.fileExists, dryRun,
                                snapshot.repairs, {}, std::move(snapshot.read.*lentBytes),
                                snapshot.dropped);
@@ -200,7 +200,13 @@ ControlResult ControlSession::attemptOnce(Call &call, const JSONObject &argument
             ahead.stageState(call, *bytes, wallTime(store.services()));
         };
         if (call.operation == "undo" || call.operation == "list_history") {
-            context.history = call.history->snapshots();
+            // With the state a killed call staged for the file in place, which the next commit
+            // stores.
+            std::optional<std::span<const std::uint8_t>> current;
+            if (lentBytes == &SettingsRead::effectiveBytes && context.settingsBytes) {
+                current = *context.settingsBytes;
+            }
+            context.history = call.history->snapshots(&store.services().processes, current);
             if (auto unreadable = call.history->unreadable()) {
                 context.historyUnreadable = std::move(unreadable->reason);
             }
@@ -325,7 +331,9 @@ ControlResult ControlSession::commitAndRecord(Call &call, const ControlStore::Sn
     if (previous != nullptr) {
         ahead.stageState(call, *previous, stagedAt);
     }
-    io.aheadOfTheLock = [&](const Sha256::Digest &writtenDigest) {
+    std::optional<Sha256::Digest> writtenDigest;
+    io.aheadOfTheLock = [&](const Sha256::Digest &digest) {
+        writtenDigest = digest;
         if (previous == nullptr) {
             return;
         }
@@ -333,17 +341,41 @@ ControlResult ControlSession::commitAndRecord(Call &call, const ControlStore::Sn
                           ? ahead.state.get()
                           : call.history->stage(*previous, call.operation, stagedAt);
         if (stagedState) {
-            stagedState->naming(*written, writtenDigest);
+            stagedState->naming(*written, digest);
+        }
+    };
+    // The file the new one replaces: a killed writer may have staged its state for it.
+    const std::optional<std::span<const std::uint8_t>> replaced =
+        snapshot.read.effectiveBytes
+            ? std::optional<std::span<const std::uint8_t>>(*snapshot.read.effectiveBytes)
+            : std::nullopt;
+    // Once the write goes ahead, under the lock and before the new file takes its place. The
+    // state a killed writer left for the file in place is stored first, while that file is
+    // still there to be told by: a kill of this call after its own rename then loses neither.
+    // This call's state must be on disk, named by what the change writes, before the file is
+    // replaced, so that a kill after the replacement still leaves it for the next call. One
+    // that could not be staged ahead (its folder not there yet) is staged now, the folder made.
+    std::function<void()> keepCopies;
+    io.willWrite = [&] {
+        if (keepCopies) {
+            keepCopies();
+        }
+        call.history->sweepLeftovers(services.processes, replaced);
+        if (previous == nullptr || (stagedState && (stagedState->file || stagedState->failure))) {
+            return;
+        }
+        stagedState = call.history->stage(*previous, call.operation, stagedAt, true);
+        if (stagedState) {
+            stagedState->naming(*written, writtenDigest ? *writtenDigest : Sha256::hash(*written));
         }
     };
     io.didPublish = [&] {
         // Under the settings folder lock, as the publication's own sweep: what killed writers
-        // left of the copy kept before an import and of the history's states.
+        // left of the copy kept before an import.
         SettingsMigration::sweepTemporaryFiles(
             files, services.processes, Path(folder), [](std::string_view destination) {
                 return destination == TransferOperations::backupName;
             });
-        call.history->sweepLeftovers(services.processes);
         if (previous == nullptr) {
             return;
         }
@@ -353,7 +385,8 @@ ControlResult ControlSession::commitAndRecord(Call &call, const ControlStore::Sn
         }
     };
 
-    store.commit(snapshot, lockTimeout, [&] {
+    store.commit(snapshot, lockTimeout, [&](const std::function<void()> &copies) {
+        keepCopies = copies;
         if (result.replacement) {
             written = &*result.replacement;
             return SettingsMigration::commitBytes(services, *written, snapshot.read, lockTimeout,

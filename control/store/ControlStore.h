@@ -6,8 +6,9 @@
 //     auto request = ControlStore::settingsRequest(flag, environmentVariables, paths);
 //     ControlStore store(request, services, EnvironmentProbe::shared());
 //     ControlStore::Snapshot snapshot = store.load(environment);   // or throws ControlError
-//     Bytes written = store.commit(snapshot, 5.0, [&] {
-//         return SettingsMigration::commitBytes(services, bytes, snapshot.read, 5.0);
+//     Bytes written = store.commit(snapshot, 5.0, [&](const std::function<void()> &keepCopies) {
+//         io.willWrite = keepCopies;   // under the lock, once the write goes ahead
+//         return SettingsMigration::commitBytes(services, bytes, snapshot.read, 5.0, io);
 //     });   // ControlError (conflict: call again), ControlStore::LockBusy (do not repeat)
 //
 //     try { settings.updateLayout(context, edit); }
@@ -20,12 +21,12 @@
 
 #include "control/foundation/ControlError.h"
 #include "control/store/SettingsRepair.h"
-#include "foundation/Bytes.h"
-#include "foundation/Url.h"
 #include "core/settings/DockSettings.h"
 #include "core/store/SettingsFileLock.h"
 #include "core/store/SettingsLocation.h"
 #include "core/store/SettingsRead.h"
+#include "foundation/Bytes.h"
+#include "foundation/Url.h"
 
 #include <cstdint>
 #include <exception>
@@ -82,8 +83,10 @@ class ControlStore {
         ControlError error;
     };
 
-    // Writes the document and answers the read of the file as written, or throws.
-    using Writer = std::function<SettingsRead()>;
+    // Writes the document and answers the read of the file as written, or throws. It runs
+    // `keepCopies` under the settings folder lock, once the file is proved to be the one read
+    // (SettingsMigration::IO::willWrite), so that a refused call leaves no copy behind.
+    using Writer = std::function<SettingsRead(const std::function<void()> &keepCopies)>;
 
     // The size limit of a settings document (4 MiB).
     static const std::int64_t maxFileSize;
@@ -129,9 +132,9 @@ class ControlStore {
     Snapshot load(ControlEnvironment &environment, const SettingsLocation &location) const;
 
     // Writes over the file the snapshot was loaded from: refuses a read-only snapshot, a target
-    // that is no regular file or is write-protected, keeps the copies the write would lose, then
-    // runs `writer`. Answers the bytes now in the file. Throws ControlError (conflict when
-    // another writer got in between) or LockBusy.
+    // that is no regular file or is write-protected, then runs `writer`, which keeps the copies
+    // the write would lose once it holds the lock. Answers the bytes now in the file. Throws
+    // ControlError (conflict when another writer got in between) or LockBusy.
     Bytes commit(const Snapshot &snapshot, double timeout, const Writer &writer) const;
 
     // The control error for a failure of the configuration model or the store (capacities, size,
@@ -162,6 +165,8 @@ class ControlStore {
     // The settings folder could not be made or written (`code`, the errno).
     ControlError folderError(const std::string &folder, int code) const;
     Snapshot newDocument(ControlEnvironment &environment, SettingsRead read) const;
+    // The copies a write of a snapshot with bytes keeps first (run under the lock).
+    void keepCopiesOf(const Snapshot &snapshot) const;
 
     SettingsLocation::Request request_;
     Url url_;

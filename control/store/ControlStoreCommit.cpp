@@ -123,6 +123,36 @@ void ControlStore::rethrowWriteFailure(const std::exception_ptr &failure, const 
     }
 }
 
+// The copies the write would lose: a file from before 1.0, a file whose entries the reader
+// dropped. Never replaces a copy.
+void ControlStore::keepCopiesOf(const Snapshot &snapshot) const {
+    const SettingsRead &read = snapshot.read;
+    const SettingsStore store(read.location.effectiveURL, services_);
+    if (read.effectiveBytes) {
+        // A read that may be written decoded its bytes, which are the snapshot's when the
+        // two are the same: their top level alone answers then.
+        const SettingsRead::Outcome::Kind kind = read.outcome.kind();
+        const bool decoded = (kind == SettingsRead::Outcome::Kind::ready ||
+                              kind == SettingsRead::Outcome::Kind::upgradePending) &&
+                             sameBytes(*snapshot.bytes(), *read.effectiveBytes);
+        // Bytes that are exactly what storing their settings writes hold the settings'
+        // version as their top-level "version", an integer: one of 3 or more is no
+        // document from before 1.0, and a scan of a file near the size limit would only
+        // find it again.
+        const bool current =
+            decoded && read.storedAsRead && read.settings && read.settings->version >= 3;
+        if (!current) {
+            store.keepBefore10CopyIfNeeded(*snapshot.bytes(),
+                                           decoded ? SettingsStore::Parsed::asDocument
+                                                   : SettingsStore::Parsed::unknown);
+        }
+    }
+    if (snapshot.dropped >= 1) {
+        store.keepCopy(*snapshot.bytes(), SettingsStore::unreadCopyName(services_.clock.wall()),
+                       false);
+    }
+}
+
 // The writer was made with the time-out; the commit itself never waits for the lock.
 Bytes ControlStore::commit(const Snapshot &snapshot, double /*timeout*/,
                            const Writer &writer) const {
@@ -157,35 +187,20 @@ Bytes ControlStore::commit(const Snapshot &snapshot, double /*timeout*/,
         }
     }
 
-    if (snapshot.bytes()) {
-        const SettingsStore store(read.location.effectiveURL, services_);
-        if (read.effectiveBytes) {
-            // A read that may be written decoded its bytes, which are the snapshot's when the
-            // two are the same: their top level alone answers then.
-            const SettingsRead::Outcome::Kind kind = read.outcome.kind();
-            const bool decoded = (kind == SettingsRead::Outcome::Kind::ready ||
-                                  kind == SettingsRead::Outcome::Kind::upgradePending) &&
-                                 sameBytes(*snapshot.bytes(), *read.effectiveBytes);
-            // Bytes that are exactly what storing their settings writes hold the settings'
-            // version as their top-level "version", an integer: one of 3 or more is no
-            // document from before 1.0, and a scan of a file near the size limit would only
-            // find it again.
-            const bool current =
-                decoded && read.storedAsRead && read.settings && read.settings->version >= 3;
-            if (!current) {
-                store.keepBefore10CopyIfNeeded(*snapshot.bytes(),
-                                               decoded ? SettingsStore::Parsed::asDocument
-                                                       : SettingsStore::Parsed::unknown);
-            }
+    // Only a write that goes ahead keeps them: a refused call leaves the folder as it was.
+    const auto keepCopies = [&] {
+        if (!snapshot.bytes()) {
+            return;
         }
-        if (snapshot.dropped >= 1) {
-            store.keepCopy(*snapshot.bytes(), SettingsStore::unreadCopyName(services_.clock.wall()),
-                           false);
+        try {
+            keepCopiesOf(snapshot);
+        } catch (const std::exception &) {
+            // A copy that cannot be kept does not hold up the write.
         }
-    }
+    };
 
     try {
-        SettingsRead written = writer();
+        SettingsRead written = writer(keepCopies);
         return std::move(written.effectiveBytes).value_or(Bytes{});
     } catch (...) {
         rethrowWriteFailure(std::current_exception(), target);

@@ -3,12 +3,12 @@
 
 #include "control/foundation/JSONValue.h"
 #include "control/foundation/OperationTable.h"
-#include "foundation/Sha256.h"
-#include "foundation/Time.h"
-#include "foundation/Unicode.h"
 #include "core/store/SettingsMigration.h"
 #include "core/store/SettingsReader.h"
 #include "core/store/SettingsStore.h"
+#include "foundation/Sha256.h"
+#include "foundation/Time.h"
+#include "foundation/Unicode.h"
 #include "platform/files/Files.h"
 
 #include <unistd.h>
@@ -22,6 +22,8 @@
 
 namespace moorlane {
 
+using Clock = std::chrono::system_clock;
+
 struct SettingsHistory::Entry {
     std::int64_t number = 0;
     Url url;
@@ -31,9 +33,17 @@ struct SettingsHistory::Entry {
     std::uint64_t size = 0;
 };
 
-namespace {
+struct SettingsHistory::LeftState {
+    std::string temporaryName;
+    Clock::time_point savedAt;
+    std::string stamp;
+    std::string operation;
+    // Empty when the state was never given the fingerprint of what its change writes.
+    std::string written;
+    std::uint64_t size = 0;
+};
 
-using Clock = std::chrono::system_clock;
+namespace {
 
 Url urlFor(const std::string &path) { return SettingsLocation::fileReference(path); }
 
@@ -85,7 +95,8 @@ SettingsHistory::SettingsHistory(platform::Files &files, const SettingsLocation 
                                  std::uint32_t user, Place current)
     : directory(std::move(current.directory)), stem(std::move(current.stem)),
       tabsDocument(location.effectiveURL), legacyDocument(location.legacySourceURL), files_(&files),
-      user_(user) {
+      user_(user), stemTag_(fingerprint(std::span(
+                       reinterpret_cast<const std::uint8_t *>(stem.data()), stem.size()))) {
     const std::optional<Url> &legacyFile = location.resolvedLegacySourceURL
                                                ? location.resolvedLegacySourceURL
                                                : location.legacySourceURL;
@@ -116,15 +127,33 @@ bool SettingsHistory::isPrivateFolder(const Url &folder) const {
     return isPrivate(files_->facts(folder.filePath(), false), user_);
 }
 
+std::string SettingsHistory::stagedName(std::string_view stemTag, std::string_view stamp,
+                                        std::string_view operation, std::string_view written) {
+    std::string name(stemTag);
+    name.append(".").append(stamp).append(".").append(operation).append(".");
+    name.append(written.empty() ? "staged" : written).append(".state");
+    return name;
+}
+
 std::optional<SettingsHistory::Staged>
 SettingsHistory::stage(std::span<const std::uint8_t> previous, std::string_view operation,
-                       Clock::time_point at) const noexcept {
+                       Clock::time_point at, bool makingFolder) const noexcept {
     if (!OperationTable::find(operation)) {
         return std::nullopt;
     }
     try {
+        if (!makingFolder) {
+            const Result<platform::FileFacts> existing = files_->facts(directory.filePath(), false);
+            if (!existing || !existing->exists) {
+                return std::nullopt;
+            }
+        }
         Staged staged;
         staged.bytes = previous;
+        staged.files = files_;
+        staged.stemTag = stemTag_;
+        staged.stamp = compactISO8601UTC(unixSeconds(at));
+        staged.operation = std::string(operation);
         try {
             platform::FileHandle opened = openedFolder();
             const Result<platform::FileFacts> facts = files_->openedFacts(opened);
@@ -132,11 +161,9 @@ SettingsHistory::stage(std::span<const std::uint8_t> previous, std::string_view 
                 return std::nullopt;
             }
             staged.folder = facts->identity;
-            // A provisional name of this stem's states, so that a sweep knows the temporary
-            // file; the state takes its number, time and fingerprint when it is recorded.
-            const std::string name = stem + "." + numbered(1) + "." +
-                                     compactISO8601UTC(unixSeconds(at)) + "." +
-                                     std::string(operation) + ".staged.json";
+            // A name of this stem's staged states, so that a sweep knows the temporary file;
+            // the state takes its number when it is recorded.
+            const std::string name = stagedName(stemTag_, staged.stamp, operation, "");
             Result<platform::StagedFile> file = files_->stage(opened, name, previous, 0600);
             if (!file) {
                 throw Failure(SystemError::textOf(file.error().code));
@@ -156,6 +183,9 @@ void SettingsHistory::Staged::naming(std::span<const std::uint8_t> bytes,
                                      const Sha256::Digest &digest) {
     written = bytes;
     writtenFingerprint = fingerprintOf(digest);
+    if (file && file->isPending() && files != nullptr) {
+        (void)files->restage(*file, stagedName(stemTag, stamp, operation, writtenFingerprint));
+    }
 }
 
 std::optional<SettingsHistory::Failure>
@@ -232,59 +262,57 @@ void SettingsHistory::store(std::span<const std::uint8_t> previous, std::string_
             staged = nullptr;
         }
     }
-    std::optional<platform::FileHandle> opened;
-    if (!staged) {
-        opened.emplace(openedFolder());
-    }
-
-    std::int64_t number = 1;
-    if (const std::vector<Entry> found = entries(directory, stem); !found.empty()) {
-        number = found.front().number + 1;
-    }
-    std::string suffix = ".";
-    suffix.append(compactISO8601UTC(unixSeconds(at))).append(".").append(operation);
+    const std::string stamp = compactISO8601UTC(unixSeconds(at));
     const bool fingerprinted =
         staged && !staged->writtenFingerprint.empty() && sameBuffer(staged->written, written);
-    suffix.append(".")
-        .append(fingerprinted ? staged->writtenFingerprint : fingerprint(written))
-        .append(".json");
-    bool stored = false;
-    for (int attempt = 0; attempt < nameAttempts && !stored; ++attempt, ++number) {
-        if (number >= std::numeric_limits<std::int64_t>::max() / 10) {
-            throw Failure(SystemError::textOf(EOVERFLOW));
+    const std::string writtenFingerprint =
+        fingerprinted ? staged->writtenFingerprint : fingerprint(written);
+    std::optional<platform::StagedFile> own;
+    platform::StagedFile *file = staged ? &*staged->file : nullptr;
+    if (!staged) {
+        // Under the short staged name: the state's own name may be too long to leave room for
+        // a temporary name's tail.
+        Result<platform::StagedFile> made = files_->stage(
+            openedFolder(), stagedName(stemTag_, stamp, operation, writtenFingerprint), previous,
+            0600);
+        if (!made) {
+            throw Failure(SystemError::textOf(made.error().code));
         }
-        const std::string name = stem + "." + numbered(number) + suffix;
-        Result<platform::StagedFile> file = [&]() -> Result<platform::StagedFile> {
-            if (staged) {
-                staged->file->setDestinationName(name);
-                return std::move(*staged->file);
-            }
-            return files_->stage(*opened, name, previous, 0600);
-        }();
-        if (!file) {
-            throw Failure(SystemError::textOf(file.error().code));
-        }
-        // Exclusive: a number another writer took moves this state to the next one.
-        const Result<void> published = files_->publish(*file, platform::Publication::exclusive);
-        if (staged) {
-            // Still pending after a taken number: tried again under the next one.
-            staged->file.emplace(std::move(*file));
-        }
-        if (published) {
-            stored = true;
-        } else if (published.error().code != EEXIST) {
-            throw Failure(SystemError::textOf(published.error().code));
-        }
+        file = &own.emplace(std::move(*made));
     }
-    if (!stored) {
-        throw Failure(SystemError::textOf(EEXIST));
-    }
+    std::string suffix = ".";
+    suffix.append(stamp).append(".").append(operation).append(".").append(writtenFingerprint);
+    suffix.append(".json");
+    publishNumbered(*file, suffix);
 
     // Only the current stem is pruned; a failed removal is left for the next record.
     const std::vector<Entry> kept = entries(directory, stem);
     for (std::size_t i = keptStates; i < kept.size(); ++i) {
         (void)files_->remove(kept[i].url.filePath(), false);
     }
+}
+
+void SettingsHistory::publishNumbered(platform::StagedFile &file, const std::string &suffix) const {
+    std::int64_t number = 1;
+    if (const std::vector<Entry> found = entries(directory, stem); !found.empty()) {
+        number = found.front().number + 1;
+    }
+    for (int attempt = 0; attempt < nameAttempts; ++attempt, ++number) {
+        if (number >= std::numeric_limits<std::int64_t>::max() / 10) {
+            throw Failure(SystemError::textOf(EOVERFLOW));
+        }
+        file.setDestinationName(stem + "." + numbered(number) + suffix);
+        // Exclusive: a number another writer took moves this state to the next one, the
+        // staged file still pending.
+        const Result<void> published = files_->publish(file, platform::Publication::exclusive);
+        if (published) {
+            return;
+        }
+        if (published.error().code != EEXIST) {
+            throw Failure(SystemError::textOf(published.error().code));
+        }
+    }
+    throw Failure(SystemError::textOf(EEXIST));
 }
 
 // ---- Listing ----
@@ -326,6 +354,44 @@ std::optional<NameParts> historyName(std::string_view name, std::string_view ste
         return std::nullopt;
     }
     return NameParts{*number, *savedAt, parts[2], parts[3]};
+}
+
+// The parts of a staged state's name (SettingsHistory::stagedName).
+struct StagedParts {
+    std::string_view stemTag;
+    Clock::time_point savedAt;
+    std::string_view stamp;
+    std::string_view operation;
+    // Empty when it was never given.
+    std::string_view written;
+};
+
+bool isFingerprint(std::string_view text) {
+    return text.size() == 12 && std::all_of(text.begin(), text.end(), [](char c) {
+               return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f');
+           });
+}
+
+std::optional<StagedParts> stagedStateName(std::string_view name) {
+    std::vector<std::string_view> parts;
+    while (parts.size() <= 5) {
+        const std::size_t dot = name.find('.');
+        parts.push_back(name.substr(0, dot));
+        if (dot == std::string_view::npos) {
+            break;
+        }
+        name.remove_prefix(dot + 1);
+    }
+    if (parts.size() != 5 || parts[4] != "state" || !isFingerprint(parts[0]) ||
+        !OperationTable::find(parts[2]) || !(parts[3] == "staged" || isFingerprint(parts[3]))) {
+        return std::nullopt;
+    }
+    const std::optional<Clock::time_point> savedAt = SettingsHistory::parseStamp(parts[1]);
+    if (!savedAt) {
+        return std::nullopt;
+    }
+    return StagedParts{parts[0], *savedAt, parts[1], parts[2],
+                       parts[3] == "staged" ? std::string_view() : parts[3]};
 }
 
 } // namespace
@@ -376,17 +442,95 @@ std::optional<SettingsHistory::Failure> SettingsHistory::unreadable() const {
                    SystemError::textOf(code) + ")");
 }
 
-void SettingsHistory::sweepLeftovers(const platform::Processes &processes) const noexcept {
-    try {
-        // Only a folder that the history would list: never one of another user or one that
-        // others may write.
-        if (!isPrivateFolder(directory)) {
-            return;
-        }
-        SettingsMigration::sweepTemporaryFiles(
-            *files_, processes, Path(directory.filePath()), [this](std::string_view destination) {
-                return historyName(destination, stem).has_value();
+std::vector<SettingsHistory::LeftState>
+SettingsHistory::leftStates(const platform::Processes &processes,
+                            std::vector<std::string> *others) const {
+    std::vector<LeftState> left;
+    // Only a folder that the history would list: never one of another user or one that others
+    // may write.
+    if (!isPrivateFolder(directory)) {
+        return left;
+    }
+    Result<std::vector<platform::DirEntry>> names = files_->list(directory.filePath());
+    if (!names) {
+        return left;
+    }
+    for (const platform::DirEntry &entry : *names) {
+        std::optional<StagedParts> staged;
+        const std::optional<std::int32_t> writer =
+            SettingsMigration::temporaryWriter(entry.rawName, [&](std::string_view destination) {
+                staged = stagedStateName(destination);
+                if (staged && staged->stemTag != stemTag_) {
+                    staged.reset();
+                    return false;
+                }
+                // The states' own names, as writers of earlier versions staged them.
+                return staged || historyName(destination, stem).has_value();
             });
+        // Only regular files of the user whose writer is gone; this process's own are files
+        // another of its threads staged and is to publish.
+        if (!writer || !entry.facts.isRegular || entry.facts.uid != user_ ||
+            *writer == static_cast<std::int32_t>(getpid()) || processes.isAlive(*writer)) {
+            continue;
+        }
+        if (staged) {
+            left.push_back(LeftState{entry.rawName, staged->savedAt, std::string(staged->stamp),
+                                     std::string(staged->operation), std::string(staged->written),
+                                     entry.facts.size});
+        } else if (others != nullptr) {
+            others->push_back(entry.rawName);
+        }
+    }
+    return left;
+}
+
+const SettingsHistory::LeftState *
+SettingsHistory::stagedFor(const std::vector<LeftState> &left,
+                           std::span<const std::uint8_t> current) {
+    std::string currentFingerprint;
+    const LeftState *newest = nullptr;
+    for (const LeftState &state : left) {
+        if (state.written.empty()) {
+            continue;
+        }
+        // Hashed only when a state could be for it: after a kill, not on every commit.
+        if (currentFingerprint.empty()) {
+            currentFingerprint = fingerprint(current);
+        }
+        if (state.written == currentFingerprint &&
+            (newest == nullptr || state.savedAt >= newest->savedAt)) {
+            newest = &state;
+        }
+    }
+    return newest;
+}
+
+void SettingsHistory::sweepLeftovers(
+    const platform::Processes &processes,
+    std::optional<std::span<const std::uint8_t>> replaced) const noexcept {
+    try {
+        std::vector<std::string> others;
+        const std::vector<LeftState> left = leftStates(processes, &others);
+        const LeftState *landed = replaced ? stagedFor(left, *replaced) : nullptr;
+        if (landed != nullptr) {
+            try {
+                platform::StagedFile file(openedFolder(), landed->temporaryName,
+                                          landed->temporaryName);
+                publishNumbered(file, "." + landed->stamp + "." + landed->operation + "." +
+                                          landed->written + ".json");
+            } catch (const Failure &) {
+                // Not stored: removed with the rest.
+            }
+        }
+        for (const LeftState &state : left) {
+            if (&state != landed) {
+                others.push_back(state.temporaryName);
+            }
+        }
+        for (const std::string &name : others) {
+            // A file that cannot be removed stays; the record does not depend on it.
+            (void)files_->remove(appendingPathComponent(directory.filePath(), name), false);
+        }
     } catch (...) {
         // What cannot be swept now is swept by a later change.
     }
@@ -405,9 +549,21 @@ std::vector<Url> SettingsHistory::storedFiles() const {
     return files;
 }
 
-std::vector<HistorySnapshot> SettingsHistory::snapshots() const {
+std::vector<HistorySnapshot>
+SettingsHistory::snapshots(const platform::Processes *processes,
+                           std::optional<std::span<const std::uint8_t>> current) const {
     std::vector<HistorySnapshot> list;
-    appendSnapshots(list, directory, stem, "h");
+    std::vector<LeftState> left;
+    const LeftState *pending = nullptr;
+    if (processes != nullptr && current) {
+        try {
+            left = leftStates(*processes, nullptr);
+            pending = stagedFor(left, *current);
+        } catch (const std::exception &) {
+            // Listed without it.
+        }
+    }
+    appendSnapshots(list, directory, stem, "h", pending);
     if (legacy) {
         appendSnapshots(list, legacy->directory, legacy->stem, "legacy:h");
     }
@@ -415,10 +571,20 @@ std::vector<HistorySnapshot> SettingsHistory::snapshots() const {
 }
 
 void SettingsHistory::appendSnapshots(std::vector<HistorySnapshot> &into, const Url &folder,
-                                      std::string_view stem, std::string_view idPrefix) const {
+                                      std::string_view stem, std::string_view idPrefix,
+                                      const LeftState *pending) const {
     platform::Files *files = files_;
     const std::uint32_t user = user_;
-    for (Entry &entry : entries(folder, stem)) {
+    std::vector<Entry> found = entries(folder, stem);
+    if (pending != nullptr) {
+        // Listed as the next commit stores it.
+        found.insert(
+            found.begin(),
+            Entry{found.empty() ? 1 : found.front().number + 1,
+                  urlFor(appendingPathComponent(folder.filePath(), pending->temporaryName)),
+                  pending->savedAt, pending->operation, pending->written, pending->size});
+    }
+    for (Entry &entry : found) {
         // Read again when asked, and only while the name still holds a regular file of the user.
         std::function<std::optional<Bytes>()> load = [files, user,
                                                       url = entry.url]() -> std::optional<Bytes> {

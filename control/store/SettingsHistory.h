@@ -10,6 +10,13 @@
 //     io.aheadOfTheLock = [&](const Sha256::Digest &digest) {
 //         if (staged) staged->naming(written, digest);
 //     };
+//     // Under the lock, before the new file takes its place: the state a killed writer left
+//     // for the file in place is stored, and this one staged at the latest, so that a kill
+//     // after the replacement still leaves it for the next call:
+//     io.willWrite = [&] {
+//         history.sweepLeftovers(processes, before);
+//         if (!staged) staged = history.stage(before, "add_item", now, true);
+//     };
 //     // Named inside the publication of the new file, under the settings folder lock, so that
 //     // numbers are unique and follow the order of the commits:
 //     io.didPublish = [&] {
@@ -17,7 +24,8 @@
 //     };
 //     if (failure) warn("... could not be stored for undo (" + failure->reason + ").");
 //
-//     for (const HistorySnapshot &s : history.snapshots()) ...   // "h25" first, then "legacy:h3"
+//     for (const HistorySnapshot &s : history.snapshots(&processes, current)) ...
+//         // "h25" first (a killed writer's state for `current` among them), then "legacy:h3"
 //     auto back = SettingsHistory::restoration(s, "General", current.assistantAccess);
 //
 // A history file is named stem.000007.20261215T091234Z.add_item.9f2c01ab44de.json: number,
@@ -32,11 +40,11 @@
 #pragma once
 
 #include "control/store/HistorySnapshot.h"
+#include "core/settings/DockSettings.h"
+#include "core/store/SettingsLocation.h"
 #include "foundation/Bytes.h"
 #include "foundation/Sha256.h"
 #include "foundation/Url.h"
-#include "core/settings/DockSettings.h"
-#include "core/store/SettingsLocation.h"
 #include "platform/files/FileFacts.h"
 #include "platform/files/StagedFile.h"
 
@@ -108,6 +116,10 @@ class SettingsHistory {
     std::optional<Url> legacyDocument;
 
     // A state written to its folder before the lock, under a hidden temporary name, for record.
+    // Once it is given the fingerprint of what the change writes, the temporary name carries it
+    // with the state's time and operation (stagedName), so that the next call can tell that a
+    // writer killed after its new file took its place left the state for that very file, and
+    // store it in its place (sweepLeftovers).
     struct Staged {
         std::optional<platform::StagedFile> file;
         // Why it could not be written: record reports it, as it tries a write once.
@@ -119,9 +131,16 @@ class SettingsHistory {
         // What the change is to write, and its fingerprint for the name, once given.
         std::span<const std::uint8_t> written;
         std::string writtenFingerprint;
+        // What the temporary name is made of.
+        platform::Files *files = nullptr;
+        std::string stemTag;
+        std::string stamp;
+        std::string operation;
 
         // `digest` is the SHA-256 digest of `written`, which the commit takes anyway: the
-        // record names the state by it instead of hashing the bytes again under the lock.
+        // record names the state by it instead of hashing the bytes again under the lock. The
+        // temporary file is renamed to carry it; where that fails, the state is still recorded,
+        // only not found again after a kill.
         void naming(std::span<const std::uint8_t> written, const Sha256::Digest &digest);
     };
 
@@ -129,8 +148,11 @@ class SettingsHistory {
     // the publication takes the lock, so that it is not waited for under it: it needs nothing of
     // the change, so it may be written while the change is still being encoded. Never throws;
     // nothing when it cannot even tell what failed, and record then writes the state itself.
+    // Nothing either when the folder is not there yet, unless `makingFolder`: a call that may
+    // still be refused makes no folder (the publication's willWrite may).
     std::optional<Staged> stage(std::span<const std::uint8_t> previous, std::string_view operation,
-                                std::chrono::system_clock::time_point at) const noexcept;
+                                std::chrono::system_clock::time_point at,
+                                bool makingFolder = false) const noexcept;
 
     // Stores `previous` as the state before `operation`, which wrote `written`, then prunes the
     // current stem to the 20 newest. Never throws, so that it can run inside the publication of
@@ -143,8 +165,12 @@ class SettingsHistory {
                                   std::optional<Staged> staged = std::nullopt) const noexcept;
 
     // The current history newest first, then the legacy history newest first. Never fails:
-    // what cannot be read is left out or reported with size 0 and format 0.
-    std::vector<HistorySnapshot> snapshots() const;
+    // what cannot be read is left out or reported with size 0 and format 0. Given the bytes of
+    // the settings file in place and the processes, the state a killed writer staged for exactly
+    // those bytes comes first, under the number the next commit stores it with.
+    std::vector<HistorySnapshot>
+    snapshots(const platform::Processes *processes = nullptr,
+              std::optional<std::span<const std::uint8_t>> current = std::nullopt) const;
     // The files of the states snapshots() lists, in its order.
     std::vector<Url> storedFiles() const;
     // Why the current history cannot be listed: its folder cannot be examined, or it is a
@@ -154,8 +180,20 @@ class SettingsHistory {
 
     // Removes the temporary files that killed writers of this history left in its folder (the
     // rules of SettingsMigration::sweepLeftovers, for the names of this stem's states). Runs
-    // where a record runs: under the settings folder lock. Never fails.
-    void sweepLeftovers(const platform::Processes &processes) const noexcept;
+    // under the settings folder lock, before the new file replaces `replaced`, the bytes of the
+    // file in place. A state a writer staged for exactly those
+    // bytes is the state before a change that landed although its writer was killed before it
+    // recorded it: it is stored under the next number instead (the newest, if several).
+    // Never fails.
+    void sweepLeftovers(
+        const platform::Processes &processes,
+        std::optional<std::span<const std::uint8_t>> replaced = std::nullopt) const noexcept;
+
+    // The hidden name a state is staged under before it is recorded: a tag of the stem (a
+    // long stem would have a temporary name cut short), the stamp, the operation, and the
+    // fingerprint of what the change writes ("staged" until it is known).
+    static std::string stagedName(std::string_view stemTag, std::string_view stamp,
+                                  std::string_view operation, std::string_view written);
 
     // The bytes and document undo writes back. With `assistantAccess` given, the restored
     // document keeps that value (only the user changes it, in the settings window). Throws
@@ -178,6 +216,7 @@ class SettingsHistory {
 
   private:
     struct Entry;
+    struct LeftState;
 
     SettingsHistory(platform::Files &files, const SettingsLocation &location, std::uint32_t user,
                     Place current);
@@ -188,7 +227,18 @@ class SettingsHistory {
     // Whether the folder may be trusted: a real folder of the user that no one else may write.
     bool isPrivateFolder(const Url &folder) const;
     void appendSnapshots(std::vector<HistorySnapshot> &into, const Url &folder,
-                         std::string_view stem, std::string_view idPrefix) const;
+                         std::string_view stem, std::string_view idPrefix,
+                         const LeftState *pending = nullptr) const;
+    // The states of this stem that dead writers left staged in the folder, and (`others`) the
+    // names of their other temporary files there.
+    std::vector<LeftState> leftStates(const platform::Processes &processes,
+                                      std::vector<std::string> *others) const;
+    // The newest of them staged for the bytes `current`.
+    static const LeftState *stagedFor(const std::vector<LeftState> &left,
+                                      std::span<const std::uint8_t> current);
+    // Publishes the staged file as a state of this stem under the next free number, with the
+    // name's `suffix` (stamp, operation, fingerprint, extension). Throws Failure.
+    void publishNumbered(platform::StagedFile &file, const std::string &suffix) const;
     // The history folder, made when missing, opened after it was found private (Failure
     // otherwise).
     platform::FileHandle openedFolder() const;
@@ -199,6 +249,8 @@ class SettingsHistory {
 
     platform::Files *files_;
     std::uint32_t user_;
+    // The fingerprint of the stem, in the names its states are staged under.
+    std::string stemTag_;
 };
 
 } // namespace moorlane

@@ -465,6 +465,9 @@ class Publication {
         if (expected_ != nullptr && sameBytes(*expected_, bytes_)) {
             return read_;
         }
+        if (io_.willWrite) {
+            io_.willWrite();
+        }
         // Temporary files of writers killed in the middle of a write would
         // pile up for good; those of a live writer are told by its pid.
         SettingsMigration::sweepLeftovers(files_, services_.processes, folders_.front(),

@@ -156,6 +156,13 @@ class Files {
     // A failure leaves the staged file pending (destroying it removes it);
     // Publication::exclusive onto a taken name fails with EEXIST.
     virtual Result<void> publish(StagedFile &staged, Publication how) = 0;
+    // Gives a pending staged file another destination and the temporary name
+    // that destination takes, in the same folder, by one rename that replaces
+    // nothing. Not synced: the bytes are durable already, and the name is read
+    // only by whoever finds the file left behind. A failure (EEXIST, EINVAL for
+    // a published file or a name that is no single component) leaves both
+    // names as they were.
+    virtual Result<void> restage(StagedFile &staged, std::string_view destinationName) = 0;
 };
 
 } // namespace moorlane::platform

@@ -56,6 +56,11 @@ class StagedFile {
 
     // For Files implementations, after the temporary name was consumed.
     void markPublished();
+    // For Files implementations, after the temporary file was renamed.
+    void markRestaged(std::string destinationName, std::string temporaryName) {
+        destinationName_ = std::move(destinationName);
+        temporaryName_ = std::move(temporaryName);
+    }
     // Removes the temporary file now.
     void discard();
 

@@ -1060,4 +1060,27 @@ Result<void> LinuxFiles::publish(StagedFile &staged, Publication how) {
     return {};
 }
 
+Result<void> LinuxFiles::restage(StagedFile &staged, std::string_view destinationName) {
+    if (!staged.isPending() || !isSingleName(destinationName)) {
+        return errorOf(EINVAL);
+    }
+    const int folder = staged.folder().fd();
+    std::string temporary;
+    try {
+        temporary = temporaryName(folder, destinationName);
+    } catch (const std::system_error &error) {
+        return errorOf(error.code().value());
+    }
+    const char *before = staged.temporaryName().c_str();
+    if (sys_.renameat2(folder, before, folder, temporary.c_str(), RENAME_NOREPLACE) != 0) {
+        // Without RENAME_NOREPLACE on this file system: a hard link cannot replace either.
+        if (errno != EINVAL || sys_.linkat(folder, before, folder, temporary.c_str(), 0) != 0) {
+            return lastError();
+        }
+        sys_.unlinkat(folder, before, 0);
+    }
+    staged.markRestaged(std::string(destinationName), std::move(temporary));
+    return {};
+}
+
 } // namespace moorlane::platform

@@ -43,6 +43,7 @@ class LinuxFiles final : public Files {
     Result<StagedFile> stage(const FileHandle &folder, std::string_view destinationName,
                              std::span<const std::uint8_t> bytes, mode_t mode) override;
     Result<void> publish(StagedFile &staged, Publication how) override;
+    Result<void> restage(StagedFile &staged, std::string_view destinationName) override;
 
   private:
     const SystemCalls sys_;

@@ -326,4 +326,8 @@ Result<void> DesktopFiles::publish(StagedFile &staged, Publication how) {
     return inner_->publish(staged, how);
 }
 
+Result<void> DesktopFiles::restage(StagedFile &staged, std::string_view destinationName) {
+    return inner_->restage(staged, destinationName);
+}
+
 } // namespace moorlane::platform::sim

@@ -77,6 +77,7 @@ class DesktopFiles final : public Files {
     Result<StagedFile> stage(const FileHandle &folder, std::string_view destinationName,
                              std::span<const std::uint8_t> bytes, mode_t mode = 0600) override;
     Result<void> publish(StagedFile &staged, Publication how) override;
+    Result<void> restage(StagedFile &staged, std::string_view destinationName) override;
 
   private:
     // What the world shows at a desktop path (in normal form): a folder, the information file

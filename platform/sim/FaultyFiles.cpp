@@ -368,4 +368,12 @@ Result<void> FaultyFiles::publish(StagedFile &staged, Publication how) {
     return inner_.publish(staged, how);
 }
 
+Result<void> FaultyFiles::restage(StagedFile &staged, std::string_view destinationName) {
+    const Path destination = staged.folder().path() / destinationName;
+    if (const int code = injected(FileOp::restage, {&destination})) {
+        return SystemError::fromErrno(code);
+    }
+    return inner_.restage(staged, destinationName);
+}
+
 } // namespace moorlane::platform::sim

@@ -78,6 +78,7 @@ enum class FileOp {
     writeOpened,
     stage,
     publish,
+    restage,
     resolveLinks,
     forEachEntry,
     // Fails as "may not": the answer is false, as for a folder the user may not write, or one on a
@@ -163,6 +164,7 @@ class FaultyFiles final : public Files {
     Result<StagedFile> stage(const FileHandle &folder, std::string_view destinationName,
                              std::span<const std::uint8_t> bytes, mode_t mode) override;
     Result<void> publish(StagedFile &staged, Publication how) override;
+    Result<void> restage(StagedFile &staged, std::string_view destinationName) override;
 
   private:
     struct Rule {

@@ -243,6 +243,9 @@ class WatchedFiles final : public Files {
                              std::span<const std::uint8_t> bytes, mode_t mode) override {
         return inner_->stage(folder, destinationName, bytes, mode);
     }
+    Result<void> restage(StagedFile &staged, std::string_view destinationName) override {
+        return inner_->restage(staged, destinationName);
+    }
     Result<void> publish(StagedFile &staged, Publication how) override {
         const Path destination = staged.destination();
         const bool existed = exists(destination);

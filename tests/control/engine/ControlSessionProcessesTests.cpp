@@ -225,6 +225,145 @@ TEST(ControlSessionProcessesTest, WhatKilledWritersLeftBesideTheFileAndInTheHist
     EXPECT_EQ(leftBy(getpid(), history).size(), 1u);
 }
 
+// A writer killed at the exact step where the kill lands: the rename that puts its new file in
+// place, or the link that records the state before its change, just after that rename. A change
+// that landed keeps its state, listed at once and stored by the next commit; one that did not
+// land leaves none. Also for a file whose long name cuts its temporary names short.
+TEST(ControlSessionProcessesTest, AChangeThatLandedKeepsItsStateWhereverItsWriterWasKilled) {
+    struct Case {
+        std::string name;
+        bool killedAfterTheRename;
+    };
+    const std::string longName = std::string(200, 'n') + ".json";
+    const Case cases[] = {{"settings.tabs-v4.json", true},
+                          {"settings.tabs-v4.json", false},
+                          {longName, true},
+                          {longName, false}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name.substr(0, 20) + (c.killedAfterTheRename ? " after" : " before"));
+        StoreMachine machine;
+        const Path settings = machine / c.name;
+        const Path history = machine / "history";
+        const std::string stem = c.name.substr(0, c.name.size() - 5);
+        const std::string original = std::string(textOf(SettingsStore::encode(DockSettings())));
+        machine.temp.write(c.name, original);
+        const JSONObject iconSize{{"key", "iconSize"}, {"value", 60}};
+
+        const pid_t killed = inChild([&] {
+            platform::SystemCalls calls = platform::SystemCalls::system();
+            calls.renameat2 = [rename = calls.renameat2, &c](int from, const char *name, int into,
+                                                             const char *to, unsigned flags) {
+                if (!c.killedAfterTheRename && to == c.name) {
+                    raise(SIGKILL);
+                }
+                return rename(from, name, into, to, flags);
+            };
+            calls.linkat = [link = calls.linkat, &c, &stem](int from, const char *name, int into,
+                                                            const char *to, int flags) {
+                if (c.killedAfterTheRename && std::string_view(to).starts_with(stem + ".0")) {
+                    raise(SIGKILL);
+                }
+                return link(from, name, into, to, flags);
+            };
+            platform::LinuxFiles files(calls);
+            const SettingsFileLock::Services services{files, machine.clock, machine.queues,
+                                                      machine.processes};
+            ControlSession session(
+                ControlStore(Url::fileURL(settings.native()), services, *machine.probe),
+                std::make_shared<FakeControlEnvironment>(), false);
+            session.handlers = killedWriterHandlers(std::nullopt);
+            session.run("set_option", iconSize);
+            return 0;
+        });
+        ASSERT_EQ(exitStatusOf(killed), 128 + SIGKILL);
+        const std::string landed = contentsOf(settings);
+        ASSERT_EQ(landed != original, c.killedAfterTheRename);
+
+        // Listed at once, as the next commit stores it.
+        const ControlStore store = machine.store(settings.native());
+        const SettingsHistory listing(machine.files, store.bind());
+        const std::vector<HistorySnapshot> listed =
+            listing.snapshots(&machine.processes, bytesOf(landed));
+        if (c.killedAfterTheRename) {
+            ASSERT_EQ(listed.size(), 1u);
+            EXPECT_EQ(listed[0].id, "h1");
+            EXPECT_EQ(listed[0].operation, "set_option");
+            EXPECT_EQ(listed[0].written, SettingsHistory::fingerprint(bytesOf(landed)));
+            EXPECT_EQ(listed[0].load(), bytesOf(original));
+        } else {
+            EXPECT_TRUE(listed.empty());
+        }
+
+        // The next change stores it before its own state, and leaves nothing of the writer.
+        ControlSession session(store, std::make_shared<FakeControlEnvironment>(), false);
+        session.handlers = killedWriterHandlers(std::nullopt);
+        const ControlResult result = session.run("set_option", iconSize);
+        ASSERT_TRUE(result.ok()) << result.error->message;
+        EXPECT_TRUE(result.warnings.empty());
+        std::vector<std::pair<std::string, std::string>> stored; // content, fingerprint written
+        for (const HistorySnapshot &snapshot :
+             SettingsHistory(machine.files, store.bind())
+                 .snapshots(&machine.processes, bytesOf(contentsOf(settings)))) {
+            stored.insert(stored.begin(),
+                          {std::string(textOf(*snapshot.load())), snapshot.written});
+        }
+        std::vector<std::pair<std::string, std::string>> expected;
+        if (c.killedAfterTheRename) {
+            expected.push_back({original, SettingsHistory::fingerprint(bytesOf(landed))});
+        }
+        expected.push_back({landed, SettingsHistory::fingerprint(bytesOf(contentsOf(settings)))});
+        EXPECT_EQ(stored, expected);
+        for (const Path &folder : {machine.temp.path(), history}) {
+            for (const std::string &name : namesIn(folder)) {
+                EXPECT_FALSE(name.starts_with('.')) << name;
+            }
+        }
+    }
+}
+
+// After a kill that followed the new file's rename, undo takes back that change alone.
+TEST(ControlSessionProcessesTest, UndoAfterAKilledChangeTakesBackThatChangeAlone) {
+    StoreMachine machine;
+    const Path settings = machine / "settings.tabs-v4.json";
+    const JSONObject iconSize{{"key", "iconSize"}, {"value", 60}};
+    const auto run = [&](platform::Files &files, std::string_view operation) {
+        const SettingsFileLock::Services services{files, machine.clock, machine.queues,
+                                                  machine.processes};
+        ControlSession session(
+            ControlStore(Url::fileURL(settings.native()), services, *machine.probe),
+            std::make_shared<FakeControlEnvironment>(), false);
+        if (operation == "set_option") {
+            session.handlers = killedWriterHandlers(std::nullopt);
+        }
+        return session.run(operation, operation == "undo" ? JSONObject{} : iconSize);
+    };
+    machine.temp.write("settings.tabs-v4.json",
+                       std::string(textOf(SettingsStore::encode(DockSettings()))));
+    ASSERT_TRUE(run(machine.files, "set_option").ok());
+    const std::string beforeTheKilledChange = contentsOf(settings);
+
+    const pid_t killed = inChild([&] {
+        platform::SystemCalls calls = platform::SystemCalls::system();
+        calls.linkat = [link = calls.linkat](int from, const char *name, int into, const char *to,
+                                             int flags) {
+            if (std::string_view(to).starts_with("settings.tabs-v4.0")) {
+                raise(SIGKILL);
+            }
+            return link(from, name, into, to, flags);
+        };
+        platform::LinuxFiles files(calls);
+        run(files, "set_option");
+        return 0;
+    });
+    ASSERT_EQ(exitStatusOf(killed), 128 + SIGKILL);
+    ASSERT_NE(contentsOf(settings), beforeTheKilledChange);
+
+    const ControlResult undone = run(machine.files, "undo");
+    ASSERT_TRUE(undone.ok()) << undone.error->message;
+    EXPECT_EQ(contentsOf(settings), beforeTheKilledChange);
+    EXPECT_TRUE(undone.warnings.empty()) << undone.warnings.front();
+}
+
 } // namespace MOORLANE_UNITY_ID
 } // namespace
 } // namespace moorlane

@@ -8,6 +8,7 @@
 #include "tests/platform/ForkedChild.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -236,6 +237,38 @@ TEST_F(ControlSessionTest, ATabBoundCallAndABusyLockFailAtOnce) {
     EXPECT_EQ(locked.error->message, "Another program is still changing the settings file.");
     EXPECT_EQ(runs, 1);
     EXPECT_TRUE(pauses.empty());
+}
+
+// A refused call leaves the settings folder as it found it: no history folder, no copy of a file
+// from before 1.0. Both are made once a write goes ahead.
+TEST_F(ControlSessionTest, ARefusedCallLeavesTheFolderAsItFoundIt) {
+    nlohmann::json older = nlohmann::json::parse(text(original));
+    older.erase("version");
+    writeSettings(bytesOf(older.dump()));
+    handleChange("set_option");
+    const std::vector<std::string> found = namesIn(machine.temp.path());
+
+    ControlSession busy = session();
+    busy.lockTimeout = 0;
+    {
+        ForeignLock holder(machine.temp.path());
+        const ControlResult locked = busy.run("set_option", setIconSize);
+        ASSERT_FALSE(locked.ok());
+        EXPECT_EQ(locked.error->code, ControlErrorCode::conflict);
+    }
+    EXPECT_EQ(namesIn(machine.temp.path()), found);
+
+    ASSERT_EQ(chmod((machine / name).c_str(), 0444), 0);
+    const ControlResult protectedFile = session().run("set_option", setIconSize);
+    ASSERT_FALSE(protectedFile.ok());
+    EXPECT_EQ(protectedFile.error->code, ControlErrorCode::writeFailed);
+    EXPECT_EQ(namesIn(machine.temp.path()), found);
+
+    ASSERT_EQ(chmod((machine / name).c_str(), 0600), 0);
+    const ControlResult saved = session().run("set_option", setIconSize);
+    ASSERT_TRUE(saved.ok()) << saved.error->message;
+    EXPECT_EQ(contentsOf(machine / "settings.before-1.0.json"), older.dump());
+    EXPECT_EQ(historyNames().size(), 1u);
 }
 
 TEST_F(ControlSessionTest, AChangeWithoutAFileAndWithoutADisplayIsRefused) {

@@ -210,8 +210,10 @@ class ControlCommitTest : public ::testing::Test {
     Bytes commit(const ControlStore &store, const ControlStore::Snapshot &snapshot) {
         DockSettings changed = snapshot.settings;
         changed.knownDisplays["ABCD"] = "Studio";
-        return store.commit(snapshot, 0, [&] {
-            return SettingsMigration::commit(machine.services, changed, snapshot.read, 0);
+        return store.commit(snapshot, 0, [&](const std::function<void()> &keepCopies) {
+            SettingsMigration::IO io;
+            io.willWrite = keepCopies;
+            return SettingsMigration::commit(machine.services, changed, snapshot.read, 0, io);
         });
     }
     ControlError commitError(const ControlStore &store, const ControlStore::Snapshot &snapshot) {
@@ -457,7 +459,7 @@ TEST(ControlCommitSandboxTests, InsideTheSandboxAWriteFailureNamesTheContainer) 
     try {
         DockSettings changed = snapshot.settings;
         changed.knownDisplays["ABCD"] = "Studio";
-        store.commit(snapshot, 0, [&] {
+        store.commit(snapshot, 0, [&](const std::function<void()> &) {
             return SettingsMigration::commit(machine.services, changed, snapshot.read, 0);
         });
         ADD_FAILURE() << "committed";

@@ -253,7 +253,7 @@ TEST_F(SettingsHistoryTests, AFailedWriteLeavesNoPartFileAndATakenNameMovesOn) {
     ASSERT_EQ(history.record(bytesOf("{\"n\":1}"), "add_item", bytesOf("{}"), when), std::nullopt);
     const std::vector<std::string> before = namesIn(historyFolder());
 
-    faulty.failNext(platform::sim::SystemCall::write, "*/history/.settings.tabs-v4.*", ENOSPC);
+    faulty.failNext(platform::sim::SystemCall::write, "*/history/.*.state.*", ENOSPC);
     const std::optional<SettingsHistory::Failure> failure =
         history.record(bytesOf("{\"n\":2}"), "add_item", bytesOf("{}"), when);
     ASSERT_TRUE(failure);
@@ -282,7 +282,11 @@ TEST_F(SettingsHistoryTests, AStateStagedBeforeTheLockIsNamedOnlyWhenItIsRecorde
     // meanwhile, so the staged state becomes number 2, with the fingerprint of what was written,
     // given after the state was staged (the digest taken by the commit, here of other bytes, so
     // that a name from the bytes themselves shows).
-    std::optional<SettingsHistory::Staged> staged = history.stage(previous, "add_item", when);
+    // Only a write that goes ahead makes the folder: not one staged while the call may still
+    // be refused.
+    EXPECT_FALSE(history.stage(previous, "add_item", when));
+    EXPECT_FALSE(std::filesystem::exists(historyFolder()));
+    std::optional<SettingsHistory::Staged> staged = history.stage(previous, "add_item", when, true);
     ASSERT_TRUE(staged && staged->file);
     EXPECT_EQ(listed(), none);
     staged->naming(written, Sha256::hash(bytesOf("abc")));
@@ -298,7 +302,7 @@ TEST_F(SettingsHistoryTests, AStateStagedBeforeTheLockIsNamedOnlyWhenItIsRecorde
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "{\"n\":1}");
 
     // A write that failed ahead is reported by the record, which does not write it again.
-    faulty.failNext(platform::sim::SystemCall::write, "*/history/.settings.tabs-v4.*", ENOSPC);
+    faulty.failNext(platform::sim::SystemCall::write, "*/history/.*.state.*", ENOSPC);
     staged = history.stage(previous, "add_item", when);
     ASSERT_TRUE(staged && staged->failure);
     const std::optional<SettingsHistory::Failure> failure =

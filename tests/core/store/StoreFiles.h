@@ -94,6 +94,9 @@ class ForwardingFiles : public platform::Files {
     Result<void> publish(platform::StagedFile &staged, platform::Publication how) override {
         return inner_.publish(staged, how);
     }
+    Result<void> restage(platform::StagedFile &staged, std::string_view destinationName) override {
+        return inner_.restage(staged, destinationName);
+    }
 
   protected:
     platform::Files &inner_;
