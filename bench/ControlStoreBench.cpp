@@ -14,6 +14,7 @@
 #include <nlohmann/json.hpp>
 
 #include <fstream>
+#include <functional>
 #include <iterator>
 
 namespace moorlane {
@@ -67,8 +68,10 @@ void controlCommitNearLimit(benchmark::State &state) {
         flip = !flip;
         const Bytes &next = flip ? second : first;
         std::optional<SettingsRead> written;
-        machine.store->commit(snapshot, 0, [&] {
-            written = SettingsMigration::commitBytes(machine.services, next, snapshot.read, 0);
+        machine.store->commit(snapshot, 0, [&](const std::function<void()> &keepCopies) {
+            SettingsMigration::IO io;
+            io.willWrite = keepCopies;
+            written = SettingsMigration::commitBytes(machine.services, next, snapshot.read, 0, io);
             return *written;
         });
         snapshot.read = std::move(*written);

@@ -385,6 +385,20 @@ ControlResult ControlSession::commitAndRecord(Call &call, const ControlStore::Sn
         }
     };
 
+    // A history folder made for a write that then failed goes again, once its staged state has
+    // (a folder that holds anything stays).
+    struct FolderMadeForAFailedWrite {
+        std::optional<SettingsHistory::Staged> &staged;
+        platform::Files &files;
+        const Url &folder;
+        bool committed = false;
+        ~FolderMadeForAFailedWrite() {
+            if (!committed && staged && staged->madeFolder) {
+                staged.reset();
+                (void)files.remove(folder.filePath(), false);
+            }
+        }
+    } madeFolder{stagedState, files, call.history->directory};
     store.commit(snapshot, lockTimeout, [&](const std::function<void()> &copies) {
         keepCopies = copies;
         if (result.replacement) {
@@ -411,6 +425,7 @@ ControlResult ControlSession::commitAndRecord(Call &call, const ControlStore::Sn
             },
             io);
     });
+    madeFolder.committed = true;
 
     if (result.backupName && snapshot.bytes()) {
         if (stagedCopy && files.publish(*stagedCopy, platform::Publication::replacing)) {

@@ -142,13 +142,13 @@ SettingsHistory::stage(std::span<const std::uint8_t> previous, std::string_view 
         return std::nullopt;
     }
     try {
-        if (!makingFolder) {
-            const Result<platform::FileFacts> existing = files_->facts(directory.filePath(), false);
-            if (!existing || !existing->exists) {
-                return std::nullopt;
-            }
+        const Result<platform::FileFacts> existing = files_->facts(directory.filePath(), false);
+        const bool missing = !existing || !existing->exists;
+        if (missing && !makingFolder) {
+            return std::nullopt;
         }
         Staged staged;
+        staged.madeFolder = missing;
         staged.bytes = previous;
         staged.files = files_;
         staged.stemTag = stemTag_;

@@ -124,8 +124,9 @@ class SettingsHistory {
         std::optional<platform::StagedFile> file;
         // Why it could not be written: record reports it, as it tries a write once.
         std::optional<Failure> failure;
-        // The history folder it lies in.
+        // The history folder it lies in, and whether the staging made it.
         platform::FileIdentity folder;
+        bool madeFolder = false;
         // The bytes staged.
         std::span<const std::uint8_t> bytes;
         // What the change is to write, and its fingerprint for the name, once given.

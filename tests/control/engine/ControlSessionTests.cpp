@@ -13,6 +13,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 
@@ -264,7 +265,20 @@ TEST_F(ControlSessionTest, ARefusedCallLeavesTheFolderAsItFoundIt) {
     EXPECT_EQ(protectedFile.error->code, ControlErrorCode::writeFailed);
     EXPECT_EQ(namesIn(machine.temp.path()), found);
 
+    // A write that fails once it went ahead keeps the copy, as the write would have lost the
+    // file, but not a history folder made for it.
     ASSERT_EQ(chmod((machine / name).c_str(), 0600), 0);
+    machine.files.failAlways(platform::sim::SystemCall::write, "*/.settings.tabs-v4.json.*",
+                             ENOSPC);
+    const ControlResult full = session().run("set_option", setIconSize);
+    ASSERT_FALSE(full.ok());
+    EXPECT_EQ(full.error->code, ControlErrorCode::writeFailed);
+    std::vector<std::string> withCopy = found;
+    withCopy.push_back("settings.before-1.0.json");
+    std::sort(withCopy.begin(), withCopy.end());
+    EXPECT_EQ(namesIn(machine.temp.path()), withCopy);
+    machine.files.clear();
+
     const ControlResult saved = session().run("set_option", setIconSize);
     ASSERT_TRUE(saved.ok()) << saved.error->message;
     EXPECT_EQ(contentsOf(machine / "settings.before-1.0.json"), older.dump());
