@@ -172,6 +172,24 @@ TEST_F(LinuxFilesTest, StagedFileHasAHiddenUniqueNameUntilPublished) {
     EXPECT_EQ(files.publish(*staged, Publication::replacing).error().code, EINVAL);
 }
 
+TEST_F(LinuxFilesTest, AStagedFileTakesAnotherDestinationAndItsTemporaryName) {
+    auto folder = files.openFolder(temp.path());
+    ASSERT_TRUE(folder.ok());
+    auto staged = files.stage(*folder, "a.state", bytesOf("staged"), 0600);
+    ASSERT_TRUE(staged.ok());
+    ASSERT_TRUE(files.restage(*staged, "b.state").ok());
+    EXPECT_TRUE(staged->temporaryName().starts_with(".b.state." + std::to_string(getpid()) + "-"))
+        << staged->temporaryName();
+    EXPECT_EQ(namesIn(temp.path()), std::vector<std::string>{staged->temporaryName()});
+    EXPECT_EQ(contentsOf(temp / staged->temporaryName()), "staged");
+    EXPECT_EQ(files.restage(*staged, "a/b").error().code, EINVAL);
+    EXPECT_TRUE(std::filesystem::exists(temp / staged->temporaryName()));
+
+    ASSERT_TRUE(files.publish(*staged, Publication::exclusive).ok());
+    EXPECT_EQ(namesIn(temp.path()), std::vector<std::string>{"b.state"});
+    EXPECT_EQ(files.restage(*staged, "c.state").error().code, EINVAL);
+}
+
 TEST_F(LinuxFilesTest, NamesAtTheLengthLimitCanBeReplacedCopiedAndMoved) {
     // 255 bytes is the longest name here; the temporary twin of such a name
     // must fit too. "\xC3\xA9" is two bytes: one of the two names is cut
