@@ -166,7 +166,8 @@ class ControlStore {
     ControlError folderError(const std::string &folder, int code) const;
     Snapshot newDocument(ControlEnvironment &environment, SettingsRead read) const;
     // The copies a write of a snapshot with bytes keeps first (run under the lock).
-    void keepCopiesOf(const Snapshot &snapshot) const;
+    static bool needsBefore10Copy(const Snapshot &snapshot);
+    void keepCopiesOf(const Snapshot &snapshot, bool before10) const;
 
     SettingsLocation::Request request_;
     Url url_;

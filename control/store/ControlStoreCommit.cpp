@@ -123,29 +123,34 @@ void ControlStore::rethrowWriteFailure(const std::exception_ptr &failure, const 
     }
 }
 
+// Whether the snapshot's bytes are a file from before 1.0, of which a copy is kept.
+bool ControlStore::needsBefore10Copy(const Snapshot &snapshot) {
+    const SettingsRead &read = snapshot.read;
+    if (!snapshot.bytes() || !read.effectiveBytes) {
+        return false;
+    }
+    // A read that may be written decoded its bytes, which are the snapshot's when the two are
+    // the same: their top level alone answers then.
+    const SettingsRead::Outcome::Kind kind = read.outcome.kind();
+    const bool decoded = (kind == SettingsRead::Outcome::Kind::ready ||
+                          kind == SettingsRead::Outcome::Kind::upgradePending) &&
+                         sameBytes(*snapshot.bytes(), *read.effectiveBytes);
+    // Bytes that are exactly what storing their settings writes hold the settings' version as
+    // their top-level "version", an integer: one of 3 or more is no document from before 1.0,
+    // and a scan of a file near the size limit would only find it again.
+    if (decoded && read.storedAsRead && read.settings && read.settings->version >= 3) {
+        return false;
+    }
+    return SettingsStore::isBefore10(*snapshot.bytes(), decoded ? SettingsStore::Parsed::asDocument
+                                                                : SettingsStore::Parsed::unknown);
+}
+
 // The copies the write would lose: a file from before 1.0, a file whose entries the reader
 // dropped. Never replaces a copy.
-void ControlStore::keepCopiesOf(const Snapshot &snapshot) const {
-    const SettingsRead &read = snapshot.read;
-    const SettingsStore store(read.location.effectiveURL, services_);
-    if (read.effectiveBytes) {
-        // A read that may be written decoded its bytes, which are the snapshot's when the
-        // two are the same: their top level alone answers then.
-        const SettingsRead::Outcome::Kind kind = read.outcome.kind();
-        const bool decoded = (kind == SettingsRead::Outcome::Kind::ready ||
-                              kind == SettingsRead::Outcome::Kind::upgradePending) &&
-                             sameBytes(*snapshot.bytes(), *read.effectiveBytes);
-        // Bytes that are exactly what storing their settings writes hold the settings'
-        // version as their top-level "version", an integer: one of 3 or more is no
-        // document from before 1.0, and a scan of a file near the size limit would only
-        // find it again.
-        const bool current =
-            decoded && read.storedAsRead && read.settings && read.settings->version >= 3;
-        if (!current) {
-            store.keepBefore10CopyIfNeeded(*snapshot.bytes(),
-                                           decoded ? SettingsStore::Parsed::asDocument
-                                                   : SettingsStore::Parsed::unknown);
-        }
+void ControlStore::keepCopiesOf(const Snapshot &snapshot, bool before10) const {
+    const SettingsStore store(snapshot.read.location.effectiveURL, services_);
+    if (before10) {
+        store.keepCopy(*snapshot.bytes(), SettingsStore::before10Name, false);
     }
     if (snapshot.dropped >= 1) {
         store.keepCopy(*snapshot.bytes(), SettingsStore::unreadCopyName(services_.clock.wall()),
@@ -187,13 +192,20 @@ Bytes ControlStore::commit(const Snapshot &snapshot, double /*timeout*/,
         }
     }
 
-    // Only a write that goes ahead keeps them: a refused call leaves the folder as it was.
+    // Only a write that goes ahead keeps them: a refused call leaves the folder as it was. What
+    // they are is told now, beside the work before the lock, so that the lock is held no longer.
+    bool before10 = false;
+    try {
+        before10 = needsBefore10Copy(snapshot);
+    } catch (const std::exception &) {
+        // No copy is kept that cannot be told.
+    }
     const auto keepCopies = [&] {
         if (!snapshot.bytes()) {
             return;
         }
         try {
-            keepCopiesOf(snapshot);
+            keepCopiesOf(snapshot, before10);
         } catch (const std::exception &) {
             // A copy that cannot be kept does not hold up the write.
         }
