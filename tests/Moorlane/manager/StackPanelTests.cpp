@@ -20,6 +20,7 @@
 #include "platform/sim/SimulatedMenuHost.h"
 #include "platform/windows/Controls.h"
 #include "platform/windows/Window.h"
+#include "platform/windows/WindowSystem.h"
 #include "tests/Moorlane/manager/ManagerFixture.h"
 
 #include <gtest/gtest.h>
@@ -366,6 +367,68 @@ TEST_F(StackPanel, SubFoldersAreSteppedIntoAsGridsAndLeftAgain) {
     EXPECT_EQ(panel->path(), std::vector<Path>{folder});
     EXPECT_EQ(panel->cells().size(), 2u);
     EXPECT_FALSE(panel->presentation().canGoBack);
+}
+
+// What the pointer highlights is what its click activates, wherever on a grid's cell it lands:
+// the parts of the panel shown only in other states (the loading spinner first) must not lie
+// over the entries and take their clicks.
+TEST_F(StackPanel, AClickAnywhereOnAFoldersGridCellStepsIntoThatFolder) {
+    // A full grid: whatever lies over the content area lies over a cell.
+    const std::vector<std::string> names{"A", "B", "C", "D", "E", "F", "G", "H"};
+    for (const std::string &name : names) {
+        std::filesystem::create_directory(folder / name);
+    }
+    const DockItem item = addFolder(StackStyle::grid);
+    platform::sim::Input input{*app.record, *app.desktop};
+    // Opened by a click as a person opens it: loading first, then the listing fills it in.
+    click(item);
+    EXPECT_EQ(panel->state(), StackContentState::loading());
+    app.time.runUntilIdle();
+    app.time.advance(StackPanelController::fadeIn + 0.05);
+    ASSERT_TRUE(shown());
+    ASSERT_EQ(panel->cells().size(), names.size());
+    StackEntriesView &view = panel->entries();
+    ASSERT_EQ(view.mode().kind, StackLayoutMode::Kind::grid);
+    ASSERT_GT(view.mode().columns, 1);
+    const platform::Window &window = panel->panel().window();
+
+    // Every point of every cell (the frames tile the grid, half-open) goes to this window and
+    // to the entries view, whose hit test names that cell, as the highlight's does.
+    platform::View &content = *window.contentView();
+    for (std::int64_t i = 0; i < static_cast<std::int64_t>(names.size()); ++i) {
+        const Rect cell = view.frameOf(i);
+        ASSERT_TRUE(view.visibleRect().contains(cell.origin)) << i;
+        for (double x = cell.minX() + 0.5; x < cell.maxX(); ++x) {
+            for (double y = cell.minY() + 0.5; y < cell.maxY(); ++y) {
+                const Point inWindow = view.convertToView(Point{x, y}, nullptr);
+                const Point screen = window.convertToScreen(inWindow);
+                ASSERT_EQ(app.record->windows->windowAt(screen).get(), &window)
+                    << "cell " << i << " at " << x << "," << y;
+                ASSERT_EQ(content.hitTest(inWindow), &view)
+                    << "cell " << i << " at " << x << "," << y;
+                ASSERT_EQ(view.index(Point{x, y}), i) << x << "," << y;
+            }
+        }
+    }
+    // And a person's clicks at its corners, the middles of its sides and its middle highlight
+    // the cell and step into its folder.
+    for (std::int64_t i = 0; i < static_cast<std::int64_t>(names.size()); ++i) {
+        const Rect cell = view.frameOf(i);
+        ASSERT_TRUE(panel->cells()[static_cast<std::size_t>(i)].url);
+        const Path expected = *panel->cells()[static_cast<std::size_t>(i)].url;
+        for (const double x : {cell.minX() + 0.5, cell.midX(), cell.maxX() - 0.5}) {
+            for (const double y : {cell.minY() + 0.5, cell.midY(), cell.maxY() - 0.5}) {
+                input.moveTo(window.convertToScreen(view.convertToView(Point{x, y}, nullptr)));
+                ASSERT_EQ(view.highlighted, i) << "cell " << i << " at " << x << "," << y;
+                input.click();
+                ASSERT_EQ(panel->path().size(), 2u) << "cell " << i << " at " << x << "," << y;
+                EXPECT_EQ(panel->path().back(), expected);
+                ASSERT_TRUE(panel->goBack());
+                app.time.runUntilIdle();
+                ASSERT_EQ(panel->cells().size(), names.size());
+            }
+        }
+    }
 }
 
 TEST_F(StackPanel, AFanEndsWithTheCellThatCountsWhatItCannotHold) {
