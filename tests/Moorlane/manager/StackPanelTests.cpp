@@ -13,6 +13,7 @@
 #include "Moorlane/stacks/StacksFeature.h"
 #include "QuilletUI/QuilletAccessibility.h"
 #include "core/layout/StackPanelGeometry.h"
+#include "core/settings/SettingsEncoding.h"
 #include "platform/input/Menus.h"
 #include "platform/sim/AssistiveClient.h"
 #include "platform/sim/Input.h"
@@ -537,6 +538,80 @@ TEST_F(StackPanel, ARebuildKeepsUpdatesOrClosesThePanel) {
     app.time.runUntilIdle();
     EXPECT_FALSE(shown());
     EXPECT_EQ(panel->lastDismissReason(), StackDismissReason::dockChanged);
+}
+
+// Another program's document (the control command's, an assistant's over MCP) rebuilds the bar
+// as an edit here does: the panel stays while its item is still in the bar, and closes when the
+// item went or the tab's content was put back rather than edited.
+TEST_F(StackPanel, AnOutsideChangeKeepsThePanelWhileItsItemIsStillInTheBar) {
+    touch("a.txt");
+    const DockItem other = add(DockItem::group("Tools", {}));
+    const DockItem item = addFolder(StackStyle::grid);
+    // The current document with a change to the shown tab, as the control command writes it:
+    // the tab's revision raised unless the change puts an older content back.
+    const auto outside = [&](const std::function<void(DockSettings &, DockTab &)> &change,
+                             bool raisesRevision) {
+        DockSettings next = manager->settings.value();
+        const auto context = manager->shownContent(dock);
+        EXPECT_TRUE(context);
+        for (DockTab &tab : next.sharedTabs.tabs) {
+            if (context && tab.id == context->tabID) {
+                change(next, tab);
+                if (raisesRevision) {
+                    ++tab.contentRevision;
+                }
+            }
+        }
+        const Bytes bytes = SettingsEncoding::encode(next);
+        writeFile(std::string(bytes.begin(), bytes.end()));
+        app.time.advance(0.2);
+        app.time.runUntilIdle();
+    };
+    const auto removing = [](const Uuid &id) {
+        return [id](DockSettings &, DockTab &tab) {
+            std::erase_if(tab.layout.items, [&](const DockItem &each) { return each.id == id; });
+        };
+    };
+    struct Case {
+        const char *name;
+        std::function<void(DockSettings &, DockTab &)> change;
+        bool raisesRevision;
+        bool staysOpen;
+    };
+    const std::vector<Case> cases{
+        {"a setting that changes nothing on the bar",
+         [](DockSettings &s, DockTab &) { s.scrollOnIcon = IconScrollAction::cycleWindows; }, false,
+         true},
+        {"the bar's icon size", [](DockSettings &s, DockTab &) { s.iconSize += 4; }, false, true},
+        {"another item removed", removing(other.id), true, true},
+        {"the tab put back at its revision",
+         [](DockSettings &, DockTab &tab) {
+             tab.layout.items.push_back(DockItem::group("Put back", {}));
+         },
+         false, false},
+        {"its item removed", removing(item.id), true, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        if (!shown()) {
+            ASSERT_TRUE(tileOf(item).source.item);
+            click(item);
+            app.time.runUntilIdle();
+        }
+        ASSERT_TRUE(shown());
+        const auto before = manager->settings.value();
+        outside(c.change, c.raisesRevision);
+        ASSERT_FALSE(manager->settings.value() == before);
+        EXPECT_EQ(shown(), c.staysOpen);
+        if (c.staysOpen) {
+            EXPECT_EQ(panel->openItemID(), item.id);
+            EXPECT_EQ(panel->cells().size(), 1u);
+            // Its entries still act: the context it holds is the bar's current one.
+            EXPECT_EQ(panel->contentContext(), manager->shownContent(dock));
+        } else {
+            EXPECT_EQ(panel->lastDismissReason(), StackDismissReason::dockChanged);
+        }
+    }
 }
 
 TEST_F(StackPanel, ReducedMotionShowsAtFullOpacityAndTheFadeTakesAnEighthOfASecond) {
