@@ -125,7 +125,12 @@ void DockManager::applyChecked(DockSettings next, bool persist, SettingsChange c
         throw TabCommandRefusal::readOnly(*readOnlyReason_);
     }
     const DockSettings &current = settings.value();
-    const bool replaces = (change == SettingsChange::edit || change == SettingsChange::automatic)
+    // Another program's document is an edit like ours when it keeps the document and raises
+    // the revisions of the tabs it changed, as the control command does: taken as a replacement,
+    // an assistant's edit of anything else closed the stack a person had open. The comparison
+    // still finds another document, or a tab put back.
+    const bool replaces = (change == SettingsChange::edit || change == SettingsChange::automatic ||
+                           change == SettingsChange::external)
                               ? replacesTabContent(current, next)
                               : true;
     const std::vector<Uuid> anotherTab = docksShowingAnotherTab(current, next);

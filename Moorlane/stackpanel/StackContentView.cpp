@@ -178,7 +178,11 @@ void StackContentView::show(StackPresentation presentation) {
                                  ? platform::TextAlignment::left
                                  : platform::TextAlignment::center;
 
-    if (p.state.kind == ContentKind::loading) {
+    // A stopped spinner keeps the frame of its last loading state, over the entries: shown
+    // there it would take the clicks the entries beneath it highlight for.
+    const bool loading = p.state.kind == ContentKind::loading;
+    spinner_->hidden = !loading;
+    if (loading) {
         spinner_->startAnimation();
     } else {
         spinner_->stopAnimation();

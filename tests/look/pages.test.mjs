@@ -2318,6 +2318,66 @@ test('the live desktop magnifies on hover, opens a stack on a click and a menu o
         }
     });
 
+// A stack panel a person opened stays open while the control command changes the settings
+// elsewhere, as an assistant over MCP would: a setting that changes nothing on the bar, then
+// another item of the bar removed. The folder's tile, and with it the panel, moves when the bar
+// loses an item, so what is checked is that the panel's part of the display never again shows
+// what it showed before the click.
+test('the live desktop keeps an open stack while the control command changes other settings',
+    async () => {
+        const { mkdtempSync, rmSync } = await import('node:fs');
+        const { tmpdir } = await import('node:os');
+        const pile = mkdtempSync(join(tmpdir(), 'moorlane-pile-'));
+        for (const name of ['Plan.txt', 'Notes.txt', 'Report.txt']) {
+            writeFileSync(join(pile, name), name);
+        }
+        const home = makeHome({
+            change: (settings) => {
+                settings.sharedTabs.tabs[0].layout.items.unshift(
+                    { id: '0A000000-0000-4000-8000-0000000000F0', kind: 'folder', path: pile,
+                        stackStyle: 'grid' });
+            },
+        });
+        const control = (words) => {
+            const done = spawnSync(moorlane, words, {
+                argv0: 'radozov',
+                env: { ...process.env, HOME: home.home, XDG_CONFIG_HOME: join(home.home, '.config') },
+            });
+            assert.equal(done.status, 0, `${words.join(' ')}: ${done.stderr}`);
+        };
+        try {
+            await lookingAtDesktop(home, async (page) => {
+                // The folder, then weather, date, shelf and the Trash, 56 points apart about the
+                // middle, 38 points above the bottom.
+                const folder = { x: 688, y: 962 };
+                const above = { x: 450, y: 400, width: 700, height: 460 };
+                const region = () => screenshot(page, { clip: above });
+                const closed = await region();
+                await page.mouse.click(folder.x, folder.y);
+                let open;
+                for (let tries = 0; ; ++tries) {
+                    open = await region();
+                    if (!open.equals(closed)) break;
+                    assert.ok(tries < 100, 'the click on the folder opened no panel');
+                    await delay(100);
+                }
+                await delay(1000);
+                for (const words of [['set', 'scrollOnIcon', 'cycleWindows'],
+                    ['item', 'remove', '--dock', 'shared', 'Trash']]) {
+                    control(words);
+                    // The outside change is taken over within a few tenths of a second.
+                    for (const until = Date.now() + 3000; Date.now() < until; await delay(150)) {
+                        assert.ok(!(await region()).equals(closed),
+                            `the stack panel closed after ${words.join(' ')}`);
+                    }
+                }
+                await screenshot(page, { path: join(outDir, 'desktop-stack-kept.png') });
+            });
+        } finally {
+            rmSync(pile, { recursive: true, force: true });
+        }
+    });
+
 // How many pixels of the display's picture in the page differ from the display drawn whole now
 // (read from the viewer), or why they cannot be compared.
 function composedApart(page, display) {

@@ -13,6 +13,7 @@
 #include "Moorlane/stacks/StacksFeature.h"
 #include "QuilletUI/QuilletAccessibility.h"
 #include "core/layout/StackPanelGeometry.h"
+#include "core/settings/SettingsEncoding.h"
 #include "platform/input/Menus.h"
 #include "platform/sim/AssistiveClient.h"
 #include "platform/sim/Input.h"
@@ -20,6 +21,7 @@
 #include "platform/sim/SimulatedMenuHost.h"
 #include "platform/windows/Controls.h"
 #include "platform/windows/Window.h"
+#include "platform/windows/WindowSystem.h"
 #include "tests/Moorlane/manager/ManagerFixture.h"
 
 #include <gtest/gtest.h>
@@ -368,6 +370,68 @@ TEST_F(StackPanel, SubFoldersAreSteppedIntoAsGridsAndLeftAgain) {
     EXPECT_FALSE(panel->presentation().canGoBack);
 }
 
+// What the pointer highlights is what its click activates, wherever on a grid's cell it lands:
+// the parts of the panel shown only in other states (the loading spinner first) must not lie
+// over the entries and take their clicks.
+TEST_F(StackPanel, AClickAnywhereOnAFoldersGridCellStepsIntoThatFolder) {
+    // A full grid: whatever lies over the content area lies over a cell.
+    const std::vector<std::string> names{"A", "B", "C", "D", "E", "F", "G", "H"};
+    for (const std::string &name : names) {
+        std::filesystem::create_directory(folder / name);
+    }
+    const DockItem item = addFolder(StackStyle::grid);
+    platform::sim::Input input{*app.record, *app.desktop};
+    // Opened by a click as a person opens it: loading first, then the listing fills it in.
+    click(item);
+    EXPECT_EQ(panel->state(), StackContentState::loading());
+    app.time.runUntilIdle();
+    app.time.advance(StackPanelController::fadeIn + 0.05);
+    ASSERT_TRUE(shown());
+    ASSERT_EQ(panel->cells().size(), names.size());
+    StackEntriesView &view = panel->entries();
+    ASSERT_EQ(view.mode().kind, StackLayoutMode::Kind::grid);
+    ASSERT_GT(view.mode().columns, 1);
+    const platform::Window &window = panel->panel().window();
+
+    // Every point of every cell (the frames tile the grid, half-open) goes to this window and
+    // to the entries view, whose hit test names that cell, as the highlight's does.
+    platform::View &content = *window.contentView();
+    for (std::int64_t i = 0; i < static_cast<std::int64_t>(names.size()); ++i) {
+        const Rect cell = view.frameOf(i);
+        ASSERT_TRUE(view.visibleRect().contains(cell.origin)) << i;
+        for (double x = cell.minX() + 0.5; x < cell.maxX(); ++x) {
+            for (double y = cell.minY() + 0.5; y < cell.maxY(); ++y) {
+                const Point inWindow = view.convertToView(Point{x, y}, nullptr);
+                const Point screen = window.convertToScreen(inWindow);
+                ASSERT_EQ(app.record->windows->windowAt(screen).get(), &window)
+                    << "cell " << i << " at " << x << "," << y;
+                ASSERT_EQ(content.hitTest(inWindow), &view)
+                    << "cell " << i << " at " << x << "," << y;
+                ASSERT_EQ(view.index(Point{x, y}), i) << x << "," << y;
+            }
+        }
+    }
+    // And a person's clicks at its corners, the middles of its sides and its middle highlight
+    // the cell and step into its folder.
+    for (std::int64_t i = 0; i < static_cast<std::int64_t>(names.size()); ++i) {
+        const Rect cell = view.frameOf(i);
+        ASSERT_TRUE(panel->cells()[static_cast<std::size_t>(i)].url);
+        const Path expected = *panel->cells()[static_cast<std::size_t>(i)].url;
+        for (const double x : {cell.minX() + 0.5, cell.midX(), cell.maxX() - 0.5}) {
+            for (const double y : {cell.minY() + 0.5, cell.midY(), cell.maxY() - 0.5}) {
+                input.moveTo(window.convertToScreen(view.convertToView(Point{x, y}, nullptr)));
+                ASSERT_EQ(view.highlighted, i) << "cell " << i << " at " << x << "," << y;
+                input.click();
+                ASSERT_EQ(panel->path().size(), 2u) << "cell " << i << " at " << x << "," << y;
+                EXPECT_EQ(panel->path().back(), expected);
+                ASSERT_TRUE(panel->goBack());
+                app.time.runUntilIdle();
+                ASSERT_EQ(panel->cells().size(), names.size());
+            }
+        }
+    }
+}
+
 TEST_F(StackPanel, AFanEndsWithTheCellThatCountsWhatItCannotHold) {
     for (int i = 0; i < 20; ++i) {
         touch("f" + std::to_string(100 + i));
@@ -474,6 +538,80 @@ TEST_F(StackPanel, ARebuildKeepsUpdatesOrClosesThePanel) {
     app.time.runUntilIdle();
     EXPECT_FALSE(shown());
     EXPECT_EQ(panel->lastDismissReason(), StackDismissReason::dockChanged);
+}
+
+// Another program's document (the control command's, an assistant's over MCP) rebuilds the bar
+// as an edit here does: the panel stays while its item is still in the bar, and closes when the
+// item went or the tab's content was put back rather than edited.
+TEST_F(StackPanel, AnOutsideChangeKeepsThePanelWhileItsItemIsStillInTheBar) {
+    touch("a.txt");
+    const DockItem other = add(DockItem::group("Tools", {}));
+    const DockItem item = addFolder(StackStyle::grid);
+    // The current document with a change to the shown tab, as the control command writes it:
+    // the tab's revision raised unless the change puts an older content back.
+    const auto outside = [&](const std::function<void(DockSettings &, DockTab &)> &change,
+                             bool raisesRevision) {
+        DockSettings next = manager->settings.value();
+        const auto context = manager->shownContent(dock);
+        EXPECT_TRUE(context);
+        for (DockTab &tab : next.sharedTabs.tabs) {
+            if (context && tab.id == context->tabID) {
+                change(next, tab);
+                if (raisesRevision) {
+                    ++tab.contentRevision;
+                }
+            }
+        }
+        const Bytes bytes = SettingsEncoding::encode(next);
+        writeFile(std::string(bytes.begin(), bytes.end()));
+        app.time.advance(0.2);
+        app.time.runUntilIdle();
+    };
+    const auto removing = [](const Uuid &id) {
+        return [id](DockSettings &, DockTab &tab) {
+            std::erase_if(tab.layout.items, [&](const DockItem &each) { return each.id == id; });
+        };
+    };
+    struct Case {
+        const char *name;
+        std::function<void(DockSettings &, DockTab &)> change;
+        bool raisesRevision;
+        bool staysOpen;
+    };
+    const std::vector<Case> cases{
+        {"a setting that changes nothing on the bar",
+         [](DockSettings &s, DockTab &) { s.scrollOnIcon = IconScrollAction::cycleWindows; }, false,
+         true},
+        {"the bar's icon size", [](DockSettings &s, DockTab &) { s.iconSize += 4; }, false, true},
+        {"another item removed", removing(other.id), true, true},
+        {"the tab put back at its revision",
+         [](DockSettings &, DockTab &tab) {
+             tab.layout.items.push_back(DockItem::group("Put back", {}));
+         },
+         false, false},
+        {"its item removed", removing(item.id), true, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        if (!shown()) {
+            ASSERT_TRUE(tileOf(item).source.item);
+            click(item);
+            app.time.runUntilIdle();
+        }
+        ASSERT_TRUE(shown());
+        const auto before = manager->settings.value();
+        outside(c.change, c.raisesRevision);
+        ASSERT_FALSE(manager->settings.value() == before);
+        EXPECT_EQ(shown(), c.staysOpen);
+        if (c.staysOpen) {
+            EXPECT_EQ(panel->openItemID(), item.id);
+            EXPECT_EQ(panel->cells().size(), 1u);
+            // Its entries still act: the context it holds is the bar's current one.
+            EXPECT_EQ(panel->contentContext(), manager->shownContent(dock));
+        } else {
+            EXPECT_EQ(panel->lastDismissReason(), StackDismissReason::dockChanged);
+        }
+    }
 }
 
 TEST_F(StackPanel, ReducedMotionShowsAtFullOpacityAndTheFadeTakesAnEighthOfASecond) {
