@@ -1,6 +1,7 @@
 #include "platform/ui/Viewer.h"
 
 #include "foundation/EncodedDocument.h"
+#include "foundation/Fnv1a.h"
 #include "foundation/JSONParser.h"
 #include "foundation/Unicode.h"
 #include "platform/desktop/FilePanel.h"
@@ -32,6 +33,7 @@
 #include <map>
 #include <mutex>
 #include <optional>
+#include <unordered_map>
 
 namespace moorlane::ui {
 
@@ -671,6 +673,52 @@ bool pathTo(const Node &node, const std::string &identity, std::vector<const Nod
 
 namespace {
 
+// What makes a control the one a person saw: its kind, anchor, spoken name and titles. A redraw
+// keeps them for the same control; a field's text or a switch's state change under it as it is
+// used and are left out.
+std::uint64_t controlSignature(const Node &node) {
+    const auto text = [](const Props &props, std::string_view key) -> std::string_view {
+        const Value *value = findProp(props, key);
+        const auto *shown = value ? std::get_if<std::string>(value) : nullptr;
+        return shown ? std::string_view(*shown) : std::string_view();
+    };
+    std::uint64_t state = fnv1a64OffsetBasis;
+    const auto add = [&state](std::string_view part) {
+        state = fnv1a64(std::string_view("\0", 1), fnv1a64(part, state));
+    };
+    add(kindName(node.kind));
+    const Modifier *anchor = node.modifier(ModifierKind::anchor);
+    add(anchor ? text(anchor->props, "name") : std::string_view());
+    add(node.accessibility("label").value_or(std::string()));
+    add(text(node.props, "title"));
+    add(text(node.props, "placeholder"));
+    if (node.kind == Kind::text) {
+        add(text(node.props, "text"));
+    }
+    // A button's title is the text inside it.
+    for (const Node &child : node.children) {
+        if (child.kind == Kind::text) {
+            add(text(child.props, "text"));
+        }
+    }
+    return state;
+}
+
+// The nodes an act can run: those with handlers, and links.
+bool takesActs(const Node &node) { return node.handlers || node.kind == Kind::link; }
+
+// Every node of a page that takes acts, by identity, with its signature.
+using PageControls = std::unordered_map<std::string, std::uint64_t>;
+void collectControls(const Node &node, PageControls &into) {
+    if (takesActs(node)) {
+        // The first of an identity, as an act finds it.
+        into.emplace(node.identity, controlSignature(node));
+    }
+    for (const Node &child : node.children) {
+        collectControls(child, into);
+    }
+}
+
 // Space and Return without Command, Option or Control.
 bool pressesControls(std::uint16_t code, platform::ModifierFlags modifiers) {
     return (code == platform::KeyCode::space || code == platform::KeyCode::returnKey) &&
@@ -731,6 +779,13 @@ struct Viewer::Core : std::enable_shared_from_this<Core> {
     bool laidOut = false;
     std::uint64_t renderedRebuild = 0;
     std::string treeHtml;
+    // The controls of the tree laid out last, and those of each page sent lately by its
+    // generation: the page sends its acts one after another, so an act can come made on a page
+    // that renders have replaced since; it still reaches its node when every control on the way
+    // there is the same one now.
+    std::shared_ptr<const PageControls> controls;
+    std::deque<std::pair<std::uint64_t, std::shared_ptr<const PageControls>>> sentControls;
+    static constexpr std::size_t keptPages = 64;
     std::size_t scrollsSent = 0;
     std::string hovered;
     // A menu of the application's that one of the page's actions popped up (popUpInPage): drawn
@@ -788,6 +843,9 @@ struct Viewer::Core : std::enable_shared_from_this<Core> {
             renderedRebuild = host->rebuildCount();
             HtmlRenderer::Result page = renderer.render(host->tree());
             treeHtml = std::move(page.html);
+            auto laid = std::make_shared<PageControls>();
+            collectControls(host->tree(), *laid);
+            controls = std::move(laid);
             if (log) {
                 for (const std::string &left : page.leftOut) {
                     log("viewer: left out a number that is not finite: " + left);
@@ -807,6 +865,10 @@ struct Viewer::Core : std::enable_shared_from_this<Core> {
         if (!rendered || html != lastHtml) {
             rendered = true;
             ++generation;
+            sentControls.emplace_back(generation, controls);
+            if (sentControls.size() > keptPages) {
+                sentControls.pop_front();
+            }
             lastHtml = std::move(html);
             lastRender = viewerhttp::renderEvent(generation, lastHtml);
             enqueue(lastRender);
@@ -957,6 +1019,38 @@ struct Viewer::Core : std::enable_shared_from_this<Core> {
         return true;
     }
 
+    // Whether an act made on that page, on the node of the identity, meets the same controls on
+    // the way to it in the tree now (`path`): the same nodes that take acts, each the same
+    // control. A page not kept (or never sent) meets none.
+    bool sameControls(std::uint64_t made, const std::string &identity,
+                      const std::vector<const Node *> &path) const {
+        if (made == generation) {
+            return true;
+        }
+        const auto then = std::find_if(sentControls.begin(), sentControls.end(),
+                                       [made](const auto &sent) { return sent.first == made; });
+        if (then == sentControls.end()) {
+            return false;
+        }
+        std::vector<std::pair<std::string, std::uint64_t>> before;
+        std::vector<std::pair<std::string, std::uint64_t>> now;
+        for (const Node *node : path) {
+            if (takesActs(*node)) {
+                now.emplace_back(node->identity, controlSignature(*node));
+            }
+        }
+        // A node's identity extends those of the nodes around it.
+        for (std::size_t end = 0; end <= identity.size(); ++end) {
+            if (end == identity.size() || (end > 0 && identity[end] == '/')) {
+                std::string around = identity.substr(0, end);
+                if (const auto found = then->second->find(around); found != then->second->end()) {
+                    before.emplace_back(std::move(around), found->second);
+                }
+            }
+        }
+        return before == now;
+    }
+
     // The current render again, for a new stream or after a refused action.
     void sendCurrent() {
         if (!rendered) {
@@ -993,10 +1087,15 @@ struct Viewer::Core : std::enable_shared_from_this<Core> {
         // drag causes: only the press is checked against the page.
         const bool continuing =
             action.op == "pointer" && action.value.at("phase") != nlohmann::json("press");
-        if (!continuing && (action.generation != generation ||
-                            !viewerhttp::pathTo(host->tree(), action.node, path))) {
-            sendCurrent();
-            return {409, "application/json", nlohmann::json{{"generation", generation}}.dump()};
+        if (!continuing && !(viewerhttp::pathTo(host->tree(), action.node, path) &&
+                             sameControls(action.generation, action.node, path))) {
+            if (action.op != "key") {
+                // What it was made on is gone: the page is told, and sent the page as it is.
+                sendCurrent();
+                return {409, "application/json", nlohmann::json{{"generation", generation}}.dump()};
+            }
+            // A key goes to the window as it is now, to whatever holds its focus.
+            path.assign(1, &host->tree());
         }
         const auto nearest = [&path](const auto &takes) -> const Node * {
             for (auto it = path.rbegin(); it != path.rend(); ++it) {

@@ -423,15 +423,25 @@ TEST_F(ViewerFixture, ActionsRunOnTheMainLoopAndARenderFollows) {
         EXPECT_EQ(act(action(first, add, "click", "1")).status, 200);
         render = events.nextData("render");
         EXPECT_NE(render.find("Count 1"), std::string::npos);
-        const std::uint64_t now = numberIn(render, "generation");
+        std::uint64_t now = numberIn(render, "generation");
         EXPECT_EQ(now, first + 1);
 
-        // Made on the old page: refused, nothing runs, and the current page is sent again.
-        EXPECT_EQ(act(action(first, add, "click", "1")).status, 409);
+        // Made on the old page, on the same button there now: it runs on the page as it is.
+        EXPECT_EQ(act(action(first, add, "click", "1")).status, 200);
         render = events.nextData("render");
-        EXPECT_EQ(numberIn(render, "generation"), now);
+        EXPECT_NE(render.find("Count 2"), std::string::npos);
+        now = numberIn(render, "generation");
+        // A node that is not there, or a page never sent: refused, nothing runs, and the
+        // current page is sent again.
         EXPECT_EQ(act(action(now, "/0.component/9.text", "click", "1")).status, 409);
+        EXPECT_EQ(numberIn(events.nextData("render"), "generation"), now);
+        EXPECT_EQ(act(action(now + 5, add, "click", "1")).status, 409);
         events.nextData("render");
+        // A key acts on the window's focus, wherever the page thought it was.
+        EXPECT_EQ(act(action(now, "/0.component/9.text", "key",
+                             "{\"code\":" + std::to_string(platform::KeyCode::escape) + "}"))
+                      .status,
+                  200);
 
         EXPECT_EQ(act(action(now, nodeWithAnchor(render, "switch"), "set", "true")).status, 200);
         render = events.nextData("render");
@@ -454,7 +464,8 @@ TEST_F(ViewerFixture, ActionsRunOnTheMainLoopAndARenderFollows) {
                       .status,
                   200);
     });
-    EXPECT_EQ(calls, (std::vector<std::string>{"add", "on", "name Ad", "name Ada", "key 40"}));
+    EXPECT_EQ(calls, (std::vector<std::string>{"add", "add", "key 53", "on", "name Ad", "name Ada",
+                                               "key 40"}));
     EXPECT_FALSE(offMain.load());
 }
 
@@ -631,7 +642,7 @@ TEST_F(ViewerFixture, APointerSequenceKeepsItsNodeAcrossRenders) {
         const std::uint64_t first = numberIn(render, "generation");
         const std::string bar = nodeWithAnchor(render, "bar");
         ASSERT_FALSE(bar.empty());
-        // A press on an old page is refused like any other action.
+        // A press on a page never sent is refused like any other action.
         EXPECT_EQ(act(action(first + 7, bar, "pointer", pointer("press", 40, 50))).status, 409);
         render = events.nextData("render");
         EXPECT_EQ(act(action(first, bar, "pointer", pointer("press", 40, 50))).status, 200);
@@ -645,17 +656,9 @@ TEST_F(ViewerFixture, APointerSequenceKeepsItsNodeAcrossRenders) {
                   400);
         EXPECT_EQ(act(action(first, bar, "action", "3")).status, 400);
 
-        // A named accessibility action answers with its handler's result, once the page is the
-        // current one (each refusal sends the current page after those the drag drew).
-        Response nudged;
-        std::uint64_t generation = first;
-        for (int attempt = 0; attempt < 20; ++attempt) {
-            nudged = act(action(generation, bar, "action", "\"Nudge\""));
-            if (nudged.status != 409) {
-                break;
-            }
-            generation = numberIn(events.nextData("render"), "generation");
-        }
+        // A named accessibility action answers with its handler's result, made on the first
+        // page still: the bar the drag moved is the same control.
+        const Response nudged = act(action(first, bar, "action", "\"Nudge\""));
         EXPECT_EQ(nudged.status, 200);
         EXPECT_NE(nudged.body.find("\"handled\":false"), std::string::npos) << nudged.body;
     });
