@@ -542,14 +542,20 @@ struct DesktopViewer::Core : std::enable_shared_from_this<Core> {
         std::erase_if(alerts, [](const ShownAlert &shown) { return shown.window->finished(); });
         const Rect main = displays.empty() ? Rect{} : displays.front().frame.standardized();
         const Size size{main.width(), main.height()};
-        // One at a time, the one shown first, as a window server puts up its alerts: the next
-        // comes when it is answered. Drawn together they would lie over one another.
+        // One at a time, as a window server puts up its alerts, since drawn together they lie
+        // over one another: the modal one shown first (the one the application waits for, over
+        // a desktop that takes nothing else), else the first presented one; the next comes when
+        // it is answered.
+        const auto modalAlert = std::find_if(alerts.begin(), alerts.end(),
+                                             [](const ShownAlert &shown) { return shown.modal; });
+        const ShownAlert *shown = modalAlert != alerts.end() ? &*modalAlert
+                                  : alerts.empty()           ? nullptr
+                                                             : &alerts.front();
         std::string html;
-        if (!alerts.empty() && (!panel || alerts.front().number < panelNumber)) {
-            const ShownAlert &shown = alerts.front();
-            html = dialogs::alertHtml(*shown.window, shown.number, shown.modal, size);
-        } else if (panel) {
+        if (panel && (!shown || !shown->modal || panelNumber < shown->number)) {
             html = dialogs::panelHtml(*panel, panelNumber, size);
+        } else if (shown) {
+            html = dialogs::alertHtml(*shown->window, shown->number, shown->modal, size);
         }
         std::string event = viewerhttp::event("dialogs", {{"html", html},
                                                           {"x", main.minX()},

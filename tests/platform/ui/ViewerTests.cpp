@@ -1920,6 +1920,125 @@ TEST(DesktopViewerDialogs, AnAlertIsShownInThePageAndAnsweredByThePersonsClick) 
     dialogs.answerPanelsWith(files, Path(), nullptr);
 }
 
+// Alerts shown together come one at a time, the modal one first (the application waits for it),
+// and the next once it is answered; a modal alert waits for its answer across a reload of the
+// page, instead of ending unanswered when the page goes.
+TEST(DesktopViewerDialogs, AlertsComeOneAtATimeAndAModalOneWaitsAcrossAReload) {
+    platform::LinuxMainLoop loop;
+    platform::LinuxClock clock;
+    auto desktop =
+        platform::sim::Desktop::live(platform::sim::DesktopWorld::standard(), loop, clock);
+    platform::sim::DesktopDialogs dialogs(desktop);
+    DesktopViewer::Services services{
+        .displays =
+            [] {
+                return std::vector<DesktopViewer::Display>{{1, {{0, 0}, {800, 600}}, 1}};
+            },
+        .render = [](std::uint32_t) -> Result<platform::Bitmap> {
+            return platform::Bitmap{1, 1, 1, {0, 0, 0, 255}};
+        },
+        .encodePng = [](const platform::Bitmap &) -> Result<Bytes> {
+            return Bytes{1, 2, 3};
+        },
+        .move = [](Point) {},
+        .press = [](int, bool, platform::ModifierFlags) {},
+        .wheel = [](double, double, bool) {},
+        .key = [](std::uint16_t, platform::ModifierFlags, std::string) {},
+    };
+    auto viewer = DesktopViewer::start(std::move(services), loop);
+    ASSERT_NE(viewer, nullptr);
+    dialogs.answerAlertsWith([&viewer](const std::shared_ptr<platform::AlertWindow> &window,
+                                       bool modal) { return viewer->showAlert(window, modal); });
+    std::optional<platform::AlertAnswer> modalAnswer;
+    std::promise<platform::AlertAnswer> presented;
+    std::shared_ptr<platform::PresentedAlert> held;
+    std::thread client([&] {
+        const std::string port = std::to_string(viewer->port());
+        const auto input = [&](const std::string &body) {
+            return exchange(viewer->port(), "POST /input HTTP/1.1\r\nHost: 127.0.0.1:" + port +
+                                                "\r\nOrigin: http://127.0.0.1:" + port +
+                                                "\r\nX-Moorlane-Token: " + viewer->token() +
+                                                "\r\nContent-Length: " +
+                                                std::to_string(body.size()) + "\r\n\r\n" + body)
+                .status;
+        };
+        // However the checks end, the loop does.
+        struct Quit {
+            platform::LinuxMainLoop &loop;
+            ~Quit() {
+                loop.post([&loop = loop] { loop.quit(0); });
+            }
+        } const quit{loop};
+        // The next dialogs event that shows an alert (or nothing, when `any`): the messages of
+        // the alerts shown, and the number of the first one.
+        struct Shown {
+            std::vector<std::string> messages;
+            std::optional<std::uint64_t> number;
+        };
+        const auto next = [](EventStream &events, bool any = false) {
+            for (;;) {
+                const std::string data = events.nextData("dialogs");
+                Shown shown{{}, attributeIn(data, "data-alert")};
+                const std::string title = "ml-panel-title\\\">";
+                for (std::size_t at = data.find(title); at != std::string::npos;
+                     at = data.find(title, at + 1)) {
+                    const std::size_t from = at + title.size();
+                    shown.messages.push_back(data.substr(from, data.find('<', from) - from));
+                }
+                if (data.empty() || any || !shown.messages.empty()) {
+                    return shown;
+                }
+            }
+        };
+        using Messages = std::vector<std::string>;
+        auto events = std::make_unique<EventStream>(viewer->port(), viewer->token());
+        loop.post([&] {
+            held = dialogs.present(
+                {.message = "Welcome", .buttons = {{"Use"}}},
+                [&presented](const platform::AlertAnswer &answer) { presented.set_value(answer); });
+        });
+        ASSERT_EQ(next(*events).messages, Messages{"Welcome"});
+        loop.post([&] {
+            modalAnswer = dialogs.runModal({.message = "Empty Trash?", .buttons = {{"Empty"}}});
+        });
+        const Shown modal = next(*events);
+        ASSERT_EQ(modal.messages, Messages{"Empty Trash?"});
+        // The page goes and comes again: the modal alert is still there, unanswered.
+        events.reset();
+        for (int attempt = 0; attempt < 5000; ++attempt) {
+            events = std::make_unique<EventStream>(viewer->port(), viewer->token());
+            if (events->status() == 200) {
+                break;
+            }
+            // The old stream is not closed yet: one page at a time.
+            std::this_thread::yield();
+        }
+        const Shown again = next(*events);
+        ASSERT_EQ(again.messages, Messages{"Empty Trash?"});
+        ASSERT_EQ(again.number, modal.number);
+        EXPECT_EQ(input("{\"op\":\"alert\",\"value\":{\"alert\":" +
+                        std::to_string(again.number.value_or(0)) +
+                        R"(,"act":"press","button":0}})"),
+                  200);
+        // Then the welcome, still waiting.
+        const Shown welcome = next(*events);
+        ASSERT_EQ(welcome.messages, Messages{"Welcome"});
+        EXPECT_EQ(input("{\"op\":\"alert\",\"value\":{\"alert\":" +
+                        std::to_string(welcome.number.value_or(0)) + R"(,"act":"return"}})"),
+                  200);
+        auto answer = presented.get_future();
+        EXPECT_EQ(answer.wait_for(std::chrono::seconds(60)), std::future_status::ready);
+        EXPECT_EQ(answer.get().response, platform::Alert::firstButton);
+        EXPECT_EQ(next(*events, true).messages, Messages{});
+    });
+    loop.run();
+    client.join();
+    ASSERT_TRUE(modalAnswer);
+    EXPECT_EQ(modalAnswer->response, platform::Alert::firstButton);
+    EXPECT_FALSE(held->isOpen());
+    dialogs.answerAlertsWith(nullptr);
+}
+
 } // namespace MOORLANE_UNITY_ID
 } // namespace
 } // namespace moorlane::ui
