@@ -3594,14 +3594,16 @@ test('a tile dragged along the bar of the live desktop moves in the settings fil
 
 // A first run's dock follows the macOS Dock's list (the Finder and the Trash): "Edit Dock" from
 // the Trash's menu explains why it is not edited in an alert drawn in the page, over the picture
-// without that menu, and waits for the person; a click on its "OK" answers it, the alert goes
-// and the dock still follows the macOS Dock.
+// without that menu, and waits for the person, across a reload of the page; a click on its "OK"
+// answers it, the alert goes and the dock still follows the macOS Dock. The first start's
+// welcome, which waited unanswered, comes after it, whole: one alert at a time, its two
+// paragraphs a blank line apart.
 test('the live desktop shows the alert of Edit Dock on the macOS Dock\'s list and a click answers it',
     async () => {
         const home = makeHome();
         rmSync(home.settingsFile);
-        // The first start's welcome waits unanswered beside it, at the top of the display.
         const editAlert = '[role="alertdialog"][aria-label="This dock shows your macOS Dock."]';
+        const welcome = '[role="alertdialog"][aria-label="Welcome to Moorlane"]';
         await lookingAtDesktop(home, async (page, look) => {
             // Two tiles 56 points apart about the middle, the Trash the second; their middles
             // 38 points above the bottom.
@@ -3667,10 +3669,24 @@ test('the live desktop shows the alert of Edit Dock on the macOS Dock\'s list an
             ['This dock shows your macOS Dock.', 'Change it there – or turn it into an own list.',
                 ['OK', 'Make Own List']]);
             await screenshot(page, { path: join(outDir, 'desktop-alert.png') });
-            const ok = await centre(await alert.$('[data-alert-button="0"]'));
+            const alertsShown = () => page.$$eval('[role="alertdialog"]',
+                (all) => all.map((e) => e.getAttribute('aria-label')));
+            assert.deepEqual(await alertsShown(), ['This dock shows your macOS Dock.']);
+            // The page opened again: the alert is still there, unanswered.
+            await page.reload();
+            const again = await page.waitForSelector(editAlert, { timeout: 60000 });
+            assert.deepEqual(await alertsShown(), ['This dock shows your macOS Dock.']);
+            const ok = await centre(await again.$('[data-alert-button="0"]'));
             await page.mouse.click(ok.x, ok.y);
             await page.waitForFunction((selector) => document.querySelector(selector) === null,
                 { timeout: 60000, polling: 100 }, editAlert);
+            // The paragraphs as the page draws them (innerText follows the drawn lines).
+            const paragraphs = await (await page.waitForSelector(welcome, { timeout: 60000 }))
+                .$eval('.ml-panel-message', (e) => e.innerText.split('\n'));
+            assert.equal(paragraphs.length, 3, JSON.stringify(paragraphs));
+            assert.equal(paragraphs[1], '', JSON.stringify(paragraphs));
+            assert.deepEqual(await alertsShown(), ['Welcome to Moorlane']);
+            await screenshot(page, { path: join(outDir, 'desktop-welcome-after.png') });
             // Declined: the dock follows the macOS Dock still, no list of its own made.
             await delay(1000);
             const docks = existsSync(home.settingsFile)
