@@ -1,7 +1,6 @@
 #include "platform/ui/Viewer.h"
 
 #include "foundation/EncodedDocument.h"
-#include "foundation/Fnv1a.h"
 #include "foundation/JSONParser.h"
 #include "foundation/Unicode.h"
 #include "platform/desktop/FilePanel.h"
@@ -9,10 +8,11 @@
 #include "platform/input/Menus.h"
 #include "platform/net/LoopbackServer.h"
 #include "platform/runtime/MainLoop.h"
-#include "platform/ui/Host.h"
 #include "platform/ui/DialogOverlay.h"
+#include "platform/ui/Host.h"
 #include "platform/ui/HtmlRenderer.h"
 #include "platform/ui/Node.h"
+#include "platform/ui/PageControls.h"
 #include "platform/ui/ViewerHttp.h"
 #include "platform/ui/ViewerPage.h"
 
@@ -33,7 +33,6 @@
 #include <map>
 #include <mutex>
 #include <optional>
-#include <unordered_map>
 
 namespace moorlane::ui {
 
@@ -673,52 +672,6 @@ bool pathTo(const Node &node, const std::string &identity, std::vector<const Nod
 
 namespace {
 
-// What makes a control the one a person saw: its kind, anchor, spoken name and titles. A redraw
-// keeps them for the same control; a field's text or a switch's state change under it as it is
-// used and are left out.
-std::uint64_t controlSignature(const Node &node) {
-    const auto text = [](const Props &props, std::string_view key) -> std::string_view {
-        const Value *value = findProp(props, key);
-        const auto *shown = value ? std::get_if<std::string>(value) : nullptr;
-        return shown ? std::string_view(*shown) : std::string_view();
-    };
-    std::uint64_t state = fnv1a64OffsetBasis;
-    const auto add = [&state](std::string_view part) {
-        state = fnv1a64(std::string_view("\0", 1), fnv1a64(part, state));
-    };
-    add(kindName(node.kind));
-    const Modifier *anchor = node.modifier(ModifierKind::anchor);
-    add(anchor ? text(anchor->props, "name") : std::string_view());
-    add(node.accessibility("label").value_or(std::string()));
-    add(text(node.props, "title"));
-    add(text(node.props, "placeholder"));
-    if (node.kind == Kind::text) {
-        add(text(node.props, "text"));
-    }
-    // A button's title is the text inside it.
-    for (const Node &child : node.children) {
-        if (child.kind == Kind::text) {
-            add(text(child.props, "text"));
-        }
-    }
-    return state;
-}
-
-// The nodes an act can run: those with handlers, and links.
-bool takesActs(const Node &node) { return node.handlers || node.kind == Kind::link; }
-
-// Every node of a page that takes acts, by identity, with its signature.
-using PageControls = std::unordered_map<std::string, std::uint64_t>;
-void collectControls(const Node &node, PageControls &into) {
-    if (takesActs(node)) {
-        // The first of an identity, as an act finds it.
-        into.emplace(node.identity, controlSignature(node));
-    }
-    for (const Node &child : node.children) {
-        collectControls(child, into);
-    }
-}
-
 // Space and Return without Command, Option or Control.
 bool pressesControls(std::uint16_t code, platform::ModifierFlags modifiers) {
     return (code == platform::KeyCode::space || code == platform::KeyCode::returnKey) &&
@@ -843,9 +796,7 @@ struct Viewer::Core : std::enable_shared_from_this<Core> {
             renderedRebuild = host->rebuildCount();
             HtmlRenderer::Result page = renderer.render(host->tree());
             treeHtml = std::move(page.html);
-            auto laid = std::make_shared<PageControls>();
-            collectControls(host->tree(), *laid);
-            controls = std::move(laid);
+            controls = std::make_shared<const PageControls>(PageControls::of(host->tree()));
             if (log) {
                 for (const std::string &left : page.leftOut) {
                     log("viewer: left out a number that is not finite: " + left);
@@ -1020,8 +971,7 @@ struct Viewer::Core : std::enable_shared_from_this<Core> {
     }
 
     // Whether an act made on that page, on the node of the identity, meets the same controls on
-    // the way to it in the tree now (`path`): the same nodes that take acts, each the same
-    // control. A page not kept (or never sent) meets none.
+    // the way to it in the tree now (`path`). A page not kept (or never sent) meets none.
     bool sameControls(std::uint64_t made, const std::string &identity,
                       const std::vector<const Node *> &path) const {
         if (made == generation) {
@@ -1029,26 +979,7 @@ struct Viewer::Core : std::enable_shared_from_this<Core> {
         }
         const auto then = std::find_if(sentControls.begin(), sentControls.end(),
                                        [made](const auto &sent) { return sent.first == made; });
-        if (then == sentControls.end()) {
-            return false;
-        }
-        std::vector<std::pair<std::string, std::uint64_t>> before;
-        std::vector<std::pair<std::string, std::uint64_t>> now;
-        for (const Node *node : path) {
-            if (takesActs(*node)) {
-                now.emplace_back(node->identity, controlSignature(*node));
-            }
-        }
-        // A node's identity extends those of the nodes around it.
-        for (std::size_t end = 0; end <= identity.size(); ++end) {
-            if (end == identity.size() || (end > 0 && identity[end] == '/')) {
-                std::string around = identity.substr(0, end);
-                if (const auto found = then->second->find(around); found != then->second->end()) {
-                    before.emplace_back(std::move(around), found->second);
-                }
-            }
-        }
-        return before == now;
+        return then != sentControls.end() && then->second->sameOnTheWay(identity, path);
     }
 
     // The current render again, for a new stream or after a refused action.
