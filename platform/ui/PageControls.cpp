@@ -17,10 +17,10 @@ std::string_view propText(const Props &props, std::string_view key) {
     return shown ? std::string_view(*shown) : std::string_view();
 }
 
-void collect(const Node &node, std::unordered_map<std::string, std::uint64_t> &into) {
+void collect(const Node &node, std::unordered_map<std::uint64_t, std::uint64_t> &into) {
     if (takesActs(node)) {
         // The first of an identity, as an act finds it.
-        into.emplace(node.identity, controlSignature(node));
+        into.emplace(fnv1a64(node.identity), controlSignature(node));
     }
     for (const Node &child : node.children) {
         collect(child, into);
@@ -63,20 +63,20 @@ PageControls PageControls::of(const Node &root) {
 
 bool PageControls::sameOnTheWay(const std::string &identity,
                                 const std::vector<const Node *> &path) const {
-    std::vector<std::pair<std::string_view, std::uint64_t>> then;
-    std::vector<std::pair<std::string_view, std::uint64_t>> now;
+    std::vector<std::pair<std::uint64_t, std::uint64_t>> then;
+    std::vector<std::pair<std::uint64_t, std::uint64_t>> now;
     for (const Node *node : path) {
         if (takesActs(*node)) {
-            now.emplace_back(node->identity, controlSignature(*node));
+            now.emplace_back(fnv1a64(node->identity), controlSignature(*node));
         }
     }
     // A node's identity extends those of the nodes around it.
-    std::string around;
-    for (std::size_t end = 0; end <= identity.size(); ++end) {
-        if (end == identity.size() || (end > 0 && identity[end] == '/')) {
-            around.assign(identity, 0, end);
-            if (const auto found = signatures_.find(around); found != signatures_.end()) {
-                then.emplace_back(found->first, found->second);
+    const std::string_view whole = identity;
+    for (std::size_t end = 0; end <= whole.size(); ++end) {
+        if (end == whole.size() || (end > 0 && whole[end] == '/')) {
+            if (const auto found = signatures_.find(fnv1a64(whole.substr(0, end)));
+                found != signatures_.end()) {
+                then.push_back(*found);
             }
         }
     }

@@ -37,7 +37,9 @@ class PageControls {
     std::size_t size() const { return signatures_.size(); }
 
   private:
-    std::unordered_map<std::string, std::uint64_t> signatures_;
+    // By a hash of the identity: a page of thousands of controls is kept for each of the last
+    // renders, and its identities are long.
+    std::unordered_map<std::uint64_t, std::uint64_t> signatures_;
 };
 
 } // namespace moorlane::ui
