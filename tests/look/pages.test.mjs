@@ -240,9 +240,9 @@ test('an unknown page lists the pages and ends with 2', async () => {
     }
 });
 
-// Clicks until the page shows what the click leads to. The viewer refuses a click made on a
-// render it has replaced meanwhile (and sends the new one), so a refused click is made again at
-// once; a click that finds no element, or one a new render took away between finding and
+// Clicks until the page shows what the click leads to. The viewer refuses a click whose node a
+// render meanwhile took away or made another control (and sends the new page), so a refused
+// click is made again at once; a click that finds no element, or one a new render took away between finding and
 // clicking it, is made again shortly; one that showed nothing in time, up to three times. A
 // click is never made again once the page shows what it leads to.
 async function clickUntil(page, click, shows, ...args) {
@@ -1152,7 +1152,7 @@ function actAnswers(page, matches) {
     };
 }
 // Does what `act` does, and again only when the viewer refused the first of the `count` actions
-// of the page that `matches` takes (it came for a render replaced meanwhile); before it is done
+// of the page that `matches` takes (a render meanwhile took its node away); before it is done
 // again, the page draws the render the refusal sent.
 async function actOnce(page, what, matches, act, count = 1) {
     for (let attempt = 1; ; attempt += 1) {
