@@ -1,11 +1,13 @@
 // A view tree of 2,000 nodes (stacks of rows holding texts, toggles and sliders): its
-// HTML against its dump ("xDump"), and one layout pass against measuring its root ("xFitting").
+// HTML against its dump ("xDump"), one layout pass against measuring its root ("xFitting"), and
+// the controls the viewer keeps of each page it sends against that page's HTML ("xHtml").
 #include "bench/BenchTiming.h"
 #include "platform/graphics/DrawnSymbols.h"
 #include "platform/sim/SimulatedFonts.h"
 #include "platform/sim/VirtualTime.h"
 #include "platform/ui/Host.h"
 #include "platform/ui/HtmlRenderer.h"
+#include "platform/ui/PageControls.h"
 
 #include <benchmark/benchmark.h>
 
@@ -66,6 +68,20 @@ void BM_ViewTreeLayoutPass(benchmark::State &state) {
     state.counters["xFitting"] = times.firstMedian() / times.secondMedian();
 }
 BENCHMARK(BM_ViewTreeLayoutPass)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+void BM_ViewTreePageControls(benchmark::State &state) {
+    TreeBench b;
+    b.host.layout({980, 12000});
+    const ui::HtmlRenderer renderer(b.symbols);
+    bench::TimedApart times;
+    for (auto _ : state) {
+        times.block(
+            3, [&] { benchmark::DoNotOptimize(ui::PageControls::of(b.host.tree()).size()); },
+            [&] { benchmark::DoNotOptimize(renderer.render(b.host.tree()).html.size()); });
+    }
+    state.counters["xHtml"] = times.firstMedian() / times.secondMedian();
+}
+BENCHMARK(BM_ViewTreePageControls)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 } // namespace MOORLANE_UNITY_ID
 } // namespace

@@ -344,6 +344,10 @@ struct DesktopViewer::Core : std::enable_shared_from_this<Core> {
         const std::lock_guard lock(mutex);
         return streamOpen && !stopping;
     }
+    bool ending() {
+        const std::lock_guard lock(mutex);
+        return stopping;
+    }
 
     double now() const {
         return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch())
@@ -538,12 +542,20 @@ struct DesktopViewer::Core : std::enable_shared_from_this<Core> {
         std::erase_if(alerts, [](const ShownAlert &shown) { return shown.window->finished(); });
         const Rect main = displays.empty() ? Rect{} : displays.front().frame.standardized();
         const Size size{main.width(), main.height()};
+        // One at a time, as a window server puts up its alerts, since drawn together they lie
+        // over one another: the modal one shown first (the one the application waits for, over
+        // a desktop that takes nothing else), else the first presented one; the next comes when
+        // it is answered.
+        const auto modalAlert = std::find_if(alerts.begin(), alerts.end(),
+                                             [](const ShownAlert &shown) { return shown.modal; });
+        const ShownAlert *shown = modalAlert != alerts.end() ? &*modalAlert
+                                  : alerts.empty()           ? nullptr
+                                                             : &alerts.front();
         std::string html;
-        for (const ShownAlert &shown : alerts) {
-            html += dialogs::alertHtml(*shown.window, shown.number, shown.modal, size);
-        }
-        if (panel) {
-            html += dialogs::panelHtml(*panel, panelNumber, size);
+        if (panel && (!shown || !shown->modal || panelNumber < shown->number)) {
+            html = dialogs::panelHtml(*panel, panelNumber, size);
+        } else if (shown) {
+            html = dialogs::alertHtml(*shown->window, shown->number, shown->modal, size);
         }
         std::string event = viewerhttp::event("dialogs", {{"html", html},
                                                           {"x", main.minX()},
@@ -617,9 +629,10 @@ struct DesktopViewer::Core : std::enable_shared_from_this<Core> {
         ++modal;
         // Drawn at once, so that the panel goes with the picture it lies over.
         pass();
+        // It waits for the person's answer across reloads of the page; only the viewer's end (a
+        // quit) leaves no one to answer.
         loop.runNested(platform::RunLoopModes::modalPanel,
-                       [this, &shown] { return shown.finished() || !watched(); });
-        // A page that went, or a quit, leaves no one to answer.
+                       [this, &shown] { return shown.finished() || ending(); });
         shown.cancel();
         panel = nullptr;
         --modal;
@@ -655,9 +668,9 @@ struct DesktopViewer::Core : std::enable_shared_from_this<Core> {
         }
         ++modal;
         loop.runNested(platform::RunLoopModes::modalPanel,
-                       [this, &window] { return window->finished() || !watched(); });
+                       [this, &window] { return window->finished() || ending(); });
         --modal;
-        // Not answered: the page went.
+        // Not answered: the viewer ended.
         window->close();
         sendDialogs();
         return true;
@@ -1001,8 +1014,6 @@ struct DesktopViewer::Core : std::enable_shared_from_this<Core> {
             pending.clear();
             ::close(wakeEvent);
         }
-        // A modal dialog shown to the page that went is closed: its loop looks again.
-        loop.post([] {}, platform::RunLoopModes::common);
     }
 };
 

@@ -38,9 +38,11 @@
 // The alerts and the open and save panels the application shows while the page is open
 // (showAlert, runPanel) are drawn in the page over the main display, in the settings views'
 // style, and answered there: a click on a button, Return for the default one and Escape for the
-// one that takes it. A modal one turns the main loop in the modal-panel mode until the person
-// answers it or the page goes, and the desktop under it takes nothing meanwhile; a presented
-// one leaves the desktop to the person, and waits for a page that is not open yet.
+// one that takes it. They are shown one at a time, the next once the one before is answered:
+// the modal ones first, in the order they came, then the presented ones. A modal one turns the main
+// loop in the modal-panel mode until the person answers it, on this page or the next one opened (a
+// reload), or the viewer ends, and the desktop under it takes nothing meanwhile; a presented one
+// leaves the desktop to the person, and waits for a page that is not open yet.
 #pragma once
 
 #include "foundation/Bytes.h"

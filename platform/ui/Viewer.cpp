@@ -12,6 +12,7 @@
 #include "platform/ui/DialogOverlay.h"
 #include "platform/ui/HtmlRenderer.h"
 #include "platform/ui/Node.h"
+#include "platform/ui/PageControls.h"
 #include "platform/ui/ViewerHttp.h"
 #include "platform/ui/ViewerPage.h"
 
@@ -731,6 +732,13 @@ struct Viewer::Core : std::enable_shared_from_this<Core> {
     bool laidOut = false;
     std::uint64_t renderedRebuild = 0;
     std::string treeHtml;
+    // The controls of the tree laid out last, and those of each page sent lately by its
+    // generation: the page sends its acts one after another, so an act can come made on a page
+    // that renders have replaced since; it still reaches its node when every control on the way
+    // there is the same one now.
+    std::shared_ptr<const PageControls> controls;
+    std::deque<std::pair<std::uint64_t, std::shared_ptr<const PageControls>>> sentControls;
+    static constexpr std::size_t keptPages = 64;
     std::size_t scrollsSent = 0;
     std::string hovered;
     // A menu of the application's that one of the page's actions popped up (popUpInPage): drawn
@@ -788,6 +796,7 @@ struct Viewer::Core : std::enable_shared_from_this<Core> {
             renderedRebuild = host->rebuildCount();
             HtmlRenderer::Result page = renderer.render(host->tree());
             treeHtml = std::move(page.html);
+            controls = std::make_shared<const PageControls>(PageControls::of(host->tree()));
             if (log) {
                 for (const std::string &left : page.leftOut) {
                     log("viewer: left out a number that is not finite: " + left);
@@ -807,6 +816,10 @@ struct Viewer::Core : std::enable_shared_from_this<Core> {
         if (!rendered || html != lastHtml) {
             rendered = true;
             ++generation;
+            sentControls.emplace_back(generation, controls);
+            if (sentControls.size() > keptPages) {
+                sentControls.pop_front();
+            }
             lastHtml = std::move(html);
             lastRender = viewerhttp::renderEvent(generation, lastHtml);
             enqueue(lastRender);
@@ -957,6 +970,18 @@ struct Viewer::Core : std::enable_shared_from_this<Core> {
         return true;
     }
 
+    // Whether an act made on that page, on the node of the identity, meets the same controls on
+    // the way to it in the tree now (`path`). A page not kept (or never sent) meets none.
+    bool sameControls(std::uint64_t made, const std::string &identity,
+                      const std::vector<const Node *> &path) const {
+        if (made == generation) {
+            return true;
+        }
+        const auto then = std::find_if(sentControls.begin(), sentControls.end(),
+                                       [made](const auto &sent) { return sent.first == made; });
+        return then != sentControls.end() && then->second->sameOnTheWay(identity, path);
+    }
+
     // The current render again, for a new stream or after a refused action.
     void sendCurrent() {
         if (!rendered) {
@@ -993,10 +1018,15 @@ struct Viewer::Core : std::enable_shared_from_this<Core> {
         // drag causes: only the press is checked against the page.
         const bool continuing =
             action.op == "pointer" && action.value.at("phase") != nlohmann::json("press");
-        if (!continuing && (action.generation != generation ||
-                            !viewerhttp::pathTo(host->tree(), action.node, path))) {
-            sendCurrent();
-            return {409, "application/json", nlohmann::json{{"generation", generation}}.dump()};
+        if (!continuing && !(viewerhttp::pathTo(host->tree(), action.node, path) &&
+                             sameControls(action.generation, action.node, path))) {
+            if (action.op != "key") {
+                // What it was made on is gone: the page is told, and sent the page as it is.
+                sendCurrent();
+                return {409, "application/json", nlohmann::json{{"generation", generation}}.dump()};
+            }
+            // A key goes to the window as it is now, to whatever holds its focus.
+            path.assign(1, &host->tree());
         }
         const auto nearest = [&path](const auto &takes) -> const Node * {
             for (auto it = path.rbegin(); it != path.rend(); ++it) {

@@ -15,9 +15,13 @@
 // then the accepting thread reads it, the oldest of many giving way to a newcomer, so that no
 // client without the token (another local user's) can hold the page's requests out.
 //
-// An action names the render generation it was made on and a node of that render: an older
-// generation or an absent node gets 409 and the current render again, and runs nothing, since
-// structural identities name other nodes after a rebuild. A text field sends its whole text. A
+// An action names the render generation it was made on and a node of that render, and runs on
+// the page as it is when it arrives, in the order the page sent it: made on an older render (one
+// of the last few), it reaches the node of that identity when every control on the way there is
+// the same one now (the same kind, anchor, spoken name and titles), since structural identities
+// may name other nodes after a rebuild. Only an action whose node is gone, or is another control
+// now, gets 409 and the current render again, and runs nothing; a key, which acts on the window's
+// focus, is never refused for it. A text field sends its whole text. A
 // pull-down's entry is chosen by its titles from the top menu down (`menu`), in the menu open in
 // the tree when one is. An input method's composition opening and closing in a field is told to the
 // host (`composition`, Host::setComposing).

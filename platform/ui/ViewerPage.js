@@ -29,8 +29,10 @@
     element instanceof HTMLInputElement &&
     ['text', 'search', 'password', ''].includes(element.getAttribute('type') || '');
 
-  // One action at a time, in order, each with the generation of the page it was made on: the
-  // server holds few connections, and a burst of pointer moves must not crowd out a click. A
+  // One action at a time, in order, each with the generation of the page it was made on and
+  // the node it names there: the application runs it on its page as it is when it arrives, and
+  // refuses only one whose node is gone, so nothing is sent twice. The server holds few
+  // connections, and a burst of pointer moves must not crowd out a click. A
   // waiting hover, text or pointer move gives way to a newer one for the same node (a hover to
   // any newer hover): the application lays the page out again after each, and only the last
   // one counts.
@@ -39,34 +41,13 @@
   // The text typed into each field and not yet answered: a render made before the application
   // saw it would otherwise put the older text back under the keys still being typed.
   const typing = new Map();
-  const resends = new WeakMap();
-  // Whether what a click was aimed at is still drawn where it was clicked, by its action: the
-  // render a hover asked for can replace the page between the pointer's arrival and its click.
-  const aimed = new WeakMap();
-  const nodeAt = (event, node) => {
-    const [x, y] = [event.clientX, event.clientY];
-    return () => nodeOf(document.elementFromPoint(x, y)) === node;
-  };
-  // Resolves once the page drawn is of that generation or newer (or after a second).
-  const waiters = [];
-  const drawnFrom = (wanted) => new Promise((resolve) => {
-    if (generation >= wanted) return resolve();
-    const waiter = { wanted, resolve };
-    waiters.push(waiter);
-    setTimeout(() => {
-      const at = waiters.indexOf(waiter);
-      if (at >= 0) waiters.splice(at, 1);
-      resolve();
-    }, 1000);
-  });
   // What runs when the application answers that it did not take an action (a key no control
   // took), by the action.
   const unhandled = new WeakMap();
-  function act(node, op, value, otherwise, at) {
+  function act(node, op, value, otherwise) {
     if (node === null) return;
     const body = { generation, node, op };
     if (otherwise) unhandled.set(body, otherwise);
-    if (at) aimed.set(body, at);
     if (value !== undefined) body.value = value;
     if (op === 'type') typing.set(node, value);
     const isMove = (body) => body.op === 'pointer' && body.value.phase === 'move';
@@ -80,23 +61,20 @@
     queue.push(body);
     pump();
   }
-  // Busy while actions wait or are on their way, their answers and the resends of refused ones
-  // included: assistive tools and scripts can tell when the page has settled.
+  // Busy while actions wait or are on their way, their answers included: assistive tools and
+  // scripts can tell when the page has settled.
   const busy = (on) => {
     sending = on;
     root.setAttribute('aria-busy', on ? 'true' : 'false');
   };
+  // What the page sends of its own accord, not a person's input.
+  const ownAccord = (body) => body.op === 'hover' || body.op === 'focus' ||
+    body.op === 'composition' || (body.op === 'pointer' && body.value.phase === 'move');
   async function pump() {
     if (sending) return;
     busy(true);
     while (queue.length > 0) {
       const body = queue.shift();
-      // A field's whole text, typed while a render came: sent for the page now drawn when the
-      // field is still there, so that the keys typed meanwhile are not refused.
-      if (body.op === 'type' && !resends.has(body)) {
-        const field = root.querySelector('[data-node="' + CSS.escape(body.node) + '"]');
-        if (isTextInput(field)) body.generation = generation;
-      }
       let response = null;
       try {
         response = await fetch('/act', {
@@ -107,40 +85,11 @@
       } catch (error) {
         // The application went away; the page stays as it was last drawn.
       }
-      // A field's text refused because the page was replaced while it was on its way is sent
-      // again for the page the application now has, while the field is there and no newer text
-      // for it waits; a few times at most.
-      if (response !== null && response.status === 409 && body.op === 'type' &&
-          (resends.get(body) ?? 0) < 3 &&
-          !queue.some((waiting) => waiting.op === 'type' && waiting.node === body.node) &&
-          isTextInput(root.querySelector('[data-node="' + CSS.escape(body.node) + '"]'))) {
-        try {
-          body.generation = (await response.json()).generation;
-        } catch (error) {
-          // Sent with the page's own generation.
-        }
-        resends.set(body, (resends.get(body) ?? 0) + 1);
-        queue.unshift(body);
-        continue;
-      }
-      // A click refused because the page was replaced before it went out (a hover's render,
-      // say) is made again on the page now drawn when the same node is drawn where it was
-      // aimed: what a person clicks is what they see under the pointer.
-      if (response !== null && response.status === 409 && aimed.has(body) &&
-          (resends.get(body) ?? 0) < 3) {
-        let answered = generation;
-        try {
-          answered = (await response.json()).generation;
-        } catch (error) {
-          // Compared with the page now drawn.
-        }
-        await drawnFrom(answered);
-        if (aimed.get(body)()) {
-          body.generation = generation;
-          resends.set(body, (resends.get(body) ?? 0) + 1);
-          queue.unshift(body);
-          continue;
-        }
+      // Refused: what it was made on is gone from the page (the application sent the page as it
+      // is now). A person's input is not lost without a word: the page says so.
+      if (response !== null && response.status === 409 && !ownAccord(body)) {
+        spoken.textContent = '';
+        spoken.textContent = 'Nothing was done: what it was made on is no longer there.';
       }
       if (body.op === 'type' && typing.get(body.node) === body.value) typing.delete(body.node);
       if (response !== null && response.ok && unhandled.has(body)) {
@@ -203,9 +152,6 @@
       }
     }
     root.dataset.generation = String(generation);
-    for (let i = waiters.length - 1; i >= 0; --i) {
-      if (generation >= waiters[i].wanted) waiters.splice(i, 1)[0].resolve();
-    }
     // A panel over the page keeps the keyboard: its name field keeps what is typed there, and
     // a new save panel starts with the name before its extension selected.
     const panel = panelShown();
@@ -320,13 +266,7 @@
     gestureNode = found.dataset.node;
     root.setPointerCapture(event.pointerId);
     event.preventDefault();
-    // Made again, before its moves and release, when the same gesture is drawn there still.
-    const [x, y, node] = [event.clientX, event.clientY, gestureNode];
-    const still = () => {
-      const now = document.elementFromPoint(x, y)?.closest('[data-gesture]');
-      return now !== null && now !== undefined && now.dataset.node === node;
-    };
-    act(gestureNode, 'pointer', pointerAt('press', event), undefined, still);
+    act(gestureNode, 'pointer', pointerAt('press', event));
   });
   root.addEventListener('pointermove', (event) => {
     if (gestureNode === null) return;
@@ -363,14 +303,7 @@
     if (entry && root.contains(entry)) {
       const overlay = entry.closest('[data-menu-node]');
       if (entry.getAttribute('aria-disabled') !== 'true') {
-        const [x, y, path] = [event.clientX, event.clientY, entry.dataset.menuPath];
-        const node = overlay.dataset.menuNode;
-        const still = () => {
-          const now = document.elementFromPoint(x, y)?.closest('[data-menu-path]');
-          return now?.dataset.menuPath === path &&
-            now.closest('[data-menu-node]')?.dataset.menuNode === node;
-        };
-        act(node, 'menu', JSON.parse(path), undefined, still);
+        act(overlay.dataset.menuNode, 'menu', JSON.parse(entry.dataset.menuPath));
       }
       return;
     }
@@ -384,7 +317,7 @@
     const node = nodeOf(target);
     const at = pointerAt('press', event);
     act(node, 'click', { count: Math.max(1, event.detail || 1), x: at.x, y: at.y,
-      scrolls: at.scrolls }, undefined, nodeAt(event, node));
+      scrolls: at.scrolls });
   };
   // A render between a press and its release replaces the element pressed, and the browser
   // then sends no click at all: a release on the same node, drawn anew, is that click still.
@@ -425,9 +358,7 @@
   root.addEventListener('contextmenu', (event) => {
     event.preventDefault();
     const at = pointerAt('press', event);
-    const node = nodeOf(event.target);
-    act(node, 'secondaryClick', { x: at.x, y: at.y, scrolls: at.scrolls }, undefined,
-        nodeAt(event, node));
+    act(nodeOf(event.target), 'secondaryClick', { x: at.x, y: at.y, scrolls: at.scrolls });
   });
   root.addEventListener('change', (event) => {
     const target = event.target;

@@ -240,9 +240,9 @@ test('an unknown page lists the pages and ends with 2', async () => {
     }
 });
 
-// Clicks until the page shows what the click leads to. The viewer refuses a click made on a
-// render it has replaced meanwhile (and sends the new one), so a refused click is made again at
-// once; a click that finds no element, or one a new render took away between finding and
+// Clicks until the page shows what the click leads to. The viewer refuses a click whose node a
+// render meanwhile took away or made another control (and sends the new page), so a refused
+// click is made again at once; a click that finds no element, or one a new render took away between finding and
 // clicking it, is made again shortly; one that showed nothing in time, up to three times. A
 // click is never made again once the page shows what it leads to.
 async function clickUntil(page, click, shows, ...args) {
@@ -1152,7 +1152,7 @@ function actAnswers(page, matches) {
     };
 }
 // Does what `act` does, and again only when the viewer refused the first of the `count` actions
-// of the page that `matches` takes (it came for a render replaced meanwhile); before it is done
+// of the page that `matches` takes (a render meanwhile took its node away); before it is done
 // again, the page draws the render the refusal sent.
 async function actOnce(page, what, matches, act, count = 1) {
     for (let attempt = 1; ; attempt += 1) {
@@ -2781,6 +2781,113 @@ test('Return and a click beside the field store a preset slot\'s name', async ()
     }, { clicks: true, prepare });
 });
 
+// Takes the page's requests as they go out, so that `hold(matches)` holds back on its way the
+// next act of the page that `matches` takes, as a busy machine does: its `seen` resolves with
+// the act's body once it is held, and `release()` lets it go on.
+async function actHolder(page) {
+    const holds = [];
+    await page.setRequestInterception(true);
+    page.on('request', async (request) => {
+        const body = request.method() === 'POST' && request.url().includes('/act')
+            ? JSON.parse(request.postData() ?? '{}') : null;
+        const at = body === null ? -1 : holds.findIndex((hold) => hold.matches(body));
+        if (at < 0) {
+            await request.continue();
+            return;
+        }
+        const [hold] = holds.splice(at, 1);
+        hold.held(body);
+        await hold.released;
+        await request.continue();
+    });
+    return (matches) => {
+        const hold = { matches };
+        hold.seen = new Promise((resolve) => { hold.held = resolve; });
+        hold.released = new Promise((resolve) => { hold.release = resolve; });
+        holds.push(hold);
+        return hold;
+    };
+}
+
+// No input a person makes is lost when the page is drawn anew while it is on its way, as on a
+// busy machine: each is held back until a render replaced the page it was made on. A second
+// click made before the first one's render came, a Return pressed before the render of the
+// text typed before it, and text typed while another program's change redraws the page each
+// act on the page as it is when they arrive: the settings file and the page show them.
+test('a click, a key and typed text made on a page drawn anew meanwhile still act', async () => {
+    await looking('behaviour', async (page, home) => {
+        await page.setViewport(windowSize);
+        const animate = 'input[aria-label="Animate opening apps"]';
+        const newDisplays = 'input[aria-label="Give new displays a dock automatically"]';
+        await page.waitForSelector(newDisplays, { timeout: 60000 });
+        await renderSettles(page);
+        // Scrolled to with the wheel, as a person does, until both switches are in sight.
+        await page.mouse.move(700, 400);
+        for (let turns = 0; ; ++turns) {
+            const bottom = await page.$eval(newDisplays, (e) => e.getBoundingClientRect().bottom);
+            if (bottom < windowSize.height - 40) break;
+            assert.ok(turns < 40, `${newDisplays} is not scrolled into sight`);
+            await page.mouse.wheel({ deltaY: 120 });
+            await delay(50);
+        }
+        await renderSettles(page);
+        const hold = await actHolder(page);
+        const refused = [];
+        page.on('response', (response) => {
+            if (response.status() === 409) refused.push(response.request().postData());
+        });
+        const generation = () => page.$eval('#ml-root', (root) => Number(root.dataset.generation));
+        const drawnAfter = (made) => page.waitForFunction((before) => Number(
+            document.getElementById('ml-root').dataset.generation) > before,
+        { timeout: 40000, polling: 50 }, made);
+        const options = (settings) =>
+            [settings.bounceOnLaunch, settings.addDockForNewDisplays, settings.showRunningApps];
+
+        // Two clicks: the second made while the first is on its way, on the page before the
+        // first one's render.
+        const first = hold((body) => body.op === 'set');
+        const a = await drawnCentre(page, animate);
+        const b = await drawnCentre(page, newDisplays);
+        await page.mouse.click(a.x, a.y);
+        const made = (await first.seen).generation;
+        await page.mouse.click(b.x, b.y);
+        first.release();
+        await drawnAfter(made);
+        await fileBecomes(home, options, [false, false, true], 'both clicks reach the file');
+        await page.waitForFunction((selectors) => selectors.every((selector) =>
+            document.querySelector(selector)?.checked === false) &&
+            document.getElementById('ml-root').getAttribute('aria-busy') !== 'true',
+        { timeout: 20000, polling: 100 }, [animate, newDisplays]);
+
+        // Text typed into the search field while another program changes the settings: the
+        // page is drawn anew with that change before the text arrives.
+        await clickField(page, searchField);
+        await focusBecomes(page, { active: 'Search settings', held: ['Search settings'] },
+            'a click into the search field');
+        const typed = hold((body) => body.op === 'type');
+        await page.keyboard.type('open at login');
+        const typedOn = (await typed.seen).generation;
+        const changed = spawnSync(moorlane, ['set', 'showRunningApps', 'false'], {
+            argv0: 'radozov', encoding: 'utf8',
+            env: { ...process.env, HOME: home.home, XDG_CONFIG_HOME: join(home.home, '.config') },
+        });
+        assert.equal(changed.status, 0, changed.stderr);
+        await drawnAfter(typedOn);
+        // And Return, pressed before the render of the text typed before it came.
+        const whole = hold((body) => body.op === 'type' && body.value === 'open at login');
+        typed.release();
+        const wholeOn = (await whole.seen).generation;
+        await page.keyboard.press('Enter');
+        whole.release();
+        await drawnAfter(wholeOn);
+        // Return jumps to the first hit: the General page, with the search field's words.
+        await page.waitForSelector('[data-anchor="settings.page.general"]', { timeout: 20000 });
+        assert.equal(await page.$eval(searchField, (field) => field.value), 'open at login');
+        await fileBecomes(home, options, [false, false, false], 'the other program\'s change');
+        assert.deepEqual(refused, [], 'the application refused an input');
+    }, { clicks: true });
+});
+
 // Tab and Shift-Tab walk every control of the sidebar and the page in reading order, round
 // at the ends, the focused control drawing its ring; a list that takes the focus is one stop.
 test('Tab and Shift-Tab walk the controls of the sidebar and the page in reading order',
@@ -3547,14 +3654,16 @@ test('a tile dragged along the bar of the live desktop moves in the settings fil
 
 // A first run's dock follows the macOS Dock's list (the Finder and the Trash): "Edit Dock" from
 // the Trash's menu explains why it is not edited in an alert drawn in the page, over the picture
-// without that menu, and waits for the person; a click on its "OK" answers it, the alert goes
-// and the dock still follows the macOS Dock.
+// without that menu, and waits for the person, across a reload of the page; a click on its "OK"
+// answers it, the alert goes and the dock still follows the macOS Dock. The first start's
+// welcome, which waited unanswered, comes after it, whole: one alert at a time, its two
+// paragraphs a blank line apart.
 test('the live desktop shows the alert of Edit Dock on the macOS Dock\'s list and a click answers it',
     async () => {
         const home = makeHome();
         rmSync(home.settingsFile);
-        // The first start's welcome waits unanswered beside it, at the top of the display.
         const editAlert = '[role="alertdialog"][aria-label="This dock shows your macOS Dock."]';
+        const welcome = '[role="alertdialog"][aria-label="Welcome to Moorlane"]';
         await lookingAtDesktop(home, async (page, look) => {
             // Two tiles 56 points apart about the middle, the Trash the second; their middles
             // 38 points above the bottom.
@@ -3620,10 +3729,24 @@ test('the live desktop shows the alert of Edit Dock on the macOS Dock\'s list an
             ['This dock shows your macOS Dock.', 'Change it there – or turn it into an own list.',
                 ['OK', 'Make Own List']]);
             await screenshot(page, { path: join(outDir, 'desktop-alert.png') });
-            const ok = await centre(await alert.$('[data-alert-button="0"]'));
+            const alertsShown = () => page.$$eval('[role="alertdialog"]',
+                (all) => all.map((e) => e.getAttribute('aria-label')));
+            assert.deepEqual(await alertsShown(), ['This dock shows your macOS Dock.']);
+            // The page opened again: the alert is still there, unanswered.
+            await page.reload();
+            const again = await page.waitForSelector(editAlert, { timeout: 60000 });
+            assert.deepEqual(await alertsShown(), ['This dock shows your macOS Dock.']);
+            const ok = await centre(await again.$('[data-alert-button="0"]'));
             await page.mouse.click(ok.x, ok.y);
             await page.waitForFunction((selector) => document.querySelector(selector) === null,
                 { timeout: 60000, polling: 100 }, editAlert);
+            // The paragraphs as the page draws them (innerText follows the drawn lines).
+            const paragraphs = await (await page.waitForSelector(welcome, { timeout: 60000 }))
+                .$eval('.ml-panel-message', (e) => e.innerText.split('\n'));
+            assert.equal(paragraphs.length, 3, JSON.stringify(paragraphs));
+            assert.equal(paragraphs[1], '', JSON.stringify(paragraphs));
+            assert.deepEqual(await alertsShown(), ['Welcome to Moorlane']);
+            await screenshot(page, { path: join(outDir, 'desktop-welcome-after.png') });
             // Declined: the dock follows the macOS Dock still, no list of its own made.
             await delay(1000);
             const docks = existsSync(home.settingsFile)

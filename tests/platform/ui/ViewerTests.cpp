@@ -423,15 +423,25 @@ TEST_F(ViewerFixture, ActionsRunOnTheMainLoopAndARenderFollows) {
         EXPECT_EQ(act(action(first, add, "click", "1")).status, 200);
         render = events.nextData("render");
         EXPECT_NE(render.find("Count 1"), std::string::npos);
-        const std::uint64_t now = numberIn(render, "generation");
+        std::uint64_t now = numberIn(render, "generation");
         EXPECT_EQ(now, first + 1);
 
-        // Made on the old page: refused, nothing runs, and the current page is sent again.
-        EXPECT_EQ(act(action(first, add, "click", "1")).status, 409);
+        // Made on the old page, on the same button there now: it runs on the page as it is.
+        EXPECT_EQ(act(action(first, add, "click", "1")).status, 200);
         render = events.nextData("render");
-        EXPECT_EQ(numberIn(render, "generation"), now);
+        EXPECT_NE(render.find("Count 2"), std::string::npos);
+        now = numberIn(render, "generation");
+        // A node that is not there, or a page never sent: refused, nothing runs, and the
+        // current page is sent again.
         EXPECT_EQ(act(action(now, "/0.component/9.text", "click", "1")).status, 409);
+        EXPECT_EQ(numberIn(events.nextData("render"), "generation"), now);
+        EXPECT_EQ(act(action(now + 5, add, "click", "1")).status, 409);
         events.nextData("render");
+        // A key acts on the window's focus, wherever the page thought it was.
+        EXPECT_EQ(act(action(now, "/0.component/9.text", "key",
+                             "{\"code\":" + std::to_string(platform::KeyCode::escape) + "}"))
+                      .status,
+                  200);
 
         EXPECT_EQ(act(action(now, nodeWithAnchor(render, "switch"), "set", "true")).status, 200);
         render = events.nextData("render");
@@ -454,7 +464,8 @@ TEST_F(ViewerFixture, ActionsRunOnTheMainLoopAndARenderFollows) {
                       .status,
                   200);
     });
-    EXPECT_EQ(calls, (std::vector<std::string>{"add", "on", "name Ad", "name Ada", "key 40"}));
+    EXPECT_EQ(calls, (std::vector<std::string>{"add", "add", "key 53", "on", "name Ad", "name Ada",
+                                               "key 40"}));
     EXPECT_FALSE(offMain.load());
 }
 
@@ -631,7 +642,7 @@ TEST_F(ViewerFixture, APointerSequenceKeepsItsNodeAcrossRenders) {
         const std::uint64_t first = numberIn(render, "generation");
         const std::string bar = nodeWithAnchor(render, "bar");
         ASSERT_FALSE(bar.empty());
-        // A press on an old page is refused like any other action.
+        // A press on a page never sent is refused like any other action.
         EXPECT_EQ(act(action(first + 7, bar, "pointer", pointer("press", 40, 50))).status, 409);
         render = events.nextData("render");
         EXPECT_EQ(act(action(first, bar, "pointer", pointer("press", 40, 50))).status, 200);
@@ -645,17 +656,9 @@ TEST_F(ViewerFixture, APointerSequenceKeepsItsNodeAcrossRenders) {
                   400);
         EXPECT_EQ(act(action(first, bar, "action", "3")).status, 400);
 
-        // A named accessibility action answers with its handler's result, once the page is the
-        // current one (each refusal sends the current page after those the drag drew).
-        Response nudged;
-        std::uint64_t generation = first;
-        for (int attempt = 0; attempt < 20; ++attempt) {
-            nudged = act(action(generation, bar, "action", "\"Nudge\""));
-            if (nudged.status != 409) {
-                break;
-            }
-            generation = numberIn(events.nextData("render"), "generation");
-        }
+        // A named accessibility action answers with its handler's result, made on the first
+        // page still: the bar the drag moved is the same control.
+        const Response nudged = act(action(first, bar, "action", "\"Nudge\""));
         EXPECT_EQ(nudged.status, 200);
         EXPECT_NE(nudged.body.find("\"handled\":false"), std::string::npos) << nudged.body;
     });
@@ -1915,6 +1918,125 @@ TEST(DesktopViewerDialogs, AnAlertIsShownInThePageAndAnsweredByThePersonsClick) 
     EXPECT_EQ(saved, temp.path() / "b.json");
     dialogs.answerAlertsWith(nullptr);
     dialogs.answerPanelsWith(files, Path(), nullptr);
+}
+
+// Alerts shown together come one at a time, the modal one first (the application waits for it),
+// and the next once it is answered; a modal alert waits for its answer across a reload of the
+// page, instead of ending unanswered when the page goes.
+TEST(DesktopViewerDialogs, AlertsComeOneAtATimeAndAModalOneWaitsAcrossAReload) {
+    platform::LinuxMainLoop loop;
+    platform::LinuxClock clock;
+    auto desktop =
+        platform::sim::Desktop::live(platform::sim::DesktopWorld::standard(), loop, clock);
+    platform::sim::DesktopDialogs dialogs(desktop);
+    DesktopViewer::Services services{
+        .displays =
+            [] {
+                return std::vector<DesktopViewer::Display>{{1, {{0, 0}, {800, 600}}, 1}};
+            },
+        .render = [](std::uint32_t) -> Result<platform::Bitmap> {
+            return platform::Bitmap{1, 1, 1, {0, 0, 0, 255}};
+        },
+        .encodePng = [](const platform::Bitmap &) -> Result<Bytes> {
+            return Bytes{1, 2, 3};
+        },
+        .move = [](Point) {},
+        .press = [](int, bool, platform::ModifierFlags) {},
+        .wheel = [](double, double, bool) {},
+        .key = [](std::uint16_t, platform::ModifierFlags, std::string) {},
+    };
+    auto viewer = DesktopViewer::start(std::move(services), loop);
+    ASSERT_NE(viewer, nullptr);
+    dialogs.answerAlertsWith([&viewer](const std::shared_ptr<platform::AlertWindow> &window,
+                                       bool modal) { return viewer->showAlert(window, modal); });
+    std::optional<platform::AlertAnswer> modalAnswer;
+    std::promise<platform::AlertAnswer> presented;
+    std::shared_ptr<platform::PresentedAlert> held;
+    std::thread client([&] {
+        const std::string port = std::to_string(viewer->port());
+        const auto input = [&](const std::string &body) {
+            return exchange(viewer->port(), "POST /input HTTP/1.1\r\nHost: 127.0.0.1:" + port +
+                                                "\r\nOrigin: http://127.0.0.1:" + port +
+                                                "\r\nX-Moorlane-Token: " + viewer->token() +
+                                                "\r\nContent-Length: " +
+                                                std::to_string(body.size()) + "\r\n\r\n" + body)
+                .status;
+        };
+        // However the checks end, the loop does.
+        struct Quit {
+            platform::LinuxMainLoop &loop;
+            ~Quit() {
+                loop.post([&loop = loop] { loop.quit(0); });
+            }
+        } const quit{loop};
+        // The next dialogs event that shows an alert (or nothing, when `any`): the messages of
+        // the alerts shown, and the number of the first one.
+        struct Shown {
+            std::vector<std::string> messages;
+            std::optional<std::uint64_t> number;
+        };
+        const auto next = [](EventStream &events, bool any = false) {
+            for (;;) {
+                const std::string data = events.nextData("dialogs");
+                Shown shown{{}, attributeIn(data, "data-alert")};
+                const std::string title = "ml-panel-title\\\">";
+                for (std::size_t at = data.find(title); at != std::string::npos;
+                     at = data.find(title, at + 1)) {
+                    const std::size_t from = at + title.size();
+                    shown.messages.push_back(data.substr(from, data.find('<', from) - from));
+                }
+                if (data.empty() || any || !shown.messages.empty()) {
+                    return shown;
+                }
+            }
+        };
+        using Messages = std::vector<std::string>;
+        auto events = std::make_unique<EventStream>(viewer->port(), viewer->token());
+        loop.post([&] {
+            held = dialogs.present(
+                {.message = "Welcome", .buttons = {{"Use"}}},
+                [&presented](const platform::AlertAnswer &answer) { presented.set_value(answer); });
+        });
+        ASSERT_EQ(next(*events).messages, Messages{"Welcome"});
+        loop.post([&] {
+            modalAnswer = dialogs.runModal({.message = "Empty Trash?", .buttons = {{"Empty"}}});
+        });
+        const Shown modal = next(*events);
+        ASSERT_EQ(modal.messages, Messages{"Empty Trash?"});
+        // The page goes and comes again: the modal alert is still there, unanswered.
+        events.reset();
+        for (int attempt = 0; attempt < 5000; ++attempt) {
+            events = std::make_unique<EventStream>(viewer->port(), viewer->token());
+            if (events->status() == 200) {
+                break;
+            }
+            // The old stream is not closed yet: one page at a time.
+            std::this_thread::yield();
+        }
+        const Shown again = next(*events);
+        ASSERT_EQ(again.messages, Messages{"Empty Trash?"});
+        ASSERT_EQ(again.number, modal.number);
+        EXPECT_EQ(input("{\"op\":\"alert\",\"value\":{\"alert\":" +
+                        std::to_string(again.number.value_or(0)) +
+                        R"(,"act":"press","button":0}})"),
+                  200);
+        // Then the welcome, still waiting.
+        const Shown welcome = next(*events);
+        ASSERT_EQ(welcome.messages, Messages{"Welcome"});
+        EXPECT_EQ(input("{\"op\":\"alert\",\"value\":{\"alert\":" +
+                        std::to_string(welcome.number.value_or(0)) + R"(,"act":"return"}})"),
+                  200);
+        auto answer = presented.get_future();
+        EXPECT_EQ(answer.wait_for(std::chrono::seconds(60)), std::future_status::ready);
+        EXPECT_EQ(answer.get().response, platform::Alert::firstButton);
+        EXPECT_EQ(next(*events, true).messages, Messages{});
+    });
+    loop.run();
+    client.join();
+    ASSERT_TRUE(modalAnswer);
+    EXPECT_EQ(modalAnswer->response, platform::Alert::firstButton);
+    EXPECT_FALSE(held->isOpen());
+    dialogs.answerAlertsWith(nullptr);
 }
 
 } // namespace MOORLANE_UNITY_ID
