@@ -175,8 +175,16 @@ void BlurMemo::blur(std::uint8_t *pixels, int width, int height, std::ptrdiff_t 
         }
     };
     const auto packed = static_cast<std::ptrdiff_t>(span);
-    Entry entry{width, height, radius, passes, region.x, region.y, region.wholeWidth,
-                region.wholeHeight, {}, {}};
+    Entry entry{.width = width,
+                .height = height,
+                .radius = radius,
+                .passes = passes,
+                .x = region.x,
+                .y = region.y,
+                .wholeWidth = region.wholeWidth,
+                .wholeHeight = region.wholeHeight,
+                .before = {},
+                .after = {}};
     entry.before.resize(span * static_cast<std::size_t>(height));
     copyRows(entry.before.data(), packed, pixels, stride);
     boxBlur(pixels, width, height, stride, radius, passes);

@@ -801,13 +801,13 @@ Result<Bitmap> Renderer::render(const Window &window, std::optional<double> atTi
             return SystemError{ENOMEM, "cannot make a surface of " + std::to_string(width) +
                                            " x " + std::to_string(height) + " pixels"};
         }
-        kept = RetainedFrames::Frame{.surface = std::shared_ptr<cairo_surface_t>(
-                                         made, cairo_surface_destroy),
-                                     .width = width,
-                                     .height = height,
-                                     .scale = scale,
-                                     .nodes = {},
-                                     .pixels = {}};
+        kept = RetainedFrames::Frame{
+            .surface = std::shared_ptr<cairo_surface_t>(made, cairo_surface_destroy),
+            .width = width,
+            .height = height,
+            .scale = scale,
+            .nodes = {},
+            .pixels = {}};
         // A new surface is transparent already.
         damage = FrameDamage{};
         damage.boxes.push_back({{0, 0}, {static_cast<double>(width), static_cast<double>(height)}});
@@ -828,8 +828,7 @@ Result<Bitmap> Renderer::render(const Window &window, std::optional<double> atTi
         drawWindow(context.get(), window, heightInPoints, scale, atTime);
     }
     Bitmap &shown = kept->pixels;
-    if (damage.whole || !shown.isWellFormed() || shown.width != width ||
-        shown.height != height) {
+    if (damage.whole || !shown.isWellFormed() || shown.width != width || shown.height != height) {
         shown = CairoCanvas::bitmapOf(kept->surface.get(), scale);
     } else {
         // The boxes are whole pixels inside the frame.
