@@ -271,20 +271,6 @@ Bitmap CairoCanvas::bitmapOf(cairo_surface_t *surface, double scale, int x, int 
     return bitmap;
 }
 
-void CairoCanvas::refresh(Bitmap &bitmap, cairo_surface_t *surface, int x, int y, int width,
-                          int height) {
-    cairo_surface_flush(surface);
-    const int stride = cairo_image_surface_get_stride(surface);
-    const std::uint8_t *data = cairo_image_surface_get_data(surface) + std::ptrdiff_t(x) * 4;
-    const auto columns = static_cast<std::size_t>(bitmap.width);
-    for (int row = y; row < y + height; ++row) {
-        toRgba(data + static_cast<std::ptrdiff_t>(row) * stride,
-               bitmap.rgbaPremultiplied.data() +
-                   (static_cast<std::size_t>(row) * columns + static_cast<std::size_t>(x)) * 4,
-               static_cast<std::size_t>(width));
-    }
-}
-
 cairo_surface_t *CairoCanvas::surfaceOf(const Bitmap &bitmap) {
     cairo_surface_t *surface =
         cairo_image_surface_create(CAIRO_FORMAT_ARGB32, bitmap.width, bitmap.height);

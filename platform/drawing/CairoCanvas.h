@@ -64,10 +64,6 @@ class CairoCanvas final : public Canvas {
     // Those of its width × height pixels from column x, row y (inside the surface).
     static Bitmap bitmapOf(cairo_surface_t *surface, double scale, int x, int y, int width,
                            int height);
-    // Those pixels of the surface put into the bitmap where they lie: a bitmap of the surface's
-    // size brought up to date where the surface changed (the box inside both).
-    static void refresh(Bitmap &bitmap, cairo_surface_t *surface, int x, int y, int width,
-                        int height);
     // An ARGB32 image surface holding the bitmap's pixels; the caller destroys it.
     static cairo_surface_t *surfaceOf(const Bitmap &bitmap);
     // Paints on `context`, in `color`, the shadow of what `paint` draws there: an A8 copy of

@@ -13,7 +13,6 @@
 #pragma once
 
 #include "foundation/Geometry.h"
-#include "platform/graphics/Bitmap.h"
 #include "platform/graphics/RecordingCanvas.h"
 
 #include <cstddef>
@@ -81,9 +80,6 @@ class RetainedFrames {
         int height = 0;
         double scale = 0;
         FrameNodes nodes;
-        // The surface's pixels as the last render gave them, kept in step with it so that only
-        // what changed is put in RGBA order again.
-        Bitmap pixels;
     };
     static RetainedFrames &shared();
     // Takes the window's frame out while it is drawn (none: nothing kept, or another size).

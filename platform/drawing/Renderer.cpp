@@ -801,13 +801,12 @@ Result<Bitmap> Renderer::render(const Window &window, std::optional<double> atTi
             return SystemError{ENOMEM, "cannot make a surface of " + std::to_string(width) +
                                            " x " + std::to_string(height) + " pixels"};
         }
-        kept = RetainedFrames::Frame{
-            .surface = std::shared_ptr<cairo_surface_t>(made, cairo_surface_destroy),
-            .width = width,
-            .height = height,
-            .scale = scale,
-            .nodes = {},
-            .pixels = {}};
+        kept = RetainedFrames::Frame{.surface = std::shared_ptr<cairo_surface_t>(
+                                         made, cairo_surface_destroy),
+                                     .width = width,
+                                     .height = height,
+                                     .scale = scale,
+                                     .nodes = {}};
         // A new surface is transparent already.
         damage = FrameDamage{};
         damage.boxes.push_back({{0, 0}, {static_cast<double>(width), static_cast<double>(height)}});
@@ -827,18 +826,7 @@ Result<Bitmap> Renderer::render(const Window &window, std::optional<double> atTi
         cairo_restore(context.get());
         drawWindow(context.get(), window, heightInPoints, scale, atTime);
     }
-    Bitmap &shown = kept->pixels;
-    if (damage.whole || !shown.isWellFormed() || shown.width != width || shown.height != height) {
-        shown = CairoCanvas::bitmapOf(kept->surface.get(), scale);
-    } else {
-        // The boxes are whole pixels inside the frame.
-        for (const Rect &box : damage.boxes) {
-            CairoCanvas::refresh(shown, kept->surface.get(), static_cast<int>(box.minX()),
-                                 static_cast<int>(box.minY()), static_cast<int>(box.width()),
-                                 static_cast<int>(box.height()));
-        }
-    }
-    Bitmap bitmap = shown;
+    Bitmap bitmap = CairoCanvas::bitmapOf(kept->surface.get(), scale);
     kept->nodes = std::move(nodes);
     frames.keep(window, std::move(*kept));
     return bitmap;
