@@ -1,12 +1,16 @@
-// The live desktop's pass for a hover change, as the page of `--look desktop` gets it: a
-// magnified bar on a display of 3,200 × 2,000 pixels (1,600 × 1,000 points at scale 2) beside one
-// of 1,920 × 1,080, the pointer moved one step along the bar and the bar's animation stepped, then
-// for each display what the viewer does: the windows' pictures compared with the last (what the
-// display is drawn from), the pixels under the changed windows drawn again (the parts of the
-// display, DesktopViewer::pixelsUnder), compared square by square with the picture the page has,
-// the changed squares encoded as PNG and written into the frame event for the stream.
-// "xFrame30" is that time as a share of a 30 Hz frame (33.3 ms); "xFrame30Whole" the same for
-// what a pass did before: the changed display drawn whole and sent as one PNG in Base64.
+// The live desktop's pass for a hover change, as the page of `--look desktop` gets it, on a
+// desktop like a rich home's: a display of 3,200 × 2,000 pixels (1,600 × 1,000 points at scale
+// 2) beside one of 1,920 × 1,080, five docks with their materials (a magnified bottom bar, a top
+// and a right one on the first display, a bottom and a right one on the second), and other
+// applications' windows, one of them reaching under the bar. The pointer moves one step along
+// the bottom bar and the bar's animation steps, then for each display what the viewer does: the
+// windows' pictures compared with the last (what the display is drawn from), the pixels under
+// the changed windows drawn again (the parts of the display, DesktopViewer::pixelsUnder, with
+// the materials beside them that blur what changed), compared square by square with the picture
+// the page has, the changed squares encoded as PNG and written into the frame event for the
+// stream. "xFrame30" is that time as a share of a 30 Hz frame (33.3 ms); "xFrame30Whole" the
+// same for what a pass did before: the changed display drawn whole and sent as one PNG in
+// Base64.
 #include "Moorlane/docks/DockPanelController.h"
 #include "bench/BenchBar.h"
 #include "core/settings/DockSettings.h"
@@ -16,6 +20,8 @@
 #include "platform/graphics/PictureChanges.h"
 #include "platform/sim/Desktop.h"
 #include "platform/ui/DesktopViewer.h"
+#include "platform/windows/Controls.h"
+#include "platform/windows/View.h"
 #include "platform/windows/WindowSystem.h"
 
 #include <benchmark/benchmark.h>
@@ -33,7 +39,7 @@ namespace MOORLANE_UNITY_ID {
 
 constexpr double frame30 = 1.0 / 30;
 
-platform::sim::DesktopWorld twoDisplays() {
+platform::sim::DesktopWorld richDesktop() {
     platform::sim::DesktopWorld world = platform::sim::DesktopWorld::standard();
     world.systemDock.reset();
     world.displays.resize(1);
@@ -48,12 +54,78 @@ platform::sim::DesktopWorld twoDisplays() {
     side.scale = 1;
     world.displays.push_back(side);
     world.indexDisplays();
+    world.applications.push_back({.pid = 300, .bundleID = "com.apple.Safari", .name = "Safari"});
+    world.applications.push_back({.pid = 301, .bundleID = "com.apple.mail", .name = "Mail"});
+    world.applications.push_back(
+        {.pid = 302, .bundleID = "com.apple.Terminal", .name = "Terminal"});
+    // In the window list's space (y down from the first display's top); the last one reaches
+    // under the bottom bar.
+    struct Other {
+        std::int32_t pid;
+        Rect bounds;
+        const char *owner;
+        const char *title;
+    };
+    const Other others[] = {{300, {{100, 80}, {900, 600}}, "Safari", "Moorlane Start Page"},
+                            {300, {{1700, 100}, {1000, 700}}, "Safari", "Weather Forecast"},
+                            {301, {{300, 200}, {800, 500}}, "Mail", "Inbox (3 messages)"},
+                            {302, {{400, 300}, {700, 400}}, "Terminal", "zsh"},
+                            {301, {{350, 250}, {700, 450}}, "Mail", "Drafts"},
+                            {302, {{240, 640}, {760, 350}}, "Terminal", "make"}};
+    std::uint32_t number = 11;
+    for (const Other &other : others) {
+        world.windows.push_back({.number = number++,
+                                 .pid = other.pid,
+                                 .bounds = other.bounds,
+                                 .ownerName = other.owner,
+                                 .title = other.title});
+    }
     return world;
 }
 
-struct TwoDisplaysAndABar : bench::BarPanel {
-    TwoDisplaysAndABar() : BarPanel(twoDisplays(), 16) {}
+// The docks of the desktop, the first display's bottom bar first.
+struct RichDocks : bench::BenchPlatform {
+    DockSettings settings;
+    std::vector<std::shared_ptr<DockPanelController>> panels;
+
+    RichDocks() : BenchPlatform(richDesktop()) {
+        const std::vector<platform::ScreenRecord> screens = platform->screens->screens();
+        struct Placed {
+            std::size_t screen;
+            DockEdge edge;
+            int tiles;
+        };
+        const Placed placed[] = {{0, DockEdge::bottom, 17},
+                                 {0, DockEdge::top, 10},
+                                 {0, DockEdge::right, 9},
+                                 {1, DockEdge::bottom, 17},
+                                 {1, DockEdge::right, 1}};
+        DockPanelHost host = DockPanelController::defaultHost();
+        host.settings = [this] { return &settings; };
+        for (const Placed &one : placed) {
+            const platform::ScreenRecord &screen = screens.at(one.screen);
+            const Uuid dockID = *settings.addDock(screen.displayUUID, one.edge);
+            auto panel = std::make_shared<DockPanelController>(dockID, host);
+            panel->update(screen, *settings.dock(dockID), bench::appTiles(one.tiles), settings,
+                          false);
+            panels.push_back(std::move(panel));
+        }
+    }
 };
+
+// The shown materials of the window on the screen, which blur what lies beneath them.
+void materialsOn(const platform::View &view, Point origin, std::vector<Rect> &out) {
+    if (view.hidden || !(view.alpha > 0)) {
+        return;
+    }
+    if (dynamic_cast<const platform::EffectView *>(&view) != nullptr) {
+        const Rect in = view.convertToView(view.bounds(), nullptr).standardized();
+        out.push_back({{origin.x + in.minX(), origin.y + in.minY()}, in.size});
+    }
+    for (const auto &subview : view.subviews()) {
+        materialsOn(*subview, origin, out);
+    }
+}
 
 // What the viewer keeps of one display.
 struct Shown {
@@ -108,6 +180,22 @@ std::size_t pass(platform::Platform &live, std::vector<Shown> &shown) {
             }
         }
         one.windows = std::move(windows);
+        // A material shows a blur of what lies beneath it: a change near one changes it too.
+        std::vector<Rect> materials;
+        for (const auto &window : live.windows->orderedWindows()) {
+            if (const auto content = window->contentView(); content && window->alpha() > 0) {
+                materialsOn(*content, window->frame().standardized().origin, materials);
+            }
+        }
+        for (std::size_t i = 0, changedAreas = areas.size(); i < changedAreas; ++i) {
+            const Rect near = areas[i].insetBy(-platform::EffectView::blurReach,
+                                               -platform::EffectView::blurReach);
+            for (const Rect &material : materials) {
+                if (near.intersects(material)) {
+                    areas.push_back(near.intersection(material));
+                }
+            }
+        }
         std::vector<platform::PixelBox> changed;
         for (const platform::PixelBox &box : ui::DesktopViewer::pixelsUnder(
                  one.display, areas, one.picture.width, one.picture.height)) {
@@ -129,8 +217,8 @@ std::size_t pass(platform::Platform &live, std::vector<Shown> &shown) {
 }
 
 void BM_LiveDesktopPassForAHoverChange(benchmark::State &state) {
-    TwoDisplaysAndABar bar;
-    platform::Platform &live = *bar.platform;
+    RichDocks docks;
+    platform::Platform &live = *docks.platform;
     std::vector<Shown> shown;
     for (const platform::ScreenRecord &screen : live.screens->screens()) {
         Shown one;
@@ -139,8 +227,9 @@ void BM_LiveDesktopPassForAHoverChange(benchmark::State &state) {
                                                          *live.windows, screen.displayID);
         shown.push_back(std::move(one));
     }
-    DockBarView &view = bar.panel->barView();
-    const Rect along = bar.panel->barFrame;
+    DockPanelController &bar = *docks.panels.front();
+    DockBarView &view = bar.barView();
+    const Rect along = bar.barFrame;
     double x = along.minX();
     const auto hover = [&] {
         x = x + 9.7 < along.maxX() ? x + 9.7 : along.minX();

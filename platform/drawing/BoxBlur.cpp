@@ -106,19 +106,68 @@ void boxBlur(std::uint8_t *pixels, int width, int height, std::ptrdiff_t stride,
 
 void BlurMemo::blur(std::uint8_t *pixels, int width, int height, std::ptrdiff_t stride, int radius,
                     int passes) {
+    blur(pixels, width, height, stride, radius, passes,
+         {.x = 0,
+          .y = 0,
+          .wholeWidth = width,
+          .wholeHeight = height,
+          .neededX = 0,
+          .neededY = 0,
+          .neededWidth = width,
+          .neededHeight = height});
+}
+
+void BlurMemo::blur(std::uint8_t *pixels, int width, int height, std::ptrdiff_t stride, int radius,
+                    int passes, const Region &region) {
     if (pixels == nullptr || width <= 0 || height <= 0) {
         return;
     }
-    const std::size_t span = static_cast<std::size_t>(width) * 4;
-    const auto sameRows = [&](const std::vector<std::uint8_t> &kept) {
-        for (int y = 0; y < height; ++y) {
-            if (std::memcmp(kept.data() + static_cast<std::size_t>(y) * span, pixels + y * stride,
-                            span) != 0) {
-                return false;
-            }
-        }
-        return true;
+    // The needed box within the given pixels, and its place in the whole.
+    const int nx = std::clamp(region.neededX, 0, width);
+    const int ny = std::clamp(region.neededY, 0, height);
+    const int nw = std::clamp(region.neededX + region.neededWidth, nx, width) - nx;
+    const int nh = std::clamp(region.neededY + region.neededHeight, ny, height) - ny;
+    if (nw == 0 || nh == 0) {
+        return;
+    }
+    const int wholeX = region.x + nx;
+    const int wholeY = region.y + ny;
+    const auto neededRow = [&](int y) {
+        return pixels + (ny + y) * stride + std::ptrdiff_t(nx) * 4;
     };
+    const std::size_t neededSpan = static_cast<std::size_t>(nw) * 4;
+    {
+        const std::lock_guard lock(mutex_);
+        for (auto it = entries_.begin(); it != entries_.end(); ++it) {
+            // The needed box inside the entry's region, in a whole of the same size: the edges
+            // a blur holds are the same for both, and every pixel whose window lies in the box
+            // was blurred from the same pixels.
+            if (it->radius != radius || it->passes != passes ||
+                it->wholeWidth != region.wholeWidth || it->wholeHeight != region.wholeHeight ||
+                wholeX < it->x || wholeY < it->y || wholeX + nw > it->x + it->width ||
+                wholeY + nh > it->y + it->height) {
+                continue;
+            }
+            const std::size_t span = static_cast<std::size_t>(it->width) * 4;
+            const auto kept = [&](const std::vector<std::uint8_t> &rows, int y) {
+                return rows.data() + static_cast<std::size_t>(wholeY - it->y + y) * span +
+                       static_cast<std::size_t>(wholeX - it->x) * 4;
+            };
+            bool same = true;
+            for (int y = 0; y < nh && same; ++y) {
+                same = std::memcmp(kept(it->before, y), neededRow(y), neededSpan) == 0;
+            }
+            if (!same) {
+                continue;
+            }
+            for (int y = 0; y < nh; ++y) {
+                std::memcpy(neededRow(y), kept(it->after, y), neededSpan);
+            }
+            std::rotate(entries_.begin(), it, it + 1);
+            return;
+        }
+    }
+    const std::size_t span = static_cast<std::size_t>(width) * 4;
     const auto copyRows = [&](std::uint8_t *to, std::ptrdiff_t toStride, const std::uint8_t *from,
                               std::ptrdiff_t fromStride) {
         for (int y = 0; y < height; ++y) {
@@ -126,18 +175,16 @@ void BlurMemo::blur(std::uint8_t *pixels, int width, int height, std::ptrdiff_t 
         }
     };
     const auto packed = static_cast<std::ptrdiff_t>(span);
-    {
-        const std::lock_guard lock(mutex_);
-        for (auto it = entries_.begin(); it != entries_.end(); ++it) {
-            if (it->width == width && it->height == height && it->radius == radius &&
-                it->passes == passes && sameRows(it->before)) {
-                copyRows(pixels, stride, it->after.data(), packed);
-                std::rotate(entries_.begin(), it, it + 1);
-                return;
-            }
-        }
-    }
-    Entry entry{width, height, radius, passes, {}, {}};
+    Entry entry{.width = width,
+                .height = height,
+                .radius = radius,
+                .passes = passes,
+                .x = region.x,
+                .y = region.y,
+                .wholeWidth = region.wholeWidth,
+                .wholeHeight = region.wholeHeight,
+                .before = {},
+                .after = {}};
     entry.before.resize(span * static_cast<std::size_t>(height));
     copyRows(entry.before.data(), packed, pixels, stride);
     boxBlur(pixels, width, height, stride, radius, passes);

@@ -248,18 +248,25 @@ std::optional<Bitmap> CairoCanvas::paintInto(int width, int height, double scale
 }
 
 Bitmap CairoCanvas::bitmapOf(cairo_surface_t *surface, double scale) {
+    return bitmapOf(surface, scale, 0, 0, cairo_image_surface_get_width(surface),
+                    cairo_image_surface_get_height(surface));
+}
+
+Bitmap CairoCanvas::bitmapOf(cairo_surface_t *surface, double scale, int x, int y, int width,
+                             int height) {
     cairo_surface_flush(surface);
     Bitmap bitmap;
-    bitmap.width = cairo_image_surface_get_width(surface);
-    bitmap.height = cairo_image_surface_get_height(surface);
+    bitmap.width = width;
+    bitmap.height = height;
     bitmap.scale = scale;
     const int stride = cairo_image_surface_get_stride(surface);
-    const std::uint8_t *data = cairo_image_surface_get_data(surface);
-    const auto width = static_cast<std::size_t>(bitmap.width);
-    bitmap.rgbaPremultiplied.resize(width * static_cast<std::size_t>(bitmap.height) * 4);
-    for (int y = 0; y < bitmap.height; ++y) {
-        toRgba(data + static_cast<std::ptrdiff_t>(y) * stride,
-               bitmap.rgbaPremultiplied.data() + static_cast<std::size_t>(y) * width * 4, width);
+    const std::uint8_t *data = cairo_image_surface_get_data(surface) + std::ptrdiff_t(x) * 4;
+    const auto columns = static_cast<std::size_t>(width);
+    bitmap.rgbaPremultiplied.resize(columns * static_cast<std::size_t>(height) * 4);
+    for (int row = 0; row < height; ++row) {
+        toRgba(data + static_cast<std::ptrdiff_t>(y + row) * stride,
+               bitmap.rgbaPremultiplied.data() + static_cast<std::size_t>(row) * columns * 4,
+               columns);
     }
     return bitmap;
 }

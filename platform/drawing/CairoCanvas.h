@@ -61,6 +61,9 @@ class CairoCanvas final : public Canvas {
                                            const std::function<void(cairo_t *)> &paint);
     // The pixels of an ARGB32 image surface as a bitmap (rows from the top, RGBA premultiplied).
     static Bitmap bitmapOf(cairo_surface_t *surface, double scale);
+    // Those of its width × height pixels from column x, row y (inside the surface).
+    static Bitmap bitmapOf(cairo_surface_t *surface, double scale, int x, int y, int width,
+                           int height);
     // An ARGB32 image surface holding the bitmap's pixels; the caller destroys it.
     static cairo_surface_t *surfaceOf(const Bitmap &bitmap);
     // Paints on `context`, in `color`, the shadow of what `paint` draws there: an A8 copy of

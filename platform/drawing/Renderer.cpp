@@ -937,9 +937,9 @@ void materialsOf(const View &view, double windowHeight, double scale, std::vecto
 // Under a window with translucent materials, what lies beneath each material is blurred before
 // the window is painted over it, as a blurred material shows it: shapes and colours, no text.
 // The blur reaches as far as the window's own pixels do (a panel's rounded outline and arrow).
-void blurBeneath(cairo_t *cairo, cairo_surface_t *surface, cairo_pattern_t *drawn,
-                 const std::vector<Rect> &materials, Point windowOrigin, double scale,
-                 double alpha) {
+void blurBeneath(cairo_t *cairo, cairo_surface_t *surface, int wholeWidth, int wholeHeight,
+                 cairo_pattern_t *drawn, const std::vector<Rect> &materials, Point windowOrigin,
+                 double scale, double alpha) {
     const int surfaceWidth = cairo_image_surface_get_width(surface);
     const int surfaceHeight = cairo_image_surface_get_height(surface);
     const int radius = blurRadius(scale);
@@ -994,18 +994,34 @@ void blurBeneath(cairo_t *cairo, cairo_surface_t *surface, cairo_pattern_t *draw
             continue;
         }
         // The material on the surface (which may hold only a part of the display), with room
-        // around it for the blur to draw from.
-        const double x0 = std::floor(windowOrigin.x + material.minX()) + offsetX - 3 * radius;
-        const double y0 = std::floor(windowOrigin.y + material.minY()) + offsetY - 3 * radius;
-        const double x1 = std::ceil(windowOrigin.x + material.maxX()) + offsetX + 3 * radius;
-        const double y1 = std::ceil(windowOrigin.y + material.maxY()) + offsetY + 3 * radius;
-        const int left = static_cast<int>(std::clamp(x0, 0.0, double(surfaceWidth)));
-        const int top = static_cast<int>(std::clamp(y0, 0.0, double(surfaceHeight)));
-        const int right = static_cast<int>(std::clamp(x1, 0.0, double(surfaceWidth)));
-        const int bottom = static_cast<int>(std::clamp(y1, 0.0, double(surfaceHeight)));
-        const int w = right - left;
-        const int h = bottom - top;
-        if (w <= 0 || h <= 0) {
+        // around it for the blur to draw from; and a radius more around that, so that a
+        // material that grows or moves by a few pixels, or a part of the display drawn at
+        // another place, finds its blur remembered.
+        const int reads = 3 * radius;
+        const int spare = radius;
+        const double x0 = std::floor(windowOrigin.x + material.minX()) + offsetX - reads;
+        const double y0 = std::floor(windowOrigin.y + material.minY()) + offsetY - reads;
+        const double x1 = std::ceil(windowOrigin.x + material.maxX()) + offsetX + reads;
+        const double y1 = std::ceil(windowOrigin.y + material.maxY()) + offsetY + reads;
+        const auto across = [&](double v) {
+            return static_cast<int>(std::clamp(v, 0.0, double(surfaceWidth)));
+        };
+        const auto down = [&](double v) {
+            return static_cast<int>(std::clamp(v, 0.0, double(surfaceHeight)));
+        };
+        const int left = across(x0 - spare);
+        const int top = down(y0 - spare);
+        const int w = across(x1 + spare) - left;
+        const int h = down(y1 + spare) - top;
+        const BlurMemo::Region region{.x = left - static_cast<int>(offsetX),
+                                      .y = top - static_cast<int>(offsetY),
+                                      .wholeWidth = wholeWidth,
+                                      .wholeHeight = wholeHeight,
+                                      .neededX = across(x0) - left,
+                                      .neededY = down(y0) - top,
+                                      .neededWidth = across(x1) - across(x0),
+                                      .neededHeight = down(y1) - down(y0)};
+        if (w <= 0 || h <= 0 || region.neededWidth <= 0 || region.neededHeight <= 0) {
             continue;
         }
         SurfacePtr copy(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h));
@@ -1022,7 +1038,7 @@ void blurBeneath(cairo_t *cairo, cairo_surface_t *surface, cairo_pattern_t *draw
                         source + std::ptrdiff_t(top + y) * from + std::ptrdiff_t(left) * 4,
                         static_cast<std::size_t>(w) * 4);
         }
-        memo.blur(pixels, w, h, to, radius, 3);
+        memo.blur(pixels, w, h, to, radius, 3, region);
         cairo_surface_mark_dirty(copy.get());
         // In the window's space (its top left, in pixels), inside the material, where the
         // window paints.
@@ -1122,21 +1138,54 @@ Result<Bitmap> Renderer::renderDisplay(const Screens &screens, WindowServer &win
         // A material blurs what lies around it: the part is drawn with the room its blur reads
         // from, so that its pixels are the whole display's there.
         // A window's materials all blur what lay beneath the window; one window's over
-        // another's blur what that one's blurred, as far again.
-        int layers = 0;
-        std::vector<Rect> materials;
+        // another's blur what that one's blurred, as far again. Only the windows whose
+        // materials lie in that room count, each widening it: counting every window with a
+        // material, those of other displays and far corners among them, drew parts many times
+        // the size asked for.
+        std::vector<std::vector<Rect>> layered;
         for (const auto &window : windows.orderedWindows()) {
-            if (const auto content = window->contentView(); content && window->alpha() > 0) {
-                materials.clear();
-                materialsOf(*content, window->frame().height(), scale, materials);
-                layers += materials.empty() ? 0 : 1;
+            const auto content = window->contentView();
+            if (!content || !(window->alpha() > 0)) {
+                continue;
+            }
+            std::vector<Rect> materials;
+            const Rect at = window->frame().standardized();
+            materialsOf(*content, at.height(), scale, materials);
+            for (Rect &material : materials) {
+                // In the display's pixels, with a pixel of slack for the edges it paints.
+                material = material
+                               .offsetBy((at.minX() - frame.minX()) * scale,
+                                         (frame.maxY() - at.maxY()) * scale)
+                               .insetBy(-1, -1);
+            }
+            if (!materials.empty()) {
+                layered.push_back(std::move(materials));
             }
         }
-        if (layers > 0) {
-            const int reach = static_cast<int>(std::ceil(EffectView::blurReach * scale)) * layers;
-            drawn = clamped(wanted.x - reach, wanted.y - reach, wanted.x + wanted.width + reach,
-                            wanted.y + wanted.height + reach);
+        const double reach = std::ceil(EffectView::blurReach * scale);
+        Rect room{{double(wanted.x), double(wanted.y)},
+                  {double(wanted.width), double(wanted.height)}};
+        for (bool widened = true; widened;) {
+            widened = false;
+            int found = 0;
+            for (auto it = layered.begin(); it != layered.end();) {
+                const bool reaches = std::any_of(it->begin(), it->end(), [&](const Rect &material) {
+                    return material.intersects(room);
+                });
+                if (reaches) {
+                    ++found;
+                    it = layered.erase(it);
+                } else {
+                    ++it;
+                }
+            }
+            if (found > 0) {
+                room = room.insetBy(-reach * found, -reach * found);
+                widened = true;
+            }
         }
+        drawn = clamped(static_cast<int>(room.minX()), static_cast<int>(room.minY()),
+                        static_cast<int>(room.maxX()), static_cast<int>(room.maxY()));
     }
     SurfacePtr surface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, drawn.width, drawn.height));
     if (cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS) {
@@ -1263,7 +1312,7 @@ Result<Bitmap> Renderer::renderDisplay(const Screens &screens, WindowServer &win
             materialsOf(*content, windowFrame.height(), scale, materials);
         }
         if (!materials.empty()) {
-            blurBeneath(cairo, surface.get(), drawn, materials,
+            blurBeneath(cairo, surface.get(), pixels->first, pixels->second, drawn, materials,
                         {(windowFrame.minX() - frame.minX()) * scale,
                          (frame.maxY() - windowFrame.maxY()) * scale},
                         scale, window.alpha());
@@ -1282,19 +1331,9 @@ Result<Bitmap> Renderer::renderDisplay(const Screens &screens, WindowServer &win
         }
     }
     owned.reset();
-    Bitmap bitmap = CairoCanvas::bitmapOf(surface.get(), scale);
-    if (wanted == drawn) {
-        return bitmap;
-    }
     // Only the part asked for, without the room drawn around it.
-    Bitmap cut{wanted.width, wanted.height, scale, {}};
-    cut.rgbaPremultiplied.resize(static_cast<std::size_t>(wanted.width) * wanted.height * 4);
-    const std::size_t row = static_cast<std::size_t>(wanted.width) * 4;
-    for (int y = 0; y < wanted.height; ++y) {
-        std::memcpy(cut.rgbaPremultiplied.data() + static_cast<std::size_t>(y) * row,
-                    bitmap.pixel(wanted.x - drawn.x, wanted.y - drawn.y + y), row);
-    }
-    return cut;
+    return CairoCanvas::bitmapOf(surface.get(), scale, wanted.x - drawn.x, wanted.y - drawn.y,
+                                 wanted.width, wanted.height);
 }
 
 struct CairoDrawingInstalled::Previous {

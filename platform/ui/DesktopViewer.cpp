@@ -386,7 +386,10 @@ struct DesktopViewer::Core : std::enable_shared_from_this<Core> {
             menusEvent.clear();
         }
         bool changed = false;
-        const bool whole = std::exchange(checkWhole, false);
+        // The look at the whole displays after parts were drawn waits while a person acts: a
+        // pass that draws every display whole held up the first picture of their next move by
+        // as long as that takes. It comes once they rest.
+        const bool whole = !(started - lastInput < afterInput) && std::exchange(checkWhole, false);
         for (const Display &display : displays) {
             std::vector<platform::PixelBox> boxes = look(display, whole);
             if (boxes.empty()) {

@@ -98,6 +98,88 @@ TEST(BoxBlur, TheMemoGivesEachPictureItsOwnBlur) {
     }
 }
 
+// Regions of one whole, blurred through the memo in turn at other places and sizes (a material
+// that grows, moves, or is drawn within a part of the display): every pixel of the needed box
+// whose window lies in the box, or is cut only by the whole's edges, is the whole's own blur
+// there, whether the memo served it or blurred afresh; and a byte changed inside the box is
+// never served the blur of the pixels before.
+TEST(BoxBlur, TheMemoServesRegionsOfAWholeTheirOwnBlur) {
+    constexpr int wholeWidth = 120, wholeHeight = 70, radius = 3, passes = 3;
+    constexpr int reads = radius * passes;
+    std::mt19937 random(5);
+    std::vector<std::uint8_t> whole(static_cast<std::size_t>(wholeWidth * wholeHeight * 4));
+    for (std::uint8_t &byte : whole) {
+        byte = static_cast<std::uint8_t>(random());
+    }
+    std::vector<std::uint8_t> changed = whole;
+    // A byte inside the last step's needed box.
+    changed[(static_cast<std::size_t>(30) * wholeWidth + 60) * 4 + 1] ^= 0x21;
+    const auto blurredWhole = [&](std::vector<std::uint8_t> pixels) {
+        boxBlur(pixels.data(), wholeWidth, wholeHeight, wholeWidth * 4, radius, passes);
+        return pixels;
+    };
+    const std::vector<std::uint8_t> expected = blurredWhole(whole);
+    const std::vector<std::uint8_t> expectedChanged = blurredWhole(changed);
+    struct Step {
+        const char *what;
+        bool changed;
+        // The given pixels in the whole, and the needed box in them.
+        int x, y, width, height;
+        int neededX, neededY, neededWidth, neededHeight;
+    };
+    const Step steps[] = {
+        {"a first region", false, 20, 10, 80, 40, 10, 10, 60, 20},
+        {"the same again", false, 20, 10, 80, 40, 10, 10, 60, 20},
+        {"a box grown inside the first", false, 22, 10, 76, 40, 4, 6, 70, 28},
+        {"moved inside it", false, 30, 12, 60, 30, 5, 5, 40, 20},
+        {"reaching past it", false, 10, 10, 100, 40, 5, 5, 90, 30},
+        {"at the whole's corner", false, 0, 0, 50, 30, 0, 0, 40, 25},
+        {"inside that, at the corner", false, 0, 0, 40, 26, 0, 0, 30, 20},
+        {"a changed byte inside", true, 30, 12, 60, 30, 5, 5, 40, 20},
+        {"the whole", false, 0, 0, wholeWidth, wholeHeight, 0, 0, wholeWidth, wholeHeight},
+    };
+    BlurMemo memo(3);
+    for (const Step &step : steps) {
+        const std::vector<std::uint8_t> &from = step.changed ? changed : whole;
+        const std::vector<std::uint8_t> &want = step.changed ? expectedChanged : expected;
+        const std::ptrdiff_t stride = step.width * 4 + 8;
+        std::vector<std::uint8_t> pixels(static_cast<std::size_t>(stride * step.height));
+        for (int y = 0; y < step.height; ++y) {
+            std::copy_n(from.data() + ((step.y + y) * wholeWidth + step.x) * 4, step.width * 4,
+                        pixels.data() + y * stride);
+        }
+        memo.blur(pixels.data(), step.width, step.height, stride, radius, passes,
+                  {.x = step.x,
+                   .y = step.y,
+                   .wholeWidth = wholeWidth,
+                   .wholeHeight = wholeHeight,
+                   .neededX = step.neededX,
+                   .neededY = step.neededY,
+                   .neededWidth = step.neededWidth,
+                   .neededHeight = step.neededHeight});
+        // The needed box in the whole; a side on the whole's edge holds the blur there.
+        const int left = step.x + step.neededX, top = step.y + step.neededY;
+        const int right = left + step.neededWidth, bottom = top + step.neededHeight;
+        const auto inner = [&](int v, int low, int high, int limit) {
+            return (low == 0 || v - reads >= low) && (high == limit || v + reads < high);
+        };
+        std::size_t differing = 0, checked = 0;
+        for (int y = top; y < bottom; ++y) {
+            for (int x = left; x < right; ++x) {
+                if (!inner(x, left, right, wholeWidth) || !inner(y, top, bottom, wholeHeight)) {
+                    continue;
+                }
+                ++checked;
+                const std::uint8_t *got = pixels.data() + (y - step.y) * stride + (x - step.x) * 4;
+                differing +=
+                    std::equal(got, got + 4, want.data() + (y * wholeWidth + x) * 4) ? 0 : 1;
+            }
+        }
+        EXPECT_GT(checked, 0U) << step.what;
+        EXPECT_EQ(differing, 0U) << step.what;
+    }
+}
+
 } // namespace MOORLANE_UNITY_ID
 } // namespace
 } // namespace moorlane::platform

@@ -471,6 +471,86 @@ TEST(RendererDisplay, AMaterialHidesTheTextUnderItAndItsOwnTextReads) {
     }
 }
 
+// Parts of a display under panels of materials, two lying over each other (the upper blurs what
+// the lower blurred), one far from them and one on the other display: each part is the whole
+// display's pixels there, however few of the materials reach it, and drawn again after the
+// panels grew, moved and were drawn whole.
+TEST(RendererDisplay, APartUnderMaterialsLyingOverOneAnotherIsTheWholeDisplaysPixels) {
+    sim::DesktopWorld world = sim::DesktopWorld::standard();
+    world.displays.resize(1);
+    world.displays[0].frame = {{0, 0}, {400, 300}};
+    world.displays[0].scale = 2;
+    sim::SimulatedDisplay side = world.displays[0];
+    side.id = world.displays[0].id + 1;
+    side.uuid = "22222222-2222-4222-8222-222222222222";
+    side.main = false;
+    side.frame = {{400, 0}, {300, 300}};
+    side.scale = 1;
+    world.displays.push_back(side);
+    world.indexDisplays();
+    const testing::SimulatedRecord simulated({.world = std::move(world)});
+    const Platform &platform = *simulated.platform;
+    simulated.desktop->launch({.pid = 42, .bundleID = "org.example.atlas", .name = "Atlas"});
+    // Their edges and titles lie under the panels, where the blurs read them.
+    std::uint32_t beneath = 0;
+    for (const Rect &bounds :
+         {Rect{{20, 150}, {300, 120}}, Rect{{60, 40}, {200, 150}}, Rect{{100, 236}, {200, 64}}}) {
+        beneath = simulated.desktop->openWindow(
+            {.pid = 42, .bounds = bounds, .ownerName = "Drag items to reorder them"});
+    }
+    const auto panelAt = [&](Rect frame) {
+        auto panel = platform.windows->makeWindow({.level = 21});
+        panel->setFrame(frame, true);
+        auto material = std::make_shared<EffectView>();
+        material->material = EffectView::Material::popover;
+        material->setFrame({{0, 0}, frame.size});
+        auto caption = std::make_shared<Caption>();
+        caption->setFrame({{10, 6}, {80, 20}});
+        material->addSubview(caption);
+        panel->setContentView(material);
+        panel->orderFrontRegardless();
+        return panel;
+    };
+    auto lower = panelAt({{40, 10}, {260, 60}});
+    auto upper = panelAt({{120, 50}, {150, 60}});
+    const auto far = panelAt({{330, 200}, {60, 90}});
+    const auto beside = panelAt({{450, 20}, {200, 80}});
+    const std::uint32_t display = platform.screens->screens()[0].displayID;
+    // The parts before the whole, after what lies beneath moved: no blur is remembered for
+    // them, each is drawn with the room its blurs read from.
+    const auto partsMatch = [&](const std::string &when) {
+        simulated.desktop->editWindow(beneath, [](sim::DesktopWorld &world, std::size_t at) {
+            world.windows[at].bounds.origin.x += 3;
+        });
+        // Inside both panels, across the upper's edge, the lower's corner at the display's
+        // bottom, beside the far one only, and far from every material.
+        const PixelBox parts[] = {{300, 462, 64, 36},
+                                  {220, 370, 100, 60},
+                                  {60, 540, 60, 60},
+                                  {620, 40, 60, 80},
+                                  {20, 20, 40, 40}};
+        std::vector<Bitmap> drawn;
+        for (const PixelBox &part : parts) {
+            const auto one = Renderer::renderDisplay(*platform.screens, *platform.windowServer,
+                                                     *platform.windows, display, {}, {}, {}, part);
+            ASSERT_TRUE(one.ok()) << one.error().text;
+            drawn.push_back(*one);
+        }
+        const auto covered = Renderer::renderDisplay(*platform.screens, *platform.windowServer,
+                                                     *platform.windows, display);
+        ASSERT_TRUE(covered.ok()) << covered.error().text;
+        for (std::size_t i = 0; i < drawn.size(); ++i) {
+            EXPECT_EQ(drawn[i], PictureChanges::crop(*covered, parts[i]))
+                << when << ": the part at " << parts[i].x << ", " << parts[i].y;
+        }
+    };
+    partsMatch("at first");
+    upper->setFrame({{116, 50}, {158, 64}}, true);
+    partsMatch("the upper grown");
+    lower->setFrame({{44, 12}, {260, 60}}, true);
+    partsMatch("the lower moved");
+}
+
 TEST(RendererDisplay, EachDisplayRendersAtItsScaleWithTheDockOnlyInItsBand) {
     sim::DesktopWorld world = sim::DesktopWorld::standard();
     ASSERT_FALSE(world.displays.empty());
