@@ -25,6 +25,8 @@ struct LoopbackServer::Waiting {
     // Answered: what still comes is read and dropped until the close.
     bool answering = false;
     std::size_t drained = 0;
+    // The bytes of `received` the admission already answered `wait` for.
+    std::size_t decided = 0;
 };
 
 std::unique_ptr<LoopbackServer> LoopbackServer::start(Handler handler) {
@@ -286,7 +288,8 @@ void LoopbackServer::readWaiting(std::map<int, Waiting> &waiting, int socket) {
     }
     Verdict verdict;
     if (grew) {
-        verdict = admission_->decide(entry.received);
+        verdict = admission_->decide(entry.received, entry.decided);
+        entry.decided = entry.received.size();
     }
     switch (verdict.kind) {
     case Verdict::Kind::admit: {

@@ -14,7 +14,7 @@
 //
 //     auto server = LoopbackServer::start(
 //         [](LoopbackServer::Admitted admitted) { ...admitted.received, then read on... },
-//         {.decide = [](std::string_view sent) { return LoopbackServer::Verdict{...}; }});
+//         {.decide = [](std::string_view sent, std::size_t decided) { return Verdict{...}; }});
 //
 // Destroying the server stops
 // accepting, shuts every open connection down (so a handler blocked on it returns) and waits for
@@ -56,7 +56,10 @@ class LoopbackServer {
         std::string reply;
     };
     struct Admission {
-        std::function<Verdict(std::string_view received)> decide;
+        // Called each time the connection sent more, with all it sent so far and how many of
+        // those bytes an earlier call already answered `wait` for: a decision that scans only
+        // the bytes after them costs one pass over a head however finely it is trickled.
+        std::function<Verdict(std::string_view received, std::size_t decided)> decide;
         // Connections not yet handed over (waiting, or being answered); a newcomer beyond them
         // closes the oldest.
         std::size_t maxWaiting = 256;

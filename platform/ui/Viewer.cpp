@@ -145,8 +145,37 @@ bool readableBefore(int socket, Deadline deadline) {
     }
 }
 
-int parseHead(std::string_view buffer, Request &request) {
-    const std::size_t end = buffer.find("\r\n\r\n");
+// Where the head's blank line starts (npos while it has not come), scanning from `from` on: the
+// bytes before were scanned by an earlier call and held neither the end nor a lone line end,
+// and each byte is judged by the bytes before it only, so a trickled head is scanned once.
+// False when a CR or LF stands alone.
+bool findHeadEnd(std::string_view buffer, std::size_t from, std::size_t &end) {
+    end = std::string_view::npos;
+    for (std::size_t i = from; i < buffer.size(); ++i) {
+        const bool afterReturn = i > 0 && buffer[i - 1] == '\r';
+        if (buffer[i] != '\n') {
+            if (afterReturn) {
+                return false;
+            }
+            continue;
+        }
+        if (!afterReturn) {
+            return false;
+        }
+        // The LF two back was itself checked to follow a CR.
+        if (i >= 3 && buffer[i - 2] == '\n') {
+            end = i - 3;
+            return true;
+        }
+    }
+    return true;
+}
+
+int parseHead(std::string_view buffer, Request &request, std::size_t scanned) {
+    std::size_t end = std::string_view::npos;
+    if (!findHeadEnd(buffer, std::min(scanned, buffer.size()), end)) {
+        return 400;
+    }
     if (end == std::string_view::npos) {
         return buffer.size() > Viewer::maxHeaderBytes ? 431 : -1;
     }
@@ -201,9 +230,10 @@ platform::LoopbackServer::Admission admission(const std::atomic<std::uint16_t> &
     };
     return {
         .decide =
-            [&port, token = std::move(token), refused](std::string_view received) {
+            [&port, token = std::move(token), refused](std::string_view received,
+                                                       std::size_t decided) {
                 Request request;
-                const int status = parseHead(received, request);
+                const int status = parseHead(received, request, decided);
                 if (status < 0) {
                     return Verdict{};
                 }

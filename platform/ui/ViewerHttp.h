@@ -53,8 +53,10 @@ using Deadline = std::chrono::steady_clock::time_point;
 // Waits until the socket has something to read (or its end); false once the deadline passed.
 bool readableBefore(int socket, Deadline deadline);
 // 0 when the received head is whole and well formed, -1 while it is not whole yet, else the
-// status to answer.
-int parseHead(std::string_view received, Request &request);
+// status to answer. A line end is CR LF: a CR or LF alone is refused as soon as it is seen.
+// `scanned`: the leading bytes an earlier call already answered -1 for, which are not scanned
+// again (a head trickled byte by byte is scanned once, not once per byte).
+int parseHead(std::string_view received, Request &request, std::size_t scanned = 0);
 // What the viewers' server admits to a thread of its own: a whole head that carries the run's
 // token (allowed). A malformed or refused head is answered and closed without one, and one not
 // whole within `seconds` of its accept is closed; so a client without the token, however many

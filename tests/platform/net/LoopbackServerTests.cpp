@@ -12,7 +12,10 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdlib>
+#include <mutex>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -60,6 +63,47 @@ TEST(LoopbackServer, ServesEachConnectionOnItsOwnAndEndsBlockedHandlers) {
     EXPECT_EQ(::recv(first, &answer, 1, 0), 0);
     ::close(first);
     ::close(second);
+}
+
+// A trickled head is handed to the admission with how much of it was already decided on, so
+// that the decision need not scan those bytes again: each byte is new to exactly one call.
+TEST(LoopbackServer, TellsTheAdmissionWhichBytesItAlreadyDecidedOn) {
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::vector<std::pair<std::size_t, std::size_t>> calls; // received, decided
+    auto server = LoopbackServer::start(
+        [](LoopbackServer::Admitted admitted) { ::send(admitted.socket, "!", 1, MSG_NOSIGNAL); },
+        {.decide =
+             [&](std::string_view received, std::size_t decided) {
+                 const std::lock_guard lock(mutex);
+                 calls.emplace_back(received.size(), decided);
+                 changed.notify_all();
+                 return LoopbackServer::Verdict{received.ends_with("!")
+                                                    ? LoopbackServer::Verdict::Kind::admit
+                                                    : LoopbackServer::Verdict::Kind::wait,
+                                                {}};
+             }},
+        {});
+    ASSERT_NE(server, nullptr);
+    const int socket = connectTo(server->port());
+    const std::string head = "GET / HTTP/1.1\r\nX: y\r\n!";
+    for (std::size_t i = 0; i < head.size(); ++i) {
+        ASSERT_EQ(::send(socket, &head[i], 1, MSG_NOSIGNAL), 1);
+        // The next byte only once this one was decided on, so each comes in a read of its own.
+        std::unique_lock lock(mutex);
+        ASSERT_TRUE(changed.wait_for(lock, std::chrono::seconds(60), [&] {
+            return !calls.empty() && calls.back().first == i + 1;
+        }));
+    }
+    char answer = 0;
+    EXPECT_EQ(::recv(socket, &answer, 1, 0), 1);
+    ::close(socket);
+    server.reset();
+    ASSERT_EQ(calls.size(), head.size());
+    for (std::size_t i = 0; i < calls.size(); ++i) {
+        EXPECT_EQ(calls[i].first, i + 1);
+        EXPECT_EQ(calls[i].second, i);
+    }
 }
 
 TEST(LoopbackServer, ClosesAConnectionBeyondItsLimitAtOnce) {

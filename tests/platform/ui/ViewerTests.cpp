@@ -17,6 +17,7 @@
 #include "platform/ui/DesktopViewer.h"
 #include "platform/ui/Host.h"
 #include "platform/ui/Node.h"
+#include "platform/ui/ViewerHttp.h"
 #include "tests/platform/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
@@ -292,6 +293,42 @@ TEST(ViewerToken, ComparesWholeTexts) {
     }
 }
 
+// A head trickled byte by byte is scanned once: each decision scans only the bytes that came
+// since the last one, and decides as a whole head read at once would.
+TEST(ViewerHead, EachDecisionScansOnlyTheBytesThatCameSinceTheLast) {
+    const std::atomic<std::uint16_t> port{8000};
+    const std::string token = "0123456789abcdef";
+    const auto admission = viewerhttp::admission(port, token, 10);
+    using Kind = platform::LoopbackServer::Verdict::Kind;
+    const std::string allowed =
+        "GET /?t=" + token +
+        " HTTP/1.1\r\nHost: 127.0.0.1:8000\r\nX-Pad: " + std::string(2000, 'x') + "\r\n\r\n";
+    const std::string loneReturn = "GET / HTTP/1.1\r\nX: a\rb\r\n\r\n";
+    const struct {
+        const char *what;
+        const std::string &head;
+        Kind last;
+        std::size_t decidedAt; // the bytes it takes to decide
+    } cases[] = {{"an allowed head", allowed, Kind::admit, allowed.size()},
+                 {"a lone CR", loneReturn, Kind::answer, loneReturn.find("\rb") + 2}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        std::size_t n = 1;
+        for (; n <= c.head.size(); ++n) {
+            const auto verdict = admission.decide(std::string_view(c.head).substr(0, n), n - 1);
+            if (verdict.kind != Kind::wait) {
+                EXPECT_EQ(verdict.kind, c.last);
+                break;
+            }
+        }
+        EXPECT_EQ(n, c.decidedAt);
+    }
+    // Bytes already decided on are not scanned again: a whole head given as decided waits for
+    // more, and the same head's last byte alone ends it.
+    EXPECT_EQ(admission.decide(allowed, allowed.size()).kind, Kind::wait);
+    EXPECT_EQ(admission.decide(allowed, allowed.size() - 1).kind, Kind::admit);
+}
+
 TEST_F(ViewerFixture, RefusesWhatLacksTheTokenHostOrOriginAndAnswersOnlyItsRoutes) {
     startPage();
     const std::string port = std::to_string(viewer->port());
@@ -348,6 +385,12 @@ TEST_F(ViewerFixture, RefusesWhatLacksTheTokenHostOrOriginAndAnswersOnlyItsRoute
         {"a head over the limit",
          "GET / HTTP/1.1\r\nX-Pad: " + std::string(Viewer::maxHeaderBytes + 10, 'x') + "\r\n\r\n",
          431},
+        // Refused at once, not held until the head's time is up.
+        {"a head of lone CRs", std::string(16000, '\r'), 400},
+        {"a head of lone LFs", std::string(16000, '\n'), 400},
+        {"a lone CR in a line", "GET /?t=" + token + " HTTP/1.1\rHost: 127.0.0.1:" + port, 400},
+        {"LFs for line ends", "GET /?t=" + token + " HTTP/1.1\nHost: 127.0.0.1:" + port + "\n\n",
+         400},
     };
     whileServing([&] {
         for (const auto &c : cases) {
