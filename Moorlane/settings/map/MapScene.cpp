@@ -104,15 +104,17 @@ Rect labelArea(const Rect &tile, bool isMain, const std::set<DockEdge> &reserved
         {std::max(0.0, tile.width() - left - right), std::max(0.0, tile.height() - top - bottom)}};
 }
 
-// The largest part of a label area that keeps clear of the tile's free zones (with the gap kept
-// from a bar), so that a zone drawn over the tile leaves its name legible beside it: for each zone
-// that reaches into the area, the widest of the strips left of, right of, above and below it.
-Rect clearOfZones(Rect area, const std::vector<MapBar> &bars, std::string_view uuid) {
-    for (const MapBar &bar : bars) {
-        if (bar.occupiesEdge || bar.slot.displayID != uuid) {
+// The largest part of a label area that keeps clear of the tile's free docks, their zone and
+// the bar drawn in it (with the gap kept from a bar), so that a zone drawn over the tile leaves
+// its name legible beside it: for each that reaches into the area, the widest of the strips
+// left of, right of, above and below it.
+Rect clearOfZones(Rect area, const std::vector<MapDock> &docks, std::string_view uuid) {
+    for (const MapDock &drawn : docks) {
+        if (!drawn.zoneRect || drawn.dock.displayUUID != uuid) {
             continue;
         }
-        const Rect zone = bar.rect.insetBy(-MapScene::labelBarGap, -MapScene::labelBarGap);
+        const Rect zone = drawn.zoneRect->unionWith(drawn.rect)
+                              .insetBy(-MapScene::labelBarGap, -MapScene::labelBarGap);
         if (!zone.intersects(area)) {
             continue;
         }
@@ -241,12 +243,13 @@ MapScene MapScene::build(const SettingsModelState &model, Size canvas, double ke
         const std::optional<std::string> main =
             display->isMain ? std::optional(mainText) : std::nullopt;
         const int number = static_cast<int>(scene.key.size()) + 1;
-        const Rect clearOfDocks = clearOfZones(
-            labelArea(rect, display->isMain, occupied, bars, display->uuid), bars, display->uuid);
+        const Rect clearOfDocks =
+            clearOfZones(labelArea(rect, display->isMain, occupied, bars, display->uuid),
+                         scene.docks, display->uuid);
         const Rect clearOfAll = clearOfZones(
             labelArea(rect, display->isMain, {std::begin(sceneEdges), std::end(sceneEdges)}, bars,
                       display->uuid),
-            bars, display->uuid);
+            scene.docks, display->uuid);
         MapTileLabel label = MapLabelFitter::fit(name, size, main, clearOfDocks, number, metrics);
         MapTileLabel inner = MapLabelFitter::fit(name, size, main, clearOfAll, number, metrics);
         if (sameChoices(label, inner)) {

@@ -180,6 +180,8 @@ TEST(MapScene, TheNameStaysBesideAFreeZoneAndTheZonesRemoveControlOffIt) {
     ASSERT_NE(tile.label.text(), nullptr);
     EXPECT_EQ(tile.label.text()->lines, (std::vector<std::string>{"Side Monitor"}));
     EXPECT_FALSE(tile.label.bounds.intersects(zone.insetBy(-MapScene::labelBarGap, 0)));
+    // Nor the bar drawn in the zone, which may reach out of it.
+    EXPECT_FALSE(tile.label.bounds.intersects(scene.docks[0].rect));
     EXPECT_TRUE(tile.rect.contains(tile.label.bounds));
     const auto hit = rig.scene().removeControlHitRect(free, {600, 400});
     ASSERT_TRUE(hit);
