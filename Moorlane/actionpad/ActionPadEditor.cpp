@@ -6,6 +6,7 @@
 #include "Moorlane/launcher/LauncherSearch.h"
 #include "Moorlane/settings/controls/SettingsChoices.h"
 #include "Moorlane/settings/items/SelectedDockPreview.h"
+#include "Moorlane/support/HomeFolderPath.h"
 #include "Moorlane/support/ItemFactory.h"
 #include "Moorlane/support/StringTables.h"
 #include "QuilletUI/SettingsControls.h"
@@ -126,7 +127,8 @@ ui::Node appList(EditorStates states, const std::shared_ptr<SettingsModel> &mode
         std::string title = entry.title;
         ui::Node name = ui::text(entry.title);
         if (sharing[entry.title] > 1) {
-            const std::string folder = TextHygiene::clean(url.parent_path().native());
+            const std::string folder =
+                TextHygiene::clean(homeAbbreviated(url.parent_path().native()));
             title = entry.title + ", " + folder;
             name = ui::vstack({.align = ui::Alignment::leading, .spacing = 1}, std::move(name),
                               ui::text(folder)

@@ -5,11 +5,14 @@
 #include "control/foundation/OptionTable.h"
 #include "control/foundation/TextFold.h"
 #include "control/foundation/internal/Words.h"
+#include "core/settings/DockPreset.h"
+#include "core/settings/DockSettings.h"
 #include "foundation/RawEnum.h"
 #include "foundation/Unicode.h"
 
 #include <algorithm>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -150,6 +153,47 @@ DockConfig comparable(DockConfig dock) {
     return dock;
 }
 
+// The presets by slot: stored or gone, renamed, or holding another arrangement, display sets or
+// targets. The Presets page shows every one of these, so none is a detail the app does not use.
+std::vector<std::string> presetLines(const DockSettings &before, const DockSettings &after) {
+    const auto shownName = [](const std::string &name) {
+        const std::string clean = TextFold::clean(name);
+        return clean.empty() ? std::string("none") : TextFold::shown(clean, tabNameLimit);
+    };
+    std::vector<std::string> lines;
+    for (std::int64_t slot = DockSettings::presetSlots.lower;
+         slot <= DockSettings::presetSlots.upper; ++slot) {
+        const std::optional<DockPreset> old = before.preset(slot);
+        const std::optional<DockPreset> now = after.preset(slot);
+        const std::string title = "preset " + std::to_string(slot);
+        if (!old && !now) {
+            continue;
+        }
+        if (!now) {
+            lines.push_back(title + " removed");
+            continue;
+        }
+        if (!old) {
+            lines.push_back(title + " back (" + shownName(now->name) + ")");
+            continue;
+        }
+        std::vector<std::string> changes;
+        if (!unicode::textEquals(old->name, now->name)) {
+            changes.push_back("name " + shownName(old->name) + std::string(arrow) +
+                              shownName(now->name));
+        }
+        DockPreset renamed = *old;
+        renamed.name = now->name;
+        if (!(renamed == *now)) {
+            changes.emplace_back("stored arrangement, displays or targets changed");
+        }
+        if (!changes.empty()) {
+            lines.push_back(title + ": " + internal::joinedWords(changes, ", "));
+        }
+    }
+    return lines;
+}
+
 } // namespace
 
 std::string ControlEngine::autohideNote(std::optional<bool> autohide,
@@ -241,6 +285,7 @@ std::vector<std::string> ControlEngine::differences(const DockSettings &before,
                               std::back_inserter(lines));
         }
     }
+    std::ranges::move(presetLines(before, after), std::back_inserter(lines));
     return lines;
 }
 

@@ -318,17 +318,44 @@ void CairoCanvas::addPath(const BezierPath &path) { addPathTo(cairo_, path); }
 void CairoCanvas::paintShadow(cairo_t *context, double blurPixels, double dx, double dy,
                               Color color, const std::function<void(cairo_t *)> &paint) {
     // What is drawn can only show inside the clip, so the copy covers the clip's pixels and the
-    // margin the blur and offset draw in from beyond them.
+    // margin the blur and offset draw in from beyond them; and it needs no more of that than
+    // what is drawn reaches, with the same margin. The shape is recorded first to know its
+    // reach: a control's shadow in a large window then blurs the control's surroundings, not a
+    // copy of the whole window, which made every drawing of a window with a few shadows slow.
     double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
     cairo_clip_extents(context, &x1, &y1, &x2, &y2);
     const Rect clip = deviceBox(context, x1, y1, x2, y2);
     const double margin = 3 * blurPixels + std::abs(dx) + std::abs(dy) + 2;
-    const double left = std::floor(clip.minX() - margin);
-    const double top = std::floor(clip.minY() - margin);
-    const double width = std::ceil(clip.width() + 2 * margin);
-    const double height = std::ceil(clip.height() + 2 * margin);
-    if (!std::isfinite(left) || !std::isfinite(top) || !(width > 0) || !(height > 0) ||
-        width > maxSide || height > maxSide) {
+    // Bounded by the copy the whole clip would take, which is also the clip that `paint` sees.
+    const cairo_rectangle_t reach{
+        std::floor(clip.minX() - margin), std::floor(clip.minY() - margin),
+        std::ceil(clip.width() + 2 * margin), std::ceil(clip.height() + 2 * margin)};
+    if (!std::isfinite(reach.x) || !std::isfinite(reach.y) || !(reach.width > 0) ||
+        !(reach.height > 0)) {
+        return;
+    }
+    SurfacePtr recording(cairo_recording_surface_create(CAIRO_CONTENT_ALPHA, &reach));
+    {
+        ContextPtr copy(cairo_create(recording.get()));
+        cairo_matrix_t matrix;
+        cairo_get_matrix(context, &matrix);
+        cairo_set_matrix(copy.get(), &matrix);
+        paint(copy.get());
+    }
+    double inkX = 0, inkY = 0, inkWidth = 0, inkHeight = 0;
+    cairo_recording_surface_ink_extents(recording.get(), &inkX, &inkY, &inkWidth, &inkHeight);
+    if (!(inkWidth > 0) || !(inkHeight > 0)) {
+        return;
+    }
+    const double left = std::floor(std::max(clip.minX(), inkX) - margin);
+    const double top = std::floor(std::max(clip.minY(), inkY) - margin);
+    const double right = std::ceil(std::min(clip.maxX(), inkX + inkWidth) + margin);
+    const double bottom = std::ceil(std::min(clip.maxY(), inkY + inkHeight) + margin);
+    const double width = right - left;
+    const double height = bottom - top;
+    if (!std::isfinite(left) || !std::isfinite(top) || !std::isfinite(width) ||
+        !std::isfinite(height) || !(width > 0) || !(height > 0) || width > maxSide ||
+        height > maxSide) {
         return;
     }
     SurfacePtr alpha(cairo_image_surface_create(CAIRO_FORMAT_A8, static_cast<int>(width),
@@ -336,10 +363,8 @@ void CairoCanvas::paintShadow(cairo_t *context, double blurPixels, double dx, do
     cairo_surface_set_device_offset(alpha.get(), -left, -top);
     {
         ContextPtr copy(cairo_create(alpha.get()));
-        cairo_matrix_t matrix;
-        cairo_get_matrix(context, &matrix);
-        cairo_set_matrix(copy.get(), &matrix);
-        paint(copy.get());
+        cairo_set_source_surface(copy.get(), recording.get(), 0, 0);
+        cairo_paint(copy.get());
     }
     blurAlpha(alpha.get(), blurPixels);
     cairo_save(context);
@@ -453,7 +478,15 @@ void CairoCanvas::drawImage(const Image &image, Rect rect, double opacity) {
         return;
     }
     // A drawing: drawn into a group with a clean state of its own, then painted as one picture,
-    // so that its opacity and shadow apply to the whole and not to each of its parts.
+    // so that its opacity and shadow apply to the whole and not to each of its parts. The group
+    // is as large as the clip, so the clip is first narrowed to the rectangle (with room for
+    // strokes and ink that reach past it): a symbol in a large window would otherwise clear and
+    // composite a copy of the whole window.
+    cairo_save(cairo_);
+    const double room = std::max(2.0, 0.25 * std::max(rect.width(), rect.height()));
+    cairo_rectangle(cairo_, rect.minX() - room, rect.minY() - room, rect.width() + 2 * room,
+                    rect.height() + 2 * room);
+    cairo_clip(cairo_);
     cairo_push_group(cairo_);
     save();
     state_ = {};
@@ -463,6 +496,7 @@ void CairoCanvas::drawImage(const Image &image, Rect rect, double opacity) {
     restore();
     std::unique_ptr<cairo_pattern_t, void (*)(cairo_pattern_t *)> group(cairo_pop_group(cairo_),
                                                                         cairo_pattern_destroy);
+    cairo_restore(cairo_);
     paintWithShadow([&](cairo_t *cairo) {
         cairo_set_source(cairo, group.get());
         cairo_paint_with_alpha(cairo, opacity);

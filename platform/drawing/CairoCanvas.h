@@ -68,9 +68,9 @@ class CairoCanvas final : public Canvas {
     static cairo_surface_t *surfaceOf(const Bitmap &bitmap);
     // Paints on `context`, in `color`, the shadow of what `paint` draws there: an A8 copy of
     // it, blurred by `blurPixels` (three box passes each way, close to a Gaussian) and laid
-    // (`dx`, `dy`) device pixels away. The copy covers the clip and the margin the blur and the
-    // offset reach in from; no shadow is painted when that copy would not be finite or be
-    // over maxSide.
+    // (`dx`, `dy`) device pixels away. The copy covers what `paint` draws within the clip and
+    // the margin the blur and the offset reach in from; no shadow is painted when that copy
+    // would not be finite or be over maxSide.
     static void paintShadow(cairo_t *context, double blurPixels, double dx, double dy, Color color,
                             const std::function<void(cairo_t *)> &paint);
     // The box, in device pixels, around the rectangle of `context`'s user space between

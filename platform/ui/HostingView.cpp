@@ -190,7 +190,15 @@ Size HostingView::fittingSize() { return host_->fittingSize({}); }
 void HostingView::layout() { layoutTree(); }
 
 void HostingView::layoutTree() {
-    host_->layout(bounds().size);
+    // A tree not rebuilt since it was last laid out at this size gives the same frames again:
+    // a window drawn anew for what lies around it (a dock moving beside it, the pointer over
+    // another view) costs no layout, which takes longer than the drawing itself.
+    const Size size = bounds().size;
+    if (!laidOutSize_ || *laidOutSize_ != size || laidOutRebuild_ != host_->rebuildCount()) {
+        host_->layout(size);
+        laidOutSize_ = size;
+        laidOutRebuild_ = host_->rebuildCount();
+    }
     if (scrolled_.empty()) {
         return;
     }

@@ -19,7 +19,9 @@
 #include "platform/ui/TreePainter.h"
 #include "platform/windows/View.h"
 
+#include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace moorlane::platform {
@@ -112,6 +114,9 @@ class HostingView : public platform::View,
     bool gesturing_ = false;
     std::shared_ptr<platform::View> captureView_;
     TreePainter::ScrollOffsets scrolled_;
+    // The size and the tree's rebuild the last layout was made for.
+    std::optional<Size> laidOutSize_;
+    std::uint64_t laidOutRebuild_ = 0;
 };
 
 } // namespace moorlane::ui

@@ -129,6 +129,70 @@
     }
   };
   let keySent = false;
+  // A render is drawn by changing the page only where it differs from the one before: an
+  // element stays when the new one at its place has its tag and node, and takes the new one's
+  // attributes and children; anything else is put in new. Replacing the whole page would make
+  // the browser build, style, lay out and paint all of its thousands of elements again for each
+  // click, which takes it far longer than the application takes for the render.
+  const parser = document.createElement('template');
+  const formStates = (element) => {
+    // As a new element would start: a control shows what its attributes say, not what was
+    // clicked or typed into it before the application answered.
+    if (element instanceof HTMLInputElement) {
+      const value = element.getAttribute('value') ?? '';
+      if (element.value !== value && element.type !== 'file') element.value = value;
+      element.checked = element.hasAttribute('checked');
+    } else if (element instanceof HTMLOptionElement) {
+      element.selected = element.hasAttribute('selected');
+    } else if (element instanceof HTMLTextAreaElement) {
+      if (element.value !== element.defaultValue) element.value = element.defaultValue;
+    }
+  };
+  const sameNode = (old, fresh) => old.nodeType === fresh.nodeType &&
+    (old.nodeType !== Node.ELEMENT_NODE || (old.tagName === fresh.tagName &&
+      old.getAttribute('data-node') === fresh.getAttribute('data-node')));
+  const morph = (into, from) => {
+    let old = into.firstChild;
+    for (let fresh = from.firstChild; fresh !== null;) {
+      const following = fresh.nextSibling;
+      // An element gone from between its neighbours is taken out, so that those after it stay.
+      if (old !== null && !sameNode(old, fresh) && old.nextSibling !== null &&
+          sameNode(old.nextSibling, fresh)) {
+        const gone = old;
+        old = old.nextSibling;
+        gone.remove();
+      }
+      if (old !== null && sameNode(old, fresh)) {
+        if (old.nodeType === Node.ELEMENT_NODE) {
+          for (const name of old.getAttributeNames()) {
+            if (!fresh.hasAttribute(name)) old.removeAttribute(name);
+          }
+          for (const name of fresh.getAttributeNames()) {
+            const value = fresh.getAttribute(name);
+            if (old.getAttribute(name) !== value) old.setAttribute(name, value);
+          }
+          morph(old, fresh);
+          formStates(old);
+        } else if (old.nodeValue !== fresh.nodeValue) {
+          old.nodeValue = fresh.nodeValue;
+        }
+        old = old.nextSibling;
+      } else {
+        into.insertBefore(fresh, old);
+      }
+      fresh = following;
+    }
+    while (old !== null) {
+      const after = old.nextSibling;
+      old.remove();
+      old = after;
+    }
+  };
+  const draw = (html) => {
+    parser.innerHTML = html;
+    morph(root, parser.content);
+    parser.innerHTML = '';
+  };
   const events = new EventSource('/events?t=' + encodeURIComponent(token));
   events.addEventListener('render', (message) => {
     const data = JSON.parse(message.data);
@@ -143,7 +207,7 @@
     const positions = [...root.querySelectorAll('[data-scroll]')]
       .filter((area) => area.dataset.node && (area.scrollTop !== 0 || area.scrollLeft !== 0))
       .map((area) => [area.dataset.node, area.scrollLeft, area.scrollTop]);
-    root.innerHTML = data.html;
+    draw(data.html);
     for (const [node, x, y] of positions) {
       const area = root.querySelector('[data-node="' + CSS.escape(node) + '"]');
       if (area && area.hasAttribute('data-scroll')) {

@@ -186,6 +186,7 @@ ui::Node SettingsMenu::body() const {
     return ui::component("SettingsMenu", [menu = *this](ui::Context &ctx) {
         const double s = settingsControlScale(ctx.environment());
         ui::Node node = ui::menu(menu.label, menu.items);
+        node.children.insert(node.children.end(), menu.submenus.begin(), menu.submenus.end());
         if (isScaledMode(s)) {
             ScaledControlLook look = lookHere(ctx.environment(), s);
             look.indicator = menu.kind != Kind::borderless;
@@ -209,7 +210,11 @@ ui::Node SettingsButton::body() const {
     return ui::component("SettingsButton", [button = *this](ui::Context &ctx) {
         const double s = settingsControlScale(ctx.environment());
         if (!isScaledMode(s)) {
-            ui::Node plain = ui::button(button.title, button.action);
+            // The platform's button keeps the role: a destructive one draws its title red.
+            ui::Node plain =
+                ui::button(button.title, button.action,
+                           button.role == Role::destructive ? ui::ButtonRole::destructive
+                                                            : ui::ButtonRole::normal);
             return button.prominent ? std::move(plain).buttonStyle(ui::ButtonStyle::bordered)
                                     : plain;
         }

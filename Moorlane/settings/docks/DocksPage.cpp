@@ -282,12 +282,12 @@ ui::Node addDockMenu(const std::shared_ptr<SettingsModel> &model) {
                             DocksMenus::edgeButtons(model, displays.front())};
     } else {
         // One submenu per display, named as people know it.
-        ui::Node outer = ui::menu(label, {});
+        SettingsMenu outer{SettingsMenu::Kind::button, label};
         for (const DisplaySnapshot &display : displays) {
-            outer.children.push_back(ui::menu(model->displayName(display.uuid),
+            outer.submenus.push_back(ui::menu(model->displayName(display.uuid),
                                               DocksMenus::edgeButtons(model, display)));
         }
-        menu = std::move(outer).buttonStyle(ui::ButtonStyle::bordered);
+        menu = outer;
     }
     return std::move(menu)
         .fixedSize()

@@ -104,6 +104,37 @@ Rect labelArea(const Rect &tile, bool isMain, const std::set<DockEdge> &reserved
         {std::max(0.0, tile.width() - left - right), std::max(0.0, tile.height() - top - bottom)}};
 }
 
+// The largest part of a label area that keeps clear of the tile's free docks, their zone and
+// the bar drawn in it (with the gap kept from a bar), so that a zone drawn over the tile leaves
+// its name legible beside it: for each that reaches into the area, the widest of the strips
+// left of, right of, above and below it.
+Rect clearOfZones(Rect area, const std::vector<MapDock> &docks, std::string_view uuid) {
+    for (const MapDock &drawn : docks) {
+        if (!drawn.zoneRect || drawn.dock.displayUUID != uuid) {
+            continue;
+        }
+        const Rect zone = drawn.zoneRect->unionWith(drawn.rect)
+                              .insetBy(-MapScene::labelBarGap, -MapScene::labelBarGap);
+        if (!zone.intersects(area)) {
+            continue;
+        }
+        const Rect strips[] = {
+            {area.origin, {std::max(0.0, zone.minX() - area.minX()), area.height()}},
+            {{zone.maxX(), area.minY()}, {std::max(0.0, area.maxX() - zone.maxX()), area.height()}},
+            {area.origin, {area.width(), std::max(0.0, zone.minY() - area.minY())}},
+            {{area.minX(), zone.maxY()}, {area.width(), std::max(0.0, area.maxY() - zone.maxY())}},
+        };
+        const Rect *best = &strips[0];
+        for (const Rect &strip : strips) {
+            if (strip.width() * strip.height() > best->width() * best->height()) {
+                best = &strip;
+            }
+        }
+        area = *best;
+    }
+    return area;
+}
+
 bool sameChoices(const MapTileLabel &a, const MapTileLabel &b) {
     const auto *x = a.text();
     const auto *y = b.text();
@@ -212,10 +243,13 @@ MapScene MapScene::build(const SettingsModelState &model, Size canvas, double ke
         const std::optional<std::string> main =
             display->isMain ? std::optional(mainText) : std::nullopt;
         const int number = static_cast<int>(scene.key.size()) + 1;
-        const Rect clearOfDocks = labelArea(rect, display->isMain, occupied, bars, display->uuid);
-        const Rect clearOfAll =
+        const Rect clearOfDocks =
+            clearOfZones(labelArea(rect, display->isMain, occupied, bars, display->uuid),
+                         scene.docks, display->uuid);
+        const Rect clearOfAll = clearOfZones(
             labelArea(rect, display->isMain, {std::begin(sceneEdges), std::end(sceneEdges)}, bars,
-                      display->uuid);
+                      display->uuid),
+            scene.docks, display->uuid);
         MapTileLabel label = MapLabelFitter::fit(name, size, main, clearOfDocks, number, metrics);
         MapTileLabel inner = MapLabelFitter::fit(name, size, main, clearOfAll, number, metrics);
         if (sameChoices(label, inner)) {

@@ -1,6 +1,7 @@
 #include "Moorlane/widgets/popovers/DockShelfPopover.h"
 
 #include "Moorlane/support/FamilyOpens.h"
+#include "Moorlane/support/HomeFolderPath.h"
 #include "Moorlane/support/StringTables.h"
 #include "Moorlane/widgets/DockShelfStore.h"
 #include "control/store/EnvironmentProbe.h"
@@ -208,13 +209,7 @@ std::string DockShelfPopover::location(const Path &file, const std::string &home
     } else {
         folder = path.substr(0, slash);
     }
-    // Bytes as they stand: no links resolved, and "~" only for the home itself or below it.
-    if (!home.empty() && (folder == home || (folder.size() > home.size() &&
-                                             folder.compare(0, home.size(), home) == 0 &&
-                                             folder[home.size()] == '/'))) {
-        return "~" + folder.substr(home.size());
-    }
-    return folder;
+    return homeAbbreviated(folder, home);
 }
 
 ui::Node DockShelfPopover::body() const {

@@ -4,6 +4,7 @@
 #include "Moorlane/actionpad/ActionPadEditor.h"
 
 #include "Moorlane/manager/DockManager.h"
+#include "platform/system/StandardPaths.h"
 #include "platform/ui/Host.h"
 #include "tests/Moorlane/manager/ManagerFixture.h"
 
@@ -53,10 +54,10 @@ class ActionPadEditorTest : public ManagerFixture {
         if (roots.empty()) {
             roots = {apps.native()};
         }
-        host = std::make_unique<ui::Host>(
-            ActionPadEditor::view(manager->settingsModel(), *model().actionPadEditor(),
-                                  [roots] { return roots; }),
-            app.time.mainLoop(), *app.record->fonts);
+        host = std::make_unique<ui::Host>(ActionPadEditor::view(manager->settingsModel(),
+                                                                *model().actionPadEditor(),
+                                                                [roots] { return roots; }),
+                                          app.time.mainLoop(), *app.record->fonts);
         host->tree();
         return *host;
     }
@@ -144,14 +145,15 @@ TEST_F(ActionPadEditorTest, TheAppListLoadsThenMarksWhatThePadHolds) {
 }
 
 TEST_F(ActionPadEditorTest, CopiesInTwoFoldersSayWhereTheyAreAndTheButtonsStayInTheSheet) {
-    const Path more = app.temp.path() / "More";
+    // The second copy lies in the home folder, which is written "~" as everywhere else.
+    const Path more = app.record->paths->home() / "More";
     std::filesystem::create_directories(more / "Zeta.app" / "Contents");
     open({apps.native(), more.native()});
     settle();
     EXPECT_EQ(rowLabels(), (std::vector<std::string>{"Added: Atlas", "Notes",
-                                                     "Zeta, " + apps.native(),
-                                                     "Zeta, " + more.native()}));
-    EXPECT_TRUE(host->find(ui::Query::text(more.native()))) << "the folder is drawn";
+                                                     "Zeta, " + apps.native(), "Zeta, ~/More"}));
+    EXPECT_TRUE(host->find(ui::Query::text("~/More"))) << "the folder is drawn";
+    EXPECT_TRUE(host->find(ui::Query::text(apps.native()))) << "outside the home as it stands";
     EXPECT_FALSE(host->find(ui::Query::text(apps.native() + "/Atlas.app"))) << "only copies";
 
     // The intro and the preview take much of the sheet: what is above the buttons scrolls, and

@@ -170,9 +170,11 @@ TEST_F(StackEntryMenus, AGroupMenuListsItsMembersWithIconsAndOpensThem) {
     // Clicked, the menu-style group pops its menu up at the tile, and nothing else opens.
     const std::size_t shownBefore = menus().shown().size();
     const auto bar = manager->controller(dock)->barView().shared_from_this();
-    const Tile tile = *std::find_if(
-        manager->tiles(dock).begin(), manager->tiles(dock).end(),
-        [&](const Tile &each) { return each.source.item && each.source.item->id == group.id; });
+    // One list: two calls give two lists, whose iterators cannot be mixed.
+    const std::vector<Tile> tiles = manager->tiles(dock);
+    const Tile tile = *std::find_if(tiles.begin(), tiles.end(), [&](const Tile &each) {
+        return each.source.item && each.source.item->id == group.id;
+    });
     EXPECT_TRUE(manager->activate(tile, dock, bar, {{0, 0}, {48, 48}}, {},
                                   ActivationContext::Source::click));
     ASSERT_EQ(menus().shown().size(), shownBefore + 1);

@@ -118,6 +118,17 @@ TEST_F(HistoryOperationsTest, UndoWritesTheStoredBytesBackAndSaysWhatChanged) {
     EXPECT_EQ(SettingsStore::encode(settings), now);
 }
 
+TEST_F(HistoryOperationsTest, UndoingARenameOfAPresetSaysSo) {
+    change("save_preset", [](DockSettings &s) { ASSERT_TRUE(s.savePreset(1, "Day")); });
+    change("update_preset", [](DockSettings &s) { s.renamePreset(1, "Night"); });
+    const ControlResult result = ok("undo", {});
+    EXPECT_EQ(result.summary,
+              "Restored the settings as they were before update_preset (state stored at "
+              "2026-03-01T09:30:00Z): preset 1: name Night → Day. undo once more takes this "
+              "back.");
+    EXPECT_EQ(settings.preset(1)->name, "Day");
+}
+
 TEST_F(HistoryOperationsTest, SnapshotsAreChosenByIdOrNumber) {
     change("add_dock", [](DockSettings &s) { s.iconSize = 60; });
     change(

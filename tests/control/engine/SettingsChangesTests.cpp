@@ -204,6 +204,29 @@ TEST_F(SettingsChangesTest, TabLinesSkipThePrimaryTabAndSingleTabLists) {
                     "… (75 characters) of the shared list: 1 item → 0 items"});
 }
 
+TEST_F(SettingsChangesTest, PresetsAreNamedByTheirSlots) {
+    ASSERT_TRUE(before.savePreset(1, "Day"));
+    ASSERT_TRUE(before.savePreset(2, "Travel"));
+    after = before;
+    EXPECT_EQ(differences(), Lines{});
+
+    // A rename alone, as `preset update 1 --name Night` makes, is a line of its own.
+    after.renamePreset(1, "Night");
+    EXPECT_EQ(differences(), Lines{"preset 1: name Day → Night"});
+    ASSERT_TRUE(after.clearPreset(2));
+    EXPECT_EQ(differences(), (Lines{"preset 1: name Day → Night", "preset 2 removed"}));
+    std::swap(before, after);
+    EXPECT_EQ(differences(), (Lines{"preset 1: name Night → Day", "preset 2 back (Travel)"}));
+
+    // Another arrangement stored in a slot is told too, after the lines of the docks.
+    after = before;
+    after.docks[0].alignment = DockAlignment::start;
+    ASSERT_TRUE(after.savePreset(1, std::nullopt));
+    const Lines lines = differences();
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.back(), "preset 1: stored arrangement, displays or targets changed");
+}
+
 } // namespace MOORLANE_UNITY_ID
 } // namespace
 } // namespace moorlane

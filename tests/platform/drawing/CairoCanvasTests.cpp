@@ -186,6 +186,40 @@ TEST(CairoCanvas, StateComesBackWithRestoreAndShadowsFallBesideTheShape) {
     EXPECT_EQ(alphaAt(bitmap, 20, 20), 0);
 }
 
+TEST(CairoCanvas, AShadowAndADrawingComeOutTheSameInALargeCanvasAsInASmallOne) {
+    // A shadowed shape and a shadowed drawing at the bottom left (y up): the large canvas holds
+    // the same pixels there, though each shadow is blurred from a copy of far fewer pixels.
+    const auto dot = Image::drawn({10, 10}, [](Canvas &inner, Appearance) {
+        inner.fill(BezierPath::ellipse({{-1, 0}, {12, 6}}), red);
+    });
+    const auto scene = [&](Canvas &c) {
+        c.setShadow(
+            Shadow{.color = Color::black().withAlpha(0.6), .offset = {2, -3}, .blurRadius = 3});
+        c.fill(BezierPath::roundedRect({{6, 10}, {18, 16}}, 3), blue);
+        c.drawImage(*dot, {{16, 1}, {12, 12}});
+    };
+    const Bitmap small = drawn({32, 32}, 2, scene);
+    const Bitmap large = drawn({900, 700}, 2, scene);
+    ASSERT_EQ(small.width, 64);
+    ASSERT_EQ(large.width, 1800);
+    int differing = 0;
+    for (int row = 0; row < small.height; ++row) {
+        const int largeRow = large.height - small.height + row;
+        for (int x = 0; x < small.width * 4; ++x) {
+            const auto a =
+                small.rgbaPremultiplied[static_cast<std::size_t>(row * small.width * 4 + x)];
+            const auto b =
+                large.rgbaPremultiplied[static_cast<std::size_t>(largeRow * large.width * 4 + x)];
+            differing += std::abs(int(a) - int(b)) > 1;
+        }
+    }
+    EXPECT_EQ(differing, 0);
+    // What is compared is drawn: the shape's shadow below it, and the drawing.
+    EXPECT_GT(alphaAt(small, 30, small.height - 15), 0);
+    EXPECT_EQ(small.pixel(30, small.height - 15)[2], 0) << "the shadow, not the shape";
+    EXPECT_GT(alphaAt(small, 44, small.height - 6), 0);
+}
+
 TEST(CairoCanvas, AShadowFallsWholeUnderARotation) {
     // A disc at the centre of a canvas turned by 45° about it: its shadow, 4 pixels right and
     // down, must show on every side, not only in a band where the turned clip's corners fall.

@@ -200,6 +200,17 @@ TEST_F(Choices, TheScaledLookGrowsItsFontMarginsAndCornersAndShowsItsState) {
     auto standard = makeHost(SettingsButton{"Remove Dock", [&] { ++pressed; }});
     settle(*standard, {400, 100});
     EXPECT_EQ(standard->dump().find("cornerRadius"), std::string::npos);
+    // The platform's button keeps the role, which draws it red; an ordinary one stays plain.
+    for (const bool destructive : {true, false}) {
+        auto platformButton = makeHost(SettingsButton{
+            "Remove Dock", [] {},
+            destructive ? SettingsButton::Role::destructive : SettingsButton::Role::normal});
+        settle(*platformButton, {400, 100});
+        const ui::Node *shown = platformButton->find(ui::Query::label("Remove Dock"));
+        ASSERT_NE(shown, nullptr);
+        EXPECT_EQ(shown->kind, ui::Kind::button);
+        EXPECT_EQ(shown->props.contains("destructive"), destructive);
+    }
 }
 
 TEST_F(Choices, OnlyPopUpMenusShowTheChevronAndOnlyWhenScaled) {

@@ -121,6 +121,35 @@ TEST_F(DocksPageTest, SeveralDisplaysGetOneSubmenuEach) {
     EXPECT_EQ(model().displayName(added.displayUUID), "Studio");
 }
 
+TEST_F(DocksPageTest, AddDockTakesTheScaledLookWithOneDisplayAndWithSeveral) {
+    // The scaled look draws its own chevron beside the title; the platform's menu draws none.
+    const std::function<bool(const ui::Node &)> chevron = [&](const ui::Node &node) {
+        const ui::Value *symbol = node.kind == ui::Kind::image ? node.prop("symbol") : nullptr;
+        const auto *name = symbol ? std::get_if<std::string>(symbol) : nullptr;
+        if (name && *name == "chevron.up.chevron.down") {
+            return true;
+        }
+        return std::any_of(node.children.begin(), node.children.end(), chevron);
+    };
+    for (const bool several : {false, true}) {
+        if (several) {
+            addDisplay();
+        }
+        for (const double scale : {1.0, 2.0}) {
+            SCOPED_TRACE(::testing::Message()
+                         << (several ? "two displays" : "one display") << " at " << scale);
+            open(scale);
+            const ui::Node *menu = host->find(ui::Query::probe("docks.menu"));
+            ASSERT_NE(menu, nullptr);
+            EXPECT_EQ(chevron(*menu), scale > 1);
+        }
+    }
+    // The submenus of the displays still add, in the scaled look too.
+    ASSERT_TRUE(host->chooseMenuItem(ui::Query::label("Studio"), "Left"));
+    settle();
+    EXPECT_EQ(manager->settings->docks.back().edge, DockEdge::left);
+}
+
 TEST_F(DocksPageTest, SwitchAllIsDisabledByTheUniformModeAndWithoutDocks) {
     open();
     const auto entries = [&] { return titles(DocksMenus::allDocks(manager->settingsModel())); };

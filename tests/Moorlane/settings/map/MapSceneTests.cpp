@@ -167,6 +167,28 @@ TEST(MapScene, LabelAreasKeepClearOfBarsAndTheMenuBarAndTheInnerFitWinsOnlyWhenE
     EXPECT_NEAR(low.label.area.minX(), low.rect.minX() + 5, 1e-9);
 }
 
+TEST(MapScene, TheNameStaysBesideAFreeZoneAndTheZonesRemoveControlOffIt) {
+    // A new free area over the middle of the tile, where the name would be centred.
+    SceneRig rig({display("A", "Side Monitor", {{0, 0}, {1440, 900}}, true)});
+    rig.fonts.setWidth("Side Monitor", 60);
+    const Uuid free = rig.addFree("A", {{0.25, 0.25}, {0.35, 0.35}});
+    const MapScene scene = rig.scene();
+    const MapScene::Tile &tile = scene.tiles.at(0);
+    ASSERT_TRUE(scene.docks.at(0).zoneRect);
+    const Rect zone = *scene.docks[0].zoneRect;
+    ASSERT_TRUE(zone.intersects(tile.rect));
+    ASSERT_NE(tile.label.text(), nullptr);
+    EXPECT_EQ(tile.label.text()->lines, (std::vector<std::string>{"Side Monitor"}));
+    EXPECT_FALSE(tile.label.bounds.intersects(zone.insetBy(-MapScene::labelBarGap, 0)));
+    // Nor the bar drawn in the zone, which may reach out of it.
+    EXPECT_FALSE(tile.label.bounds.intersects(scene.docks[0].rect));
+    EXPECT_TRUE(tile.rect.contains(tile.label.bounds));
+    const auto hit = rig.scene().removeControlHitRect(free, {600, 400});
+    ASSERT_TRUE(hit);
+    const Rect square{{hit->midX() - 9, hit->midY() - 9}, {18, 18}};
+    EXPECT_FALSE(square.intersects(tile.label.bounds));
+}
+
 TEST(MapScene, BadgesAreNumberedInDisplayOrderAndMoveOutsideSmallTiles) {
     // A wide display with a written label, then two narrow ones whose names cannot fit.
     SceneRig rig({display("N2", "Portrait Two", {{3000, 0}, {120, 1000}}),
