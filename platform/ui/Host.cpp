@@ -345,6 +345,8 @@ struct Host::Impl : std::enable_shared_from_this<Impl> {
     // that kept it would go on taking the keys (Return, Command-Z) meant for the newer one.
     std::set<std::string> focusHolders;
     bool focusYielded = false;
+    bool modalPresented = false;
+    std::vector<std::string> focusUnderModal;
     std::shared_ptr<std::vector<ScrollRequest>> scrolls =
         std::make_shared<std::vector<ScrollRequest>>();
     // The last preference value each observer heard, by the observer's identity and key.
@@ -1014,8 +1016,9 @@ struct Host::Impl : std::enable_shared_from_this<Impl> {
     }
     // The newest holder of the focus keeps it; the others (outside it, or around it) give it
     // up. While a sheet or an alert is presented only its own nodes count: the page under it
-    // keeps its focus for when it closes.
+    // gave its focus up, to take it again when the sheet closes.
     void settleFocus() {
+        settleModalFocus();
         std::vector<const Node *> holding;
         gatherFocused(interactive(), holding);
         const Node *newest = nullptr;
@@ -1040,6 +1043,36 @@ struct Host::Impl : std::enable_shared_from_this<Impl> {
             resign();
         }
         focusYielded = focusYielded || !resigning.empty();
+    }
+
+    // A sheet or an alert holds the keys and the one focus ring: when one comes, the nodes
+    // under it that hold the focus give it up, and once none is presented they take it again
+    // (those still in the tree).
+    void settleModalFocus() {
+        const Node *modal = lastModal(tree);
+        std::vector<std::function<void()>> handing;
+        if (modal && !modalPresented) {
+            std::vector<const Node *> holding;
+            gatherFocused(tree, holding);
+            for (const Node *node : holding) {
+                if (!isWithin(node->identity, modal->identity) && node->handlers->resignFocus) {
+                    focusUnderModal.push_back(node->identity);
+                    handing.push_back(node->handlers->resignFocus);
+                }
+            }
+        } else if (!modal && modalPresented) {
+            for (const std::string &identity : focusUnderModal) {
+                const Node *node = nodeOfIdentity(tree, identity);
+                if (node && node->handlers && node->handlers->takeFocus) {
+                    handing.push_back(node->handlers->takeFocus);
+                }
+            }
+            focusUnderModal.clear();
+        }
+        modalPresented = modal != nullptr;
+        for (const auto &hand : handing) {
+            hand();
+        }
     }
 
     static bool capturing(const Node &node) {

@@ -198,7 +198,12 @@
     const positions = [...root.querySelectorAll('[data-scroll]')]
       .filter((area) => area.dataset.node && (area.scrollTop !== 0 || area.scrollLeft !== 0))
       .map((area) => [area.dataset.node, area.scrollLeft, area.scrollTop]);
-    root.innerHTML = data.html;
+    replacing = true;
+    try {
+      root.innerHTML = data.html;
+    } finally {
+      replacing = false;
+    }
     for (const [node, x, y] of positions) {
       const area = root.querySelector('[data-node="' + CSS.escape(node) + '"]');
       if (area && area.hasAttribute('data-scroll')) {
@@ -645,8 +650,10 @@
     sliding = null;
     if (value !== from) act(node, 'set', value);
   }
+  // A render that replaces the slider moves no focus: its keys run on in the new one.
+  let replacing = false;
   root.addEventListener('focusout', (event) => {
-    if (sliding !== null && nodeOf(event.target) === sliding.node) flushSlide();
+    if (!replacing && sliding !== null && nodeOf(event.target) === sliding.node) flushSlide();
   });
 
   // The list a focused pop-up or pull-down opens from the keyboard, drawn over the page: the
@@ -696,6 +703,8 @@
     list.style.maxHeight = Math.max(60, over ? above : below) + 'px';
     list.style.top = (window.scrollY + (over ? box.top - 2 - list.offsetHeight : box.bottom + 2)) +
       'px';
+    list.style.left = (window.scrollX + Math.max(0, Math.min(box.left,
+      window.innerWidth - list.offsetWidth - 4))) + 'px';
     select.setAttribute('aria-expanded', 'true');
     popup = { node: nodeOf(select), list, entries, at: -1 };
     choosePopup(start);
@@ -748,8 +757,11 @@
   document.addEventListener('mousedown', (event) => {
     if (popup !== null && !popup.list.contains(event.target)) closePopup();
   }, true);
+  // A scroll area scrolled under the list takes its control away from under it.
   document.addEventListener('scroll', (event) => {
-    if (popup !== null && !popup.list.contains(event.target)) closePopup();
+    if (popup !== null && event.target instanceof Element && root.contains(event.target)) {
+      closePopup();
+    }
   }, true);
 
   // Tab and Shift-Tab, when no control takes them, walk every control of the page in reading

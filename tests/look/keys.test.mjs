@@ -120,6 +120,12 @@ async function tab(page, back = false) {
         if (moved) break;
     }
     await settles(page, 120);
+    // A node that draws its own ring draws it once the application holds it focused.
+    await page.waitForFunction(() => {
+        const e = document.activeElement;
+        return !e || !e.hasAttribute('tabindex') || e.dataset.focused === 'true' ||
+            e.matches(':focus-visible');
+    }, { timeout: 3000, polling: 30 }).catch(() => {});
     return focused(page);
 }
 // Tabs until the focus is on the control with that label; fails after a full round.
@@ -188,7 +194,9 @@ test('a pop-up opens from the keyboard and picks or closes, a stepper steps with
             assert.equal(await scrolledBy(page), scrolled, 'the page scrolled under the stepper');
         });
         await looking('appearance', async (page, home) => {
-            const material = inFile(home, (s) => s.appearance);
+            // The selected dock's own background, which the page's pop-up sets.
+            const material = inFile(home,
+                (s) => s.docks[0].appearanceOverrides?.appearance ?? s.appearance);
             assert.equal(await material(), 'glass');
             const popup = await tabTo(page, 'Background');
             assert.equal(popup.tag, 'SELECT');
@@ -216,7 +224,7 @@ test('a pop-up opens from the keyboard and picks or closes, a stepper steps with
             await press(page, 'Enter');
             await becomes(() => page.$eval('select[aria-label="Background"]',
                 (e) => e.selectedOptions[0].textContent), picked, 'Return picks the entry');
-            assert.notEqual(await material(), 'glass', 'the pick is written');
+            await becomes(async () => (await material()) !== 'glass', true, 'the pick is written');
         });
     });
 
