@@ -178,8 +178,8 @@ test('a slider steps with the arrows, Page Up and Down, Home and End, and writes
     });
 });
 
-// A pop-up Tab reached opens with Space, Return or Down, its arrows choose, Return picks and
-// Escape closes it without a change; Up and Down on a stepper step it.
+// A pop-up Tab reached opens with Space, Return (keypad Enter too) or Down, its arrows choose,
+// Return picks and Escape closes it without a change; Up and Down on a stepper step it.
 test('a pop-up opens from the keyboard and picks or closes, a stepper steps with Up and Down',
     async () => {
         await looking('general', async (page) => {
@@ -249,8 +249,7 @@ test('"Record Shortcut…" records Control-Option-J and Control-Shift-K as press
 });
 
 // Escape in the search field: the first empties it and keeps the focus there, the second
-// gives the keys back to the page. Control-A selects the field's text, and keypad Enter is
-// Return.
+// gives the keys back to the page; Control-A selects the field's text.
 test('Escape empties the search field first and lets go second; Control-A selects its text',
     async () => {
         await looking('docks', async (page) => {
@@ -260,10 +259,6 @@ test('Escape empties the search field first and lets go second; Control-A select
                 'Command-K focuses the search field');
             await page.keyboard.type('icon');
             await settles(page);
-            await press(page, 'KeyA', ['Control']);
-            assert.deepEqual(await page.$eval(field, (e) => [e.selectionStart, e.selectionEnd]),
-                [0, 4], 'Control-A selects the whole text');
-            await press(page, 'ArrowRight');
             await press(page, 'Escape');
             await becomes(() => valueOf(page, field), '', 'the first Escape empties the field');
             await settles(page);
@@ -272,6 +267,14 @@ test('Escape empties the search field first and lets go second; Control-A select
             await press(page, 'Escape');
             await becomes(() => focused(page), null,
                 'the second Escape gives the keys back to the page');
+            await press(page, 'KeyK', ['Meta']);
+            await becomes(async () => (await focused(page))?.label, 'Search settings',
+                'Command-K focuses the search field again');
+            await page.keyboard.type('dock');
+            await settles(page);
+            await press(page, 'KeyA', ['Control']);
+            assert.deepEqual(await page.$eval(field, (e) => [e.selectionStart, e.selectionEnd]),
+                [0, 4], 'Control-A selects the whole text');
         });
     });
 
@@ -350,8 +353,12 @@ const answers = {
 };
 test('Tab walks every page and reaches every control drawn, each answering its keys',
     async () => {
-        for (const pageName of ['docks', 'appearance', 'behaviour', 'windows', 'presets',
-            'systemDock', 'general', 'automation']) {
+        // The Behaviour page with its docks hiding, so that its delay sliders are in use.
+        const hiding = (settings) => {
+            settings.autohide = true;
+        };
+        for (const [pageName, change] of [['docks'], ['appearance'], ['behaviour', hiding],
+            ['windows'], ['presets'], ['systemDock'], ['general'], ['automation']]) {
             await looking(pageName, async (page) => {
                 const drawn = await page.evaluate(() => {
                     const inside = (e) => {
@@ -388,6 +395,10 @@ test('Tab walks every page and reaches every control drawn, each answering its k
                 assert.deepEqual(missed.map((node) => node.split('/').slice(-3).join('/')), [],
                     `${pageName}: Tab skips these controls`);
                 assert.deepEqual(problems, [], `${pageName}: controls that do not answer`);
-            });
+                if (change) {
+                    assert.ok(reached.size > 0 && [...reached.values()].some((stop) =>
+                        stop.label === 'Delay before a dock appears'), 'the delay is reached');
+                }
+            }, { change });
         }
     });
