@@ -2075,7 +2075,8 @@ void gatherKeyViews(const Node &node, bool inStepper, std::vector<const Node *> 
     }
     if (const Modifier *faded = node.modifier(ModifierKind::opacity)) {
         const auto found = faded->props.find("value");
-        const auto *alpha = found == faded->props.end() ? nullptr : std::get_if<double>(&found->second);
+        const auto *alpha =
+            found == faded->props.end() ? nullptr : std::get_if<double>(&found->second);
         if (alpha && *alpha < 0.01 && !revealed) {
             return;
         }
@@ -2127,9 +2128,8 @@ const Node *Host::keyViewFocus() {
             return nullptr;
         }
     }
-    return node && node->enabled && isWithin(node->identity, impl.interactive().identity)
-               ? node
-               : nullptr;
+    return node && node->enabled && isWithin(node->identity, impl.interactive().identity) ? node
+                                                                                          : nullptr;
 }
 
 bool Host::walkKeyViews(int step) {
@@ -2151,7 +2151,8 @@ bool Host::walkKeyViews(int step) {
             break;
         }
     }
-    const std::ptrdiff_t next = from < 0 ? (step > 0 ? 0 : count - 1) : (from + step + count) % count;
+    const std::ptrdiff_t next =
+        from < 0 ? (step > 0 ? 0 : count - 1) : (from + step + count) % count;
     const Node &target = *stops[static_cast<std::size_t>(next)];
     impl.keyView = target.identity;
     const std::shared_ptr<Handlers> handlers = target.handlers;
@@ -2178,8 +2179,11 @@ bool Host::keyViewKey(const KeyPress &press, bool afterFocused) {
                            node->kind == Kind::disclosure || node->kind == Kind::link;
     if (afterFocused) {
         // Return presses the control when no default button took it.
-        return pressable && node->kind != Kind::toggle && code == K::returnKey &&
-               click(*node, 1);
+        if (!pressable || node->kind == Kind::toggle || code != K::returnKey) {
+            return false;
+        }
+        const Impl::Unmonitored byKey(*impl_);
+        return click(*node, 1);
     }
     if (pressable && code == K::space) {
         const Impl::Unmonitored byKey(*impl_);
@@ -2194,7 +2198,8 @@ bool Host::keyViewKey(const KeyPress &press, bool afterFocused) {
             return false;
         }
         const double stepProp = numberProp(*node, "step", 0);
-        const double unit = numberProp(*node, "keyStep", stepProp > 0 ? stepProp : (high - low) / 20);
+        const double unit =
+            numberProp(*node, "keyStep", stepProp > 0 ? stepProp : (high - low) / 20);
         const double page =
             std::max(unit, std::min(unit * 10, std::round((high - low) / 10 / unit) * unit));
         std::optional<double> to;

@@ -163,8 +163,8 @@ void NativePainter::focusRing(const Node &node) {
     platform::StrokeStyle style;
     style.width = 3;
     canvas_.stroke(
-        BezierPath::roundedRect(frame.insetBy(-2, -2), 6, platform::CornerStyle::continuous),
-        style, platform::systemColor(SystemColor::controlAccent, node.scheme).withAlpha(0.6));
+        BezierPath::roundedRect(frame.insetBy(-2, -2), 6, platform::CornerStyle::continuous), style,
+        platform::systemColor(SystemColor::controlAccent, node.scheme).withAlpha(0.6));
 }
 
 Color NativePainter::inkOf(const Node &node, const PaintContext &context) const {
