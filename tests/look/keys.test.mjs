@@ -228,6 +228,33 @@ test('a pop-up opens from the keyboard and picks or closes, a stepper steps with
         });
     });
 
+// A click on the page's empty space leaves the focus where it was, and the next Tab goes to
+// the first control of the page clicked, not to the one after the focused control.
+test('after a click on empty page space Tab goes to the page\'s first control', async () => {
+    await looking('general', async (page) => {
+        await tabTo(page, 'Show the icon in the menu bar');
+        const caption = 'xpath/.//*[contains(@class, "ml-line")]' +
+            '[text()="Enlarges text on all settings pages up to 200 percent."]';
+        const at = await (await page.waitForSelector(caption, { timeout: 20000 })).evaluate((e) => {
+            const r = e.getBoundingClientRect();
+            return { x: r.x + 20, y: r.y + r.height / 2 };
+        });
+        const first = await page.evaluate(({ x, y }) => {
+            const area = document.elementFromPoint(x, y).closest('[data-scroll]');
+            const control = [...area.querySelectorAll('input, select, button')].find((e) => {
+                const r = e.getBoundingClientRect();
+                return !e.disabled && r.width > 0 && r.height > 0 &&
+                    getComputedStyle(e).visibility !== 'hidden';
+            });
+            return control.dataset.node ?? control.closest('[data-node]').dataset.node;
+        }, at);
+        await page.mouse.click(at.x, at.y);
+        await settles(page);
+        const now = await tab(page);
+        assert.equal(now.node, first, `the first Tab went to ${now.label}`);
+    });
+});
+
 // Control is Control: a shortcut recorded from the page holds Control as pressed, not
 // Command; ⌃⌥ combinations are refused as the system's own, and shown as pressed.
 test('"Record Shortcut…" records Control-Option-J and Control-Shift-K as pressed', async () => {
