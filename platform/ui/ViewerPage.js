@@ -69,6 +69,7 @@
     if (at) aimed.set(body, at);
     if (value !== undefined) body.value = value;
     if (op === 'type') typing.set(node, value);
+    if (op === 'focus') focusPending += 1;
     const isMove = (body) => body.op === 'pointer' && body.value.phase === 'move';
     const isName = (body) => body.op === 'panel' && body.value.act === 'name';
     const replaces = (op === 'hover' || op === 'type' || isMove(body) || isName(body))
@@ -143,6 +144,16 @@
         }
       }
       if (body.op === 'type' && typing.get(body.node) === body.value) typing.delete(body.node);
+      if (body.op === 'focus') {
+        focusPending -= 1;
+        try {
+          if (response !== null) {
+            focusStaleUpTo = Math.max(focusStaleUpTo, (await response.json()).generation);
+          }
+        } catch (error) {
+          // Renders from now on tell where the focus is.
+        }
+      }
       if (response !== null && response.ok && unhandled.has(body)) {
         try {
           if ((await response.json()).handled === false) unhandled.get(body)();
@@ -184,6 +195,10 @@
   // once it is gone.
   let modalShown = null;
   let returnTo = null;
+  // The page's own focus moves the application has not answered yet, and the last generation
+  // drawn before it answered the latest.
+  let focusPending = 0;
+  let focusStaleUpTo = -1;
   const events = new EventSource('/events?t=' + encodeURIComponent(token));
   events.addEventListener('render', (message) => {
     const data = JSON.parse(message.data);
@@ -254,7 +269,10 @@
     modalShown = modalNow;
     if (modalNow !== null && modalWas === null) returnTo = focusedNode ?? lastHeld;
     const inModal = (element) => modal !== null && element !== null && modal.contains(element);
-    const heldAnywhere = root.querySelector('[data-focused="true"]');
+    // The innermost node the application holds focused: a list holds it with the row's
+    // button inside it that has it.
+    const holders = root.querySelectorAll('[data-focused="true"]');
+    const heldAnywhere = holders.length > 0 ? holders[holders.length - 1] : null;
     if (modal !== null && !inModal(heldAnywhere)) {
       const again = focusedNode !== null
         ? root.querySelector('[data-node="' + CSS.escape(focusedNode) + '"]') : null;
@@ -283,11 +301,14 @@
     // with it: the page's focus follows.
     const held = heldAnywhere;
     const heldNode = held ? held.dataset.node : null;
-    const follows = held !== null && heldNode !== focusedNode &&
+    // A render made before the application heard where the page put the focus (Tab moving on
+    // quickly) tells an older focus: the page keeps its own.
+    const current = focusPending === 0 && generation > focusStaleUpTo;
+    const follows = current && held !== null && heldNode !== focusedNode &&
       (heldNode !== lastHeld || keySent);
     // The application took the focus away from the node the page had focused (Escape in the
     // search field, Return in a name field, a click beside it): the page gives it up too.
-    const dropped = !follows && focusedNode !== null && focusedNode === lastHeld &&
+    const dropped = current && !follows && focusedNode !== null && focusedNode === lastHeld &&
       heldNode !== focusedNode;
     lastHeld = heldNode;
     keySent = false;
@@ -313,8 +334,9 @@
       const field = again && (again.matches(focusable) ? again : again.querySelector(focusable));
       if (field) {
         if (isTextInput(field) && typing.has(focusedNode)) field.value = typing.get(focusedNode);
-        // The application is told only where it holds the focus elsewhere, or nowhere.
-        if (heldNode === focusedNode) refocus(field, { preventScroll: true });
+        // The application is told only where it holds the focus elsewhere, or nowhere, and
+        // not again while it has not answered the page's last move.
+        if (heldNode === focusedNode || !current) refocus(field, { preventScroll: true });
         else field.focus({ preventScroll: true });
         if (caret && isTextInput(field)) field.setSelectionRange(caret[0], caret[1]);
       }
