@@ -269,10 +269,7 @@
     modalShown = modalNow;
     if (modalNow !== null && modalWas === null) returnTo = focusedNode ?? lastHeld;
     const inModal = (element) => modal !== null && element !== null && modal.contains(element);
-    // The innermost node the application holds focused: a list holds it with the row's
-    // button inside it that has it.
-    const holders = root.querySelectorAll('[data-focused="true"]');
-    const heldAnywhere = holders.length > 0 ? holders[holders.length - 1] : null;
+    const heldAnywhere = root.querySelector('[data-focused="true"]');
     if (modal !== null && !inModal(heldAnywhere)) {
       const again = focusedNode !== null
         ? root.querySelector('[data-node="' + CSS.escape(focusedNode) + '"]') : null;
@@ -304,12 +301,18 @@
     // A render made before the application heard where the page put the focus (Tab moving on
     // quickly) tells an older focus: the page keeps its own.
     const current = focusPending === 0 && generation > focusStaleUpTo;
-    const follows = current && held !== null && heldNode !== focusedNode &&
+    // A node holding the focus around the one the page focused (a list around its row's
+    // button) holds that one's focus.
+    const focusedAgain = focusedNode !== null
+      ? root.querySelector('[data-node="' + CSS.escape(focusedNode) + '"]') : null;
+    const around = held !== null && focusedAgain !== null && held !== focusedAgain &&
+      held.contains(focusedAgain);
+    const follows = current && !around && held !== null && heldNode !== focusedNode &&
       (heldNode !== lastHeld || keySent);
     // The application took the focus away from the node the page had focused (Escape in the
     // search field, Return in a name field, a click beside it): the page gives it up too.
-    const dropped = current && !follows && focusedNode !== null && focusedNode === lastHeld &&
-      heldNode !== focusedNode;
+    const dropped = current && !follows && !around && focusedNode !== null &&
+      focusedNode === lastHeld && heldNode !== focusedNode;
     lastHeld = heldNode;
     keySent = false;
     if (dropped) {
@@ -336,8 +339,11 @@
         if (isTextInput(field) && typing.has(focusedNode)) field.value = typing.get(focusedNode);
         // The application is told only where it holds the focus elsewhere, or nowhere, and
         // not again while it has not answered the page's last move.
-        if (heldNode === focusedNode || !current) refocus(field, { preventScroll: true });
-        else field.focus({ preventScroll: true });
+        if (heldNode === focusedNode || around || !current) {
+          refocus(field, { preventScroll: true });
+        } else {
+          field.focus({ preventScroll: true });
+        }
         if (caret && isTextInput(field)) field.setSelectionRange(caret[0], caret[1]);
       }
     }
