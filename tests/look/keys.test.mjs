@@ -2,23 +2,33 @@
 // every control, each control answers its keys as the platform's do, a sheet holds the keys,
 // modifiers arrive as pressed and Escape empties the search field before it lets go.
 //
-//     node keys.test.mjs build/test/Moorlane.app/Contents/MacOS/moorlane build/test/look
+//     node keys.test.mjs build/test/Moorlane.app/Contents/MacOS/moorlane build/test/look [I/N]
 //
-// Without a browser it fails with one line naming the package.
+// With I/N it runs only every N-th test from the I-th (I from 1), so that ctest runs them as N
+// entries side by side. Without a browser it fails with one line naming the package.
 import assert from 'node:assert/strict';
 import { mkdirSync, readFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { setTimeout as delay } from 'node:timers/promises';
-import { after, before, test } from 'node:test';
+import { after, before, test as nodeTest } from 'node:test';
 
 import {
     findBrowser, launchBrowser, makeHome, missingBrowser, openLook, startLook,
 } from './browser.mjs';
 
-const [moorlane, outDir] = process.argv.slice(2);
-if (!moorlane || !outDir) {
-    console.error('usage: node keys.test.mjs <moorlane executable> <screenshot folder>');
+const [moorlane, outDir, shardText = '1/1'] = process.argv.slice(2);
+const shardMatch = /^([1-9][0-9]*)\/([1-9][0-9]*)$/.exec(shardText);
+if (!moorlane || !outDir || !shardMatch || Number(shardMatch[1]) > Number(shardMatch[2])) {
+    console.error('usage: node keys.test.mjs <moorlane executable> <screenshot folder> [I/N]');
     process.exit(2);
+}
+const shard = { index: Number(shardMatch[1]) - 1, count: Number(shardMatch[2]) };
+let testsSeen = 0;
+// Registers the test when it falls to this run's share.
+function test(...declaration) {
+    if (testsSeen++ % shard.count === shard.index) {
+        nodeTest(...declaration);
+    }
 }
 const found = findBrowser();
 if (!found) {
@@ -99,7 +109,8 @@ const focused = (page) => page.evaluate(() => {
         e.closest('[aria-label]')?.getAttribute('aria-label') ?? e.textContent.trim();
     return { label, node: e.dataset.node ?? e.closest('[data-node]')?.dataset.node,
         tag: e.tagName, ring: (e.matches(':focus-visible') &&
-            getComputedStyle(e).outlineStyle !== 'none') || e.dataset.focused === 'true' };
+            getComputedStyle(e).outlineStyle !== 'none') ||
+            e.closest('[data-focused="true"]') !== null };
 });
 async function press(page, key, modifiers = []) {
     for (const m of modifiers) await page.keyboard.down(m);
@@ -123,8 +134,7 @@ async function tab(page, back = false) {
     // A node that draws its own ring draws it once the application holds it focused.
     await page.waitForFunction(() => {
         const e = document.activeElement;
-        return !e || !e.hasAttribute('tabindex') || e.dataset.focused === 'true' ||
-            e.matches(':focus-visible');
+        return !e || !e.hasAttribute('tabindex') || e.closest('[data-focused="true"]') !== null;
     }, { timeout: 3000, polling: 30 }).catch(() => {});
     return focused(page);
 }
