@@ -82,7 +82,11 @@ ui::Node SliderRow::body() const {
             SliderRow::snapped(row.value, row.lower, row.upper, row.step);
         // Narrower than its least width the slider cannot be: such a width counts as 96.
         const double widest = std::max(minimumSliderWidth, row.sliderWidth);
-        ui::Node slider = ui::slider(snapped, {.minimum = row.lower, .maximum = row.upper})
+        const double by = stepperIncrement(row.step);
+        ui::Node plain = ui::slider(snapped, {.minimum = row.lower, .maximum = row.upper});
+        // The arrow keys step it as the stepper beside it does.
+        plain.props["keyStep"] = by;
+        ui::Node slider = std::move(plain)
                               .accessibilityLabel(row.title)
                               .accessibilityValue(shown)
                               .frame({.width = widest})
@@ -93,7 +97,6 @@ ui::Node SliderRow::body() const {
                             .lineLimit(1)
                             .fixedSize()
                             .frame({.minWidth = row.valueWidth, .align = ui::Alignment::trailing});
-        const double by = stepperIncrement(row.step);
         const auto stepBy = [snapped, by](double sign) {
             return [snapped, by, sign] { snapped.set(snapped.get() + sign * by); };
         };

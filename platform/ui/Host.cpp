@@ -345,6 +345,11 @@ struct Host::Impl : std::enable_shared_from_this<Impl> {
     // that kept it would go on taking the keys (Return, Command-Z) meant for the newer one.
     std::set<std::string> focusHolders;
     bool focusYielded = false;
+    bool modalPresented = false;
+    std::vector<std::string> focusUnderModal;
+    // The window's key view loop (setKeyViewLoop), and the control it reached last.
+    bool keyViewLoop = false;
+    std::optional<std::string> keyView;
     std::shared_ptr<std::vector<ScrollRequest>> scrolls =
         std::make_shared<std::vector<ScrollRequest>>();
     // The last preference value each observer heard, by the observer's identity and key.
@@ -1014,8 +1019,9 @@ struct Host::Impl : std::enable_shared_from_this<Impl> {
     }
     // The newest holder of the focus keeps it; the others (outside it, or around it) give it
     // up. While a sheet or an alert is presented only its own nodes count: the page under it
-    // keeps its focus for when it closes.
+    // gave its focus up, to take it again when the sheet closes.
     void settleFocus() {
+        settleModalFocus();
         std::vector<const Node *> holding;
         gatherFocused(interactive(), holding);
         const Node *newest = nullptr;
@@ -1040,6 +1046,36 @@ struct Host::Impl : std::enable_shared_from_this<Impl> {
             resign();
         }
         focusYielded = focusYielded || !resigning.empty();
+    }
+
+    // A sheet or an alert holds the keys and the one focus ring: when one comes, the nodes
+    // under it that hold the focus give it up, and once none is presented they take it again
+    // (those still in the tree).
+    void settleModalFocus() {
+        const Node *modal = lastModal(tree);
+        std::vector<std::function<void()>> handing;
+        if (modal && !modalPresented) {
+            std::vector<const Node *> holding;
+            gatherFocused(tree, holding);
+            for (const Node *node : holding) {
+                if (!isWithin(node->identity, modal->identity) && node->handlers->resignFocus) {
+                    focusUnderModal.push_back(node->identity);
+                    handing.push_back(node->handlers->resignFocus);
+                }
+            }
+        } else if (!modal && modalPresented) {
+            for (const std::string &identity : focusUnderModal) {
+                const Node *node = nodeOfIdentity(tree, identity);
+                if (node && node->handlers && node->handlers->takeFocus) {
+                    handing.push_back(node->handlers->takeFocus);
+                }
+            }
+            focusUnderModal.clear();
+        }
+        modalPresented = modal != nullptr;
+        for (const auto &hand : handing) {
+            hand();
+        }
     }
 
     static bool capturing(const Node &node) {
@@ -1987,7 +2023,13 @@ bool Host::key(const KeyPress &press) {
         press.modifiers.contains(platform::Modifier::command) && window(keyCode, press.modifiers)) {
         return true;
     }
+    if (impl_->keyViewLoop && keyViewKey(press, false)) {
+        return true;
+    }
     if (fieldKey(press)) {
+        return true;
+    }
+    if (impl_->keyViewLoop && keyViewKey(press, true)) {
         return true;
     }
     if (keyCode == platform::KeyCode::escape && openedMenu()) {
@@ -1997,7 +2039,211 @@ bool Host::key(const KeyPress &press) {
     if (keyCode == platform::KeyCode::escape && closePopover()) {
         return true;
     }
+    if (impl_->keyViewLoop && keyCode == platform::KeyCode::tab &&
+        !press.modifiers.contains(platform::Modifier::command) &&
+        !press.modifiers.contains(platform::Modifier::option) &&
+        !press.modifiers.contains(platform::Modifier::control) &&
+        walkKeyViews(press.modifiers.contains(platform::Modifier::shift) ? -1 : 1)) {
+        return true;
+    }
     return window && window(keyCode, press.modifiers);
+}
+
+namespace {
+
+double numberProp(const Node &node, std::string_view key, double otherwise) {
+    const Value *value = node.prop(std::string(key));
+    const auto *number = value ? std::get_if<double>(value) : nullptr;
+    return number && std::isfinite(*number) ? *number : otherwise;
+}
+
+bool adjustable(const Node &node) {
+    return node.handlers && node.handlers->accessibilityActions.count("increment") != 0 &&
+           node.handlers->accessibilityActions.count("decrement") != 0;
+}
+
+// The controls Tab stops at, in reading order: enabled, drawn, and not an entry of a pop-up.
+// A stepper's buttons are reached though the stepper speaks for them, and a button drawn only
+// while it has the focus (a row's remove button) is reached unseen.
+void gatherKeyViews(const Node &node, bool inStepper, std::vector<const Node *> &out) {
+    if (!node.enabled || node.placedFrame.size.width <= 0 || node.placedFrame.size.height <= 0) {
+        return;
+    }
+    const bool revealed = node.kind == Kind::button && node.handlers && node.handlers->takeFocus;
+    if (node.accessibility("hidden") == "true" && !(inStepper && node.kind == Kind::button)) {
+        return;
+    }
+    if (const Modifier *faded = node.modifier(ModifierKind::opacity)) {
+        const auto found = faded->props.find("value");
+        const auto *alpha =
+            found == faded->props.end() ? nullptr : std::get_if<double>(&found->second);
+        if (alpha && *alpha < 0.01 && !revealed) {
+            return;
+        }
+    }
+    switch (node.kind) {
+    case Kind::button:
+    case Kind::toggle:
+    case Kind::slider:
+    case Kind::textField:
+    case Kind::disclosure:
+    case Kind::link:
+        out.push_back(&node);
+        return;
+    case Kind::picker:
+    case Kind::menu:
+        out.push_back(&node);
+        return;
+    default:
+        break;
+    }
+    if (node.modifier(ModifierKind::focusable) ||
+        (node.kind == Kind::list && node.handlers && node.handlers->takeFocus)) {
+        out.push_back(&node);
+    }
+    for (const Node &child : node.children) {
+        gatherKeyViews(child, inStepper || adjustable(node), out);
+    }
+}
+
+} // namespace
+
+void Host::setKeyViewLoop(bool on) {
+    impl_->keyViewLoop = on;
+    impl_->keyView.reset();
+}
+
+const Node *Host::keyViewFocus() {
+    Impl &impl = *impl_;
+    if (!impl.keyView) {
+        return nullptr;
+    }
+    const Node *node = nodeOfIdentity(impl.current(), *impl.keyView);
+    // Only while nothing else took the focus since.
+    std::vector<const Node *> holding;
+    Impl::gatherFocused(impl.interactive(), holding);
+    for (const Node *other : holding) {
+        if (other->identity != *impl.keyView && !isWithin(other->identity, *impl.keyView) &&
+            !isWithin(*impl.keyView, other->identity)) {
+            return nullptr;
+        }
+    }
+    return node && node->enabled && isWithin(node->identity, impl.interactive().identity) ? node
+                                                                                          : nullptr;
+}
+
+bool Host::walkKeyViews(int step) {
+    Impl &impl = *impl_;
+    std::vector<const Node *> stops;
+    gatherKeyViews(impl.interactive(), false, stops);
+    if (stops.empty()) {
+        return false;
+    }
+    const auto count = static_cast<std::ptrdiff_t>(stops.size());
+    // From the control reached last, else the node that holds the focus.
+    std::ptrdiff_t from = -1;
+    const Node *reached = keyViewFocus();
+    for (std::ptrdiff_t i = 0; i < count; ++i) {
+        const Node &stop = *stops[static_cast<std::size_t>(i)];
+        if ((reached && &stop == reached) ||
+            (!reached && stop.handlers && stop.handlers->isFocused && stop.handlers->isFocused())) {
+            from = i;
+            break;
+        }
+    }
+    const std::ptrdiff_t next =
+        from < 0 ? (step > 0 ? 0 : count - 1) : (from + step + count) % count;
+    const Node &target = *stops[static_cast<std::size_t>(next)];
+    impl.keyView = target.identity;
+    const std::shared_ptr<Handlers> handlers = target.handlers;
+    if (handlers && handlers->takeFocus) {
+        handlers->takeFocus();
+    } else {
+        resignFocus();
+    }
+    // The ring moves with the focus.
+    invalidate();
+    return true;
+}
+
+bool Host::keyViewKey(const KeyPress &press, bool afterFocused) {
+    const Node *node = keyViewFocus();
+    if (!node || press.modifiers.contains(platform::Modifier::command) ||
+        press.modifiers.contains(platform::Modifier::option) ||
+        press.modifiers.contains(platform::Modifier::control)) {
+        return false;
+    }
+    const std::uint16_t code = press.keyCode;
+    using K = platform::KeyCode;
+    const bool pressable = node->kind == Kind::button || node->kind == Kind::toggle ||
+                           node->kind == Kind::disclosure || node->kind == Kind::link;
+    if (afterFocused) {
+        // Return presses the control when no default button took it.
+        if (!pressable || node->kind == Kind::toggle || code != K::returnKey) {
+            return false;
+        }
+        const Impl::Unmonitored byKey(*impl_);
+        return click(*node, 1);
+    }
+    if (pressable && code == K::space) {
+        const Impl::Unmonitored byKey(*impl_);
+        return click(*node, 1);
+    }
+    if (node->kind == Kind::slider && node->handlers && node->handlers->get) {
+        const Value now = node->handlers->get();
+        const auto *current = std::get_if<double>(&now);
+        const double low = numberProp(*node, "minimum", 0);
+        const double high = numberProp(*node, "maximum", 1);
+        if (!current || !(high > low)) {
+            return false;
+        }
+        const double stepProp = numberProp(*node, "step", 0);
+        const double unit =
+            numberProp(*node, "keyStep", stepProp > 0 ? stepProp : (high - low) / 20);
+        const double page =
+            std::max(unit, std::min(unit * 10, std::round((high - low) / 10 / unit) * unit));
+        std::optional<double> to;
+        if (code == K::leftArrow || code == K::downArrow) {
+            to = *current - unit;
+        } else if (code == K::rightArrow || code == K::upArrow) {
+            to = *current + unit;
+        } else if (code == K::pageDown) {
+            to = *current - page;
+        } else if (code == K::pageUp) {
+            to = *current + page;
+        } else if (code == K::home) {
+            to = low;
+        } else if (code == K::end) {
+            to = high;
+        }
+        if (!to) {
+            return false;
+        }
+        const bool end = code == K::home || code == K::end;
+        set(*node, Value(std::clamp(end ? *to : std::round(*to / unit) * unit, low, high)));
+        return true;
+    }
+    if ((node->kind == Kind::picker || node->kind == Kind::menu) &&
+        (code == K::space || code == K::returnKey || code == K::downArrow)) {
+        const Rect button = node->kind == Kind::picker && !node->placedCells.empty()
+                                ? node->placedCells.front()
+                                : node->placedFrame;
+        const Point shift = impl_->aroundScrolled(*node, {0, 0});
+        popUpMenu({button.midX() - shift.x, button.midY() - shift.y}, false);
+        return true;
+    }
+    if (code == K::upArrow || code == K::downArrow) {
+        // A stepper's part steps it.
+        const auto path = impl_->pathTo([node](const Node &n) { return &n == node; });
+        for (auto it = path.rbegin(); it != path.rend(); ++it) {
+            if (adjustable(**it)) {
+                const auto action = (*it)->handlers->accessibilityActions.at(
+                    code == K::upArrow ? "increment" : "decrement");
+                return action();
+            }
+        }
+    }
+    return false;
 }
 
 namespace {

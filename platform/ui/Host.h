@@ -208,6 +208,17 @@ class Host {
     // The keyboard focus went to a control that keeps none of its own (a button a page
     // focused): every node that holds it gives it up, so that no other hears the keys.
     void resignFocus();
+    // The window's key view loop, for a view that draws the tree itself (a page in a browser
+    // walks its own): Tab and Shift-Tab that no focused node takes move the keyboard focus
+    // through the enabled controls in reading order, within the sheet or alert presented,
+    // round at the ends. A node that takes the focus takes it; any other control holds it here
+    // and answers its keys: Space presses a button, a switch or a disclosure (Return too, when
+    // no default button takes it), a slider steps with the arrows, Page Up and Page Down, Home
+    // and End, a stepper's part steps it with Up and Down, a pop-up opens with Space, Return or
+    // Down. Another focus ends it, and so does setting it again (a click does). Off by default.
+    void setKeyViewLoop(bool on);
+    // The control the key view loop reached last, while it holds the focus; nullptr otherwise.
+    const Node *keyViewFocus();
     // The items of a node's context menu, and running one by its title.
     std::vector<MenuItem> menu(const Query &query);
     bool chooseMenuItem(const Query &query, const std::string &title);
@@ -289,6 +300,8 @@ class Host {
 
   private:
     bool fieldKey(const KeyPress &press);
+    bool keyViewKey(const KeyPress &press, bool afterFocused);
+    bool walkKeyViews(int step);
 
     struct Impl;
     std::shared_ptr<Impl> impl_;

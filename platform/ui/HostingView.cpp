@@ -142,6 +142,8 @@ HostingView::HostingView(Node root, std::string title, platform::MainLoop &loop,
     : title_(std::move(title)), host_(std::make_unique<Host>(std::move(root), loop, fonts)),
       painter_(symbols, std::move(fileIcon), &fonts) {
     host_->setOnFirstResponderChange([this](const Node *capture) { captureChanged(capture); });
+    // The view draws the tree itself: Tab walks its controls, as a window's key view loop does.
+    host_->setKeyViewLoop(true);
 }
 
 void HostingView::captureChanged(const Node *capture) {
@@ -259,6 +261,8 @@ void HostingView::keyDown(const platform::Event &event) {
     // What the tree leaves goes up the superview chain.
     const KeyPress press{event.keyCode, event.charactersIgnoringModifiers, event.modifiers,
                          event.isRepeat ? KeyPhase::repeat : KeyPhase::down};
+    // Tab walks the controls where they are drawn now.
+    layoutTree();
     // The focused text field types what the tree leaves, as its field editor would.
     if (!host_->key(press) && !host_->editFocusedField(press)) {
         View::keyDown(event);
@@ -304,6 +308,8 @@ void HostingView::draw(platform::Canvas &canvas) {
             if (drawsBackground) {
                 plate();
             }
+            const Node *reached = host_->keyViewFocus();
+            painter_.focusRing = reached ? reached->identity : std::string();
             painter_.paint(canvas, root, scrolled_);
             return;
         }
@@ -331,6 +337,8 @@ Point HostingView::local(const platform::Event &event) const {
 void HostingView::mouseDown(const platform::Event &event) {
     pressedAt_ = local(event);
     dragging_ = false;
+    // A click ends the keyboard's walk: its ring goes.
+    host_->setKeyViewLoop(true);
     layoutTree();
     // A node's drag gesture takes the whole sequence, up to the release wherever it happens.
     gesturing_ = host_->pointer(Host::PointerPhase::press, *pressedAt_, event.modifiers) &&

@@ -862,6 +862,15 @@ void PageWriter::attributes(const Node &node) {
     if (node.handlers && node.handlers->isFocused && node.handlers->isFocused()) {
         out_ += " data-focused=\"true\"";
     }
+    if (node.handlers && node.handlers->accessibilityActions.count("increment") != 0 &&
+        node.handlers->accessibilityActions.count("decrement") != 0) {
+        // A stepper: the page steps it with Up and Down from any of its parts.
+        out_ += " data-adjustable";
+    }
+    if (node.kind == Kind::button && node.handlers && node.handlers->takeFocus) {
+        // Drawn once it has the focus, perhaps only then: Tab reaches it unseen.
+        out_ += " data-takes-focus";
+    }
     if (node.modifier(ModifierKind::focusable)) {
         out_ += " tabindex=\"0\" data-focus-effect=\"none\"";
     } else if (node.kind == Kind::list && node.handlers && node.handlers->takeFocus) {
@@ -1319,6 +1328,14 @@ void PageWriter::control(const Node &node) {
             out_ += "any";
         }
         out_ += '"';
+        // What one press of an arrow key moves a slider that does not snap.
+        const Value *keyStep = node.prop("keyStep");
+        if (const auto *k = keyStep ? std::get_if<double>(keyStep) : nullptr;
+            k && *k > 0 && finite(node, "key step", *k)) {
+            out_ += " data-key-step=\"";
+            number(*k);
+            out_ += '"';
+        }
         if (const auto *current = std::get_if<double>(&value);
             current && finite(node, "value", *current)) {
             out_ += " value=\"";

@@ -117,9 +117,9 @@ class NativePainter {
   public:
     NativePainter(platform::Canvas &canvas, const platform::Symbols *symbols,
                   const TreePainter::FileIcon &fileIcon, const platform::Fonts *fonts,
-                  const TreePainter::ScrollOffsets &scrolled)
+                  const TreePainter::ScrollOffsets &scrolled, const std::string &ring)
         : canvas_(canvas), upright_(canvas), symbols_(symbols), fileIcon_(fileIcon), fonts_(fonts),
-          scrolled_(scrolled) {}
+          scrolled_(scrolled), ring_(ring) {}
 
     void node(const Node &node, PaintContext context);
     std::vector<const Node *> modals;
@@ -141,6 +141,7 @@ class NativePainter {
     void divider(const Node &node, double alpha);
     void progress(const Node &node, double alpha);
     void card(const Node &section, double alpha);
+    void focusRing(const Node &node);
 
     platform::Canvas &canvas_;
     platform::UprightCanvas upright_;
@@ -148,7 +149,23 @@ class NativePainter {
     const TreePainter::FileIcon &fileIcon_;
     const platform::Fonts *fonts_;
     const TreePainter::ScrollOffsets &scrolled_;
+    const std::string &ring_;
 };
+
+// The keyboard focus ring: the accent colour around the control, outside its frame.
+void NativePainter::focusRing(const Node &node) {
+    if (ring_.empty() || node.identity != ring_) {
+        return;
+    }
+    const Rect frame = node.kind == Kind::picker && !node.placedCells.empty()
+                           ? node.placedCells.front()
+                           : node.placedFrame;
+    platform::StrokeStyle style;
+    style.width = 3;
+    canvas_.stroke(
+        BezierPath::roundedRect(frame.insetBy(-2, -2), 6, platform::CornerStyle::continuous), style,
+        platform::systemColor(SystemColor::controlAccent, node.scheme).withAlpha(0.6));
+}
 
 Color NativePainter::inkOf(const Node &node, const PaintContext &context) const {
     Color color = context.ink.value_or(platform::systemColor(
@@ -706,6 +723,7 @@ void NativePainter::node(const Node &node, PaintContext context) {
         }
         // Their entries show only once the control opens: they are no boxes of their own.
         canvas_.restore();
+        focusRing(node);
         return;
     default:
         break;
@@ -719,6 +737,7 @@ void NativePainter::node(const Node &node, PaintContext context) {
         }
     }
     canvas_.restore();
+    focusRing(node);
 }
 
 } // namespace native
@@ -726,7 +745,7 @@ void NativePainter::node(const Node &node, PaintContext context) {
 
 void TreePainter::paint(platform::Canvas &canvas, const Node &root,
                         const ScrollOffsets &scrolled) const {
-    native::NativePainter painter(canvas, symbols_, fileIcon_, fonts_, scrolled);
+    native::NativePainter painter(canvas, symbols_, fileIcon_, fonts_, scrolled, focusRing);
     painter.node(root, {});
     // Over everything else, in the order they were met; a modal inside one comes after it.
     for (std::size_t i = 0; i < painter.modals.size(); ++i) {

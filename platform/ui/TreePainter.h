@@ -52,6 +52,9 @@ class TreePainter {
     void paint(platform::Canvas &canvas, const Node &root,
                const ScrollOffsets &scrolled = {}) const;
 
+    // The node that draws the keyboard focus ring around it (by its identity); none: no ring.
+    std::string focusRing{};
+
   private:
     const platform::Symbols *symbols_;
     FileIcon fileIcon_;

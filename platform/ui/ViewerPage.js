@@ -50,6 +50,7 @@
     if (otherwise) unhandled.set(body, otherwise);
     if (value !== undefined) body.value = value;
     if (op === 'type') typing.set(node, value);
+    if (op === 'focus') focusPending += 1;
     const isMove = (body) => body.op === 'pointer' && body.value.phase === 'move';
     const isName = (body) => body.op === 'panel' && body.value.act === 'name';
     const replaces = (op === 'hover' || op === 'type' || isMove(body) || isName(body))
@@ -92,6 +93,16 @@
         spoken.textContent = 'Nothing was done: what it was made on is no longer there.';
       }
       if (body.op === 'type' && typing.get(body.node) === body.value) typing.delete(body.node);
+      if (body.op === 'focus') {
+        focusPending -= 1;
+        try {
+          if (response !== null) {
+            focusStaleUpTo = Math.max(focusStaleUpTo, (await response.json()).generation);
+          }
+        } catch (error) {
+          // Renders from now on tell where the focus is.
+        }
+      }
       if (response !== null && response.ok && unhandled.has(body)) {
         try {
           if ((await response.json()).handled === false) unhandled.get(body)();
@@ -193,6 +204,14 @@
     morph(root, parser.content);
     parser.innerHTML = '';
   };
+  // The sheet or alert drawn over the page, by its node, and the node the focus goes back to
+  // once it is gone.
+  let modalShown = null;
+  let returnTo = null;
+  // The page's own focus moves the application has not answered yet, and the last generation
+  // drawn before it answered the latest.
+  let focusPending = 0;
+  let focusStaleUpTo = -1;
   const events = new EventSource('/events?t=' + encodeURIComponent(token));
   events.addEventListener('render', (message) => {
     const data = JSON.parse(message.data);
@@ -207,7 +226,12 @@
     const positions = [...root.querySelectorAll('[data-scroll]')]
       .filter((area) => area.dataset.node && (area.scrollTop !== 0 || area.scrollLeft !== 0))
       .map((area) => [area.dataset.node, area.scrollLeft, area.scrollTop]);
-    draw(data.html);
+    replacing = true;
+    try {
+      draw(data.html);
+    } finally {
+      replacing = false;
+    }
     for (const [node, x, y] of positions) {
       const area = root.querySelector('[data-node="' + CSS.escape(node) + '"]');
       if (area && area.hasAttribute('data-scroll')) {
@@ -216,6 +240,20 @@
       }
     }
     root.dataset.generation = String(generation);
+    // A slider whose keys are still running shows the value they reached; a pop-up list stays
+    // open while its control is drawn.
+    if (sliding !== null) {
+      const input = root.querySelector('[data-node="' + CSS.escape(sliding.node) + '"]');
+      if (input) input.value = String(sliding.value);
+    }
+    if (popup !== null) {
+      const select = root.querySelector('[data-node="' + CSS.escape(popup.node) + '"]');
+      if (select instanceof HTMLSelectElement && !select.disabled) {
+        select.setAttribute('aria-expanded', 'true');
+      } else {
+        closePopup();
+      }
+    }
     // A panel over the page keeps the keyboard: its name field keeps what is typed there, and
     // a new save panel starts with the name before its extension selected.
     const panel = panelShown();
@@ -233,16 +271,58 @@
       lastPanel = panel.dataset.panel;
       return;
     }
+    // A sheet or an alert holds the keys and the one focus ring: the focus behind it gives way
+    // when it comes, and goes back to where it was once it is gone.
+    const modal = topModal();
+    const modalNow = modal !== null ? modal.dataset.node : null;
+    const modalWas = modalShown;
+    modalShown = modalNow;
+    if (modalNow !== null && modalWas === null) returnTo = focusedNode ?? lastHeld;
+    const inModal = (element) => modal !== null && element !== null && modal.contains(element);
+    const heldAnywhere = root.querySelector('[data-focused="true"]');
+    if (modal !== null && !inModal(heldAnywhere)) {
+      const again = focusedNode !== null
+        ? root.querySelector('[data-node="' + CSS.escape(focusedNode) + '"]') : null;
+      if (!inModal(again)) {
+        if (active && root.contains(active)) active.blur();
+        // The node behind that the application holds focused gives it up.
+        if (heldAnywhere !== null) act(modalNow, 'focus');
+        lastHeld = null;
+        keySent = false;
+        return;
+      }
+    }
+    if (modal === null && modalWas !== null && returnTo !== null) {
+      const back = root.querySelector('[data-node="' + CSS.escape(returnTo) + '"]');
+      returnTo = null;
+      const field = back && (back.matches('input,select,button,[tabindex]') ? back
+        : back.querySelector('input,select,button,[tabindex]'));
+      if (field) {
+        lastHeld = null;
+        keySent = false;
+        field.focus({ preventScroll: true });
+        return;
+      }
+    }
     // The application moved its focus (Command-K to the search field, say), or answered a key
     // with it: the page's focus follows.
-    const held = root.querySelector('[data-focused="true"]');
+    const held = heldAnywhere;
     const heldNode = held ? held.dataset.node : null;
-    const follows = held !== null && heldNode !== focusedNode &&
+    // A render made before the application heard where the page put the focus (Tab moving on
+    // quickly) tells an older focus: the page keeps its own.
+    const current = focusPending === 0 && generation > focusStaleUpTo;
+    // A node holding the focus around the one the page focused (a list around its row's
+    // button) holds that one's focus.
+    const focusedAgain = focusedNode !== null
+      ? root.querySelector('[data-node="' + CSS.escape(focusedNode) + '"]') : null;
+    const around = held !== null && focusedAgain !== null && held !== focusedAgain &&
+      held.contains(focusedAgain);
+    const follows = current && !around && held !== null && heldNode !== focusedNode &&
       (heldNode !== lastHeld || keySent);
     // The application took the focus away from the node the page had focused (Escape in the
     // search field, Return in a name field, a click beside it): the page gives it up too.
-    const dropped = !follows && focusedNode !== null && focusedNode === lastHeld &&
-      heldNode !== focusedNode;
+    const dropped = current && !follows && !around && focusedNode !== null &&
+      focusedNode === lastHeld && heldNode !== focusedNode;
     lastHeld = heldNode;
     keySent = false;
     if (dropped) {
@@ -267,9 +347,13 @@
       const field = again && (again.matches(focusable) ? again : again.querySelector(focusable));
       if (field) {
         if (isTextInput(field) && typing.has(focusedNode)) field.value = typing.get(focusedNode);
-        // The application is told only where it holds the focus elsewhere, or nowhere.
-        if (heldNode === focusedNode) refocus(field, { preventScroll: true });
-        else field.focus({ preventScroll: true });
+        // The application is told only where it holds the focus elsewhere, or nowhere, and
+        // not again while it has not answered the page's last move.
+        if (heldNode === focusedNode || around || !current) {
+          refocus(field, { preventScroll: true });
+        } else {
+          field.focus({ preventScroll: true });
+        }
         if (caret && isTextInput(field)) field.setSelectionRange(caret[0], caret[1]);
       }
     }
@@ -293,10 +377,12 @@
   // one move an animation frame.
   const modifiersOf = (event) => {
     const modifiers = [];
-    // Meta and Control are both Command, as the application's shortcuts are written with it.
+    // Each as pressed: Command is the Meta key alone, so that a shortcut with Control (one a
+    // person records, say) reaches the application as Control.
     if (event.shiftKey) modifiers.push('shift');
+    if (event.ctrlKey) modifiers.push('control');
     if (event.altKey) modifiers.push('option');
-    if (event.metaKey || event.ctrlKey) modifiers.push('command');
+    if (event.metaKey) modifiers.push('command');
     return modifiers;
   };
   // How far each scroll area the browser scrolled is scrolled, by its node: the application
@@ -416,6 +502,10 @@
       return;
     }
     event.preventDefault();
+    if (!target.closest(focusable + ', [data-gesture], [role="option"], [role="button"]')) {
+      const area = target.closest('[data-scroll]');
+      walkStart = area && root.contains(area) && area.dataset.node ? area.dataset.node : '';
+    }
   });
   // A secondary click (or Control-click) opens the context menu there, drawn over the page
   // until an entry is chosen, Escape closes it or a press lands beside it.
@@ -452,6 +542,7 @@
   // that keeps it, or takes it from the node that had it, so that one control holds it and
   // hears the keys.
   root.addEventListener('focusin', (event) => {
+    walkStart = null;
     if (refocusing || (event.target.closest && event.target.closest('[data-panel]'))) return;
     act(nodeOf(event.target), 'focus');
   });
@@ -484,49 +575,262 @@
       }
       return;
     }
-    const code = keyCodes[event.code];
+    // An open pop-up list takes every key until it closes.
+    if (popup !== null) {
+      event.preventDefault();
+      popupKey(event.code === 'NumpadEnter' ? 'Enter' : event.code);
+      return;
+    }
+    // Keypad Enter is Return.
+    const name = event.code === 'NumpadEnter' ? 'Enter' : event.code;
+    const code = keyCodes[name];
     if (code === undefined) return;
-    const inField = isTextInput(event.target);
+    const target = event.target;
+    const inField = isTextInput(target);
     const chord = event.metaKey || event.ctrlKey;
+    // Control-A (Command-A too) selects the field's whole text, as the browser's own would.
+    if (inField && chord && !event.altKey && !event.shiftKey && name === 'KeyA') {
+      event.preventDefault();
+      target.select();
+      return;
+    }
     // A field edits its own text (and sends it whole); the keys it does not take go on. A field
     // has one line, so Up and Down go on too, as a search field's Down goes to its results.
     if (inField && !chord &&
-        !['Enter', 'NumpadEnter', 'Escape', 'Tab', 'ArrowUp', 'ArrowDown'].includes(event.code)) {
+        !['Enter', 'Escape', 'Tab', 'ArrowUp', 'ArrowDown'].includes(name)) {
       return;
     }
-    const node = nodeOf(event.target) ?? nodeOf(root.firstElementChild);
+    // A slider, a pop-up or a stepper takes its own keys, and the page does not scroll under it.
+    if (!chord && !event.altKey && controlKey(target, name)) {
+      event.preventDefault();
+      return;
+    }
+    // The value a run of a slider's keys reached goes out before anything else the keys do.
+    flushSlide();
+    const node = nodeOf(target) ?? nodeOf(root.firstElementChild);
     event.preventDefault();
     keySent = true;
-    const otherwise = event.code === 'Tab' && !chord && !event.altKey
+    const otherwise = name === 'Tab' && !chord && !event.altKey
       ? () => walkFocus(event.shiftKey ? -1 : 1) : scrollByKey(event);
     act(node, 'key', { code, modifiers: modifiersOf(event) }, otherwise);
   });
+
+  // The keys of a focused slider, pop-up or stepper, as the platform's controls take them;
+  // whether it took this one.
+  function controlKey(target, name) {
+    if (!(target instanceof Element) || !root.contains(target)) return false;
+    if (target instanceof HTMLInputElement && target.type === 'range') {
+      return !target.disabled && slide(target, name);
+    }
+    if (target instanceof HTMLSelectElement) {
+      if (target.disabled || !['Space', 'Enter', 'ArrowDown', 'ArrowUp'].includes(name)) {
+        return false;
+      }
+      openPopup(target);
+      return true;
+    }
+    // A stepper steps with Up and Down from any of its parts.
+    const stepper = target.closest('[data-adjustable]');
+    if (stepper && root.contains(stepper) && (name === 'ArrowUp' || name === 'ArrowDown')) {
+      act(stepper.dataset.node, 'action', name === 'ArrowUp' ? 'increment' : 'decrement');
+      return true;
+    }
+    return false;
+  }
+
+  // A run of a slider's keys: each step is drawn at once, and the value they reach goes out as
+  // one change once the keys stop (half a second without one), or when another key or the
+  // focus moves on, as a drag's goes out at its release.
+  let sliding = null;
+  function slide(input, name) {
+    const min = Number(input.min || 0);
+    const max = Number(input.max || 1);
+    if (!(max > min)) return false;
+    const unit = Number(input.dataset.keyStep) || Number(input.step) || (max - min) / 20;
+    // Page Up and Page Down: ten steps, or a tenth of the range when that is less.
+    const page = Math.max(unit, Math.min(unit * 10, Math.round((max - min) / 10 / unit) * unit));
+    const node = nodeOf(input);
+    if (sliding !== null && sliding.node !== node) flushSlide();
+    const now = sliding !== null ? sliding.value : Number(input.value);
+    const to = {
+      ArrowLeft: now - unit, ArrowDown: now - unit, ArrowRight: now + unit, ArrowUp: now + unit,
+      PageDown: now - page, PageUp: now + page, Home: min, End: max,
+    }[name];
+    if (to === undefined || !Number.isFinite(now)) return false;
+    const onStep = name === 'Home' || name === 'End' ? to : Math.round(to / unit) * unit;
+    const value = Number(Math.min(max, Math.max(min, onStep)).toFixed(10));
+    if (sliding === null) sliding = { node, from: now, value, timer: 0 };
+    sliding.value = value;
+    input.value = String(value);
+    clearTimeout(sliding.timer);
+    sliding.timer = setTimeout(flushSlide, 500);
+    return true;
+  }
+  function flushSlide() {
+    if (sliding === null) return;
+    const { node, from, value, timer } = sliding;
+    clearTimeout(timer);
+    sliding = null;
+    if (value !== from) act(node, 'set', value);
+  }
+  // A render that replaces the slider moves no focus: its keys run on in the new one.
+  let replacing = false;
+  root.addEventListener('focusout', (event) => {
+    if (!replacing && sliding !== null && nodeOf(event.target) === sliding.node) flushSlide();
+  });
+
+  // The list a focused pop-up or pull-down opens from the keyboard, drawn over the page: the
+  // arrows choose, Return or Space picks, Escape closes it without a change, as a click beside
+  // it does.
+  let popup = null;
+  function openPopup(select) {
+    const list = document.createElement('div');
+    list.className = 'ml-popup-list';
+    list.setAttribute('role', 'listbox');
+    list.setAttribute('aria-label', select.getAttribute('aria-label') ?? '');
+    const entries = [];
+    let start = -1;
+    for (const element of select.querySelectorAll('option, optgroup, hr')) {
+      const row = document.createElement('div');
+      if (element instanceof HTMLOptionElement) {
+        if (element.hidden) continue;
+        const group = element.parentElement instanceof HTMLOptGroupElement ? element.parentElement
+          : null;
+        const off = element.disabled || (group !== null && group.disabled);
+        row.setAttribute('role', 'option');
+        row.textContent = element.textContent;
+        if (off) row.setAttribute('aria-disabled', 'true');
+        const index = entries.length;
+        if (!off && element.selected && start < 0) start = index;
+        entries.push({ option: element, row, off });
+        row.addEventListener('mousedown', (event) => {
+          event.preventDefault();
+          if (!off) pickPopup(index);
+        });
+      } else {
+        row.className = element instanceof HTMLOptGroupElement ? 'ml-popup-header'
+          : 'ml-popup-divider';
+        row.textContent = element instanceof HTMLOptGroupElement ? element.label : '';
+      }
+      list.append(row);
+    }
+    if (start < 0) start = entries.findIndex((entry) => !entry.off);
+    const box = select.getBoundingClientRect();
+    list.style.left = (box.left + window.scrollX) + 'px';
+    list.style.minWidth = box.width + 'px';
+    document.body.append(list);
+    // Under the control, or over it where the window has more room above; within the window.
+    const below = window.innerHeight - box.bottom - 4;
+    const above = box.top - 4;
+    const over = list.offsetHeight > below && above > below;
+    list.style.maxHeight = Math.max(60, over ? above : below) + 'px';
+    list.style.top = (window.scrollY + (over ? box.top - 2 - list.offsetHeight : box.bottom + 2)) +
+      'px';
+    list.style.left = (window.scrollX + Math.max(0, Math.min(box.left,
+      window.innerWidth - list.offsetWidth - 4))) + 'px';
+    select.setAttribute('aria-expanded', 'true');
+    popup = { node: nodeOf(select), list, entries, at: -1 };
+    choosePopup(start);
+  }
+  function choosePopup(index) {
+    if (popup === null || index < 0 || index >= popup.entries.length) return;
+    if (popup.at >= 0) popup.entries[popup.at].row.removeAttribute('aria-selected');
+    popup.at = index;
+    const row = popup.entries[index].row;
+    row.setAttribute('aria-selected', 'true');
+    // Scrolled within the list only: a scroll of the page closes it.
+    const list = popup.list;
+    if (row.offsetTop < list.scrollTop) list.scrollTop = row.offsetTop;
+    else if (row.offsetTop + row.offsetHeight > list.scrollTop + list.clientHeight) {
+      list.scrollTop = row.offsetTop + row.offsetHeight - list.clientHeight;
+    }
+  }
+  function closePopup() {
+    if (popup === null) return;
+    popup.list.remove();
+    const select = root.querySelector('[data-node="' + CSS.escape(popup.node) + '"]');
+    if (select) select.removeAttribute('aria-expanded');
+    popup = null;
+  }
+  function pickPopup(index) {
+    const { node, entries } = popup;
+    const { option } = entries[index];
+    closePopup();
+    if (option.dataset.path) {
+      act(node, 'menu', JSON.parse(option.dataset.path));
+    } else if (!option.selected) {
+      act(node, 'set', option.value);
+    }
+  }
+  function popupKey(name) {
+    const { entries, at } = popup;
+    const enabled = (from, step) => {
+      for (let i = from; i >= 0 && i < entries.length; i += step) {
+        if (!entries[i].off) return i;
+      }
+      return -1;
+    };
+    if (name === 'ArrowDown') choosePopup(enabled(at + 1, 1));
+    else if (name === 'ArrowUp') choosePopup(enabled(at - 1, -1));
+    else if (name === 'Home' || name === 'PageUp') choosePopup(enabled(0, 1));
+    else if (name === 'End' || name === 'PageDown') choosePopup(enabled(entries.length - 1, -1));
+    else if ((name === 'Enter' || name === 'Space') && at >= 0) pickPopup(at);
+    else if (name === 'Escape' || name === 'Tab') closePopup();
+  }
+  document.addEventListener('mousedown', (event) => {
+    if (popup !== null && !popup.list.contains(event.target)) closePopup();
+  }, true);
+  // A scroll area scrolled under the list takes its control away from under it.
+  document.addEventListener('scroll', (event) => {
+    if (popup !== null && event.target instanceof Element && root.contains(event.target)) {
+      closePopup();
+    }
+  }, true);
 
   // Tab and Shift-Tab, when no control takes them, walk every control of the page in reading
   // order, as in a window: within the sheet or alert presented, else the whole page, round at
   // the ends.
   const focusable = 'input, select, button, textarea, a[href], [tabindex]';
+  // A stepper's buttons are reached though the stepper speaks for them, and a button drawn
+  // only while it has the focus or the pointer (a row's remove button) is reached unseen.
   const shown = (element) => {
     if (element.getClientRects().length === 0) return false;
+    const stepper = element.closest('[data-adjustable]');
     for (let e = element; e && e !== root; e = e.parentElement) {
       const style = getComputedStyle(e);
-      if (style.visibility === 'hidden' || style.display === 'none' ||
-          e.getAttribute('aria-hidden') === 'true' || Number(style.opacity) < 0.01) {
+      const spoken = e.getAttribute('aria-hidden') !== 'true' ||
+        (stepper !== null && stepper.contains(e) && e !== stepper);
+      const seen = Number(style.opacity) >= 0.01 ||
+        (e === element && e.hasAttribute('data-takes-focus'));
+      if (style.visibility === 'hidden' || style.display === 'none' || !spoken || !seen) {
         return false;
       }
     }
     return true;
   };
-  function walkFocus(step) {
+  const topModal = () => {
     const modals = root.querySelectorAll('[data-kind="sheet"], [data-kind="alert"]');
-    const scope = modals.length > 0 ? modals[modals.length - 1] : root;
+    return modals.length > 0 ? modals[modals.length - 1] : null;
+  };
+  // After a press on the page's empty space, the next Tab starts from the first control of the
+  // area pressed (Shift-Tab from its last): the node of that area, '' for the whole page.
+  let walkStart = null;
+  function walkFocus(step) {
+    const scope = topModal() ?? root;
     const all = [...scope.querySelectorAll(focusable)]
       .filter((e) => !e.disabled && e.tabIndex >= 0 && e.getAttribute('aria-disabled') !== 'true' &&
         shown(e));
     if (all.length === 0) return;
     const from = all.indexOf(document.activeElement);
-    const next = from < 0 ? (step > 0 ? 0 : all.length - 1)
+    let next = from < 0 ? (step > 0 ? 0 : all.length - 1)
       : (from + step + all.length) % all.length;
+    if (walkStart !== null) {
+      const area = walkStart === '' ? root
+        : root.querySelector('[data-node="' + CSS.escape(walkStart) + '"]');
+      const inside = area ? all.filter((e) => area.contains(e)) : [];
+      if (inside.length > 0) next = all.indexOf(step > 0 ? inside[0] : inside[inside.length - 1]);
+      walkStart = null;
+    }
     keySent = false;
     all[next].focus();
   }

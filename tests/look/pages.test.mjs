@@ -536,7 +536,7 @@ function lineReads(anchor, wanted) {
     return line !== null && line.textContent === wanted;
 }
 
-test('the gallery chooses a submenu entry, renames through its alert\'s field, chooses in a context menu and hears Control as Command',
+test('the gallery chooses a submenu entry, renames through its alert\'s field, chooses in a context menu and hears Control and Meta as pressed',
     async () => {
         await looking('ui-gallery', async (page) => {
             // The pull-down's submenu entry, chosen in its list; the page sends its path.
@@ -574,14 +574,17 @@ test('the gallery chooses a submenu entry, renames through its alert\'s field, c
                 lineReads, 'gallery-said', 'Marked as read');
             assert.equal(await page.$('[data-pointer-menu]'), null);
 
-            // Control is Command: the focused plate hears L (37) with Command.
+            // Each modifier as pressed: the focused plate hears L (37) with Control from the
+            // Control key, and with Command only from the Meta key.
             await clickUntil(page, () => page.click('[data-anchor="gallery-keys"]'),
                 () => document.querySelector('[data-anchor="gallery-keys"]') !== null);
-            await clickUntil(page, async () => {
-                await page.keyboard.down('Control');
-                await page.keyboard.press('KeyL');
-                await page.keyboard.up('Control');
-            }, lineReads, 'gallery-heard', 'Last key 37 with command');
+            for (const [key, heard] of [['Control', 'control'], ['Meta', 'command']]) {
+                await clickUntil(page, async () => {
+                    await page.keyboard.down(key);
+                    await page.keyboard.press('KeyL');
+                    await page.keyboard.up(key);
+                }, lineReads, 'gallery-heard', `Last key 37 with ${heard}`);
+            }
         }, { clicks: true });
     });
 
@@ -1382,7 +1385,7 @@ test('the docks page preview shows the five tiles in the file\'s order, moves a 
 
             // The tapped second tile moves one place right by Command-Right, in the file too.
             await tapOnce(page, date);
-            await keysOnce(page, 'Control', 'ArrowRight');
+            await keysOnce(page, 'Meta', 'ArrowRight');
             await page.waitForFunction(tiles, { timeout: 40000, polling: 100 },
                 JSON.stringify(['Weather', 'Shelf', 'Date', 'Clock', 'Trash']));
             assert.deepEqual(listed(home),
@@ -1970,7 +1973,7 @@ test('the arrangement map answers the mouse at its drawn places and the keyboard
                 }
                 await page.waitForFunction((gone) => document.querySelector(gone) === null,
                     { timeout: 40000, polling: 50 }, mapBar('Bottom dock on Office'));
-                await keysOnce(page, 'Control', 'KeyZ');
+                await keysOnce(page, 'Meta', 'KeyZ');
                 await page.waitForSelector(mapBar('Bottom dock on Office'), { timeout: 40000 });
                 assert.equal(dockReport(home).length, count + 1);
                 await actOnce(page, 'Escape', isOp('key'), () => page.keyboard.press('Escape'));
@@ -2603,7 +2606,7 @@ test('Command-K from anywhere in the settings window puts the typing into the se
         const search = 'input[aria-label="Search settings"]';
         for (const [pageName, start, modifier] of [
             ['general', '[data-anchor="Behaviour"]', 'Meta'],
-            ['docks', '[data-anchor="docks.list"] [role="option"]', 'Control'],
+            ['docks', '[data-anchor="docks.list"] [role="option"]', 'Meta'],
             ['behaviour', '[data-anchor="settings.page.behaviour"] input[type="checkbox"]', 'Meta'],
         ]) {
             await looking(pageName, async (page) => {
@@ -2693,7 +2696,7 @@ test('a click gives the focus to what takes it and leaves it otherwise, and Esca
         await focusBecomes(page, preview, 'a press on a tile of the preview');
         const items = (settings) => settings.sharedTabs.tabs[0].layout.items.map((item) =>
             item.widget ?? item.kind);
-        await keysOnce(page, 'Control', 'ArrowRight');
+        await keysOnce(page, 'Meta', 'ArrowRight');
         await fileBecomes(home, items, ['weather', 'shelf', 'date', 'trash'],
             'Command-Right after the press moves the tile');
 

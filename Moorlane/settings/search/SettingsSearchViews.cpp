@@ -120,8 +120,9 @@ ui::Node SettingsSearchField::body() const {
             ui::Node focusable = std::move(field).focused(own, 0);
             field = std::move(focusable);
         }
-        // Escape hands the keyboard back to the page, the field emptied or not, so that the
-        // window's keys (Command-Z among them) act on the page again.
+        // Escape empties a field that holds text and leaves it focused, for the next search;
+        // Escape in the empty field hands the keyboard back to the page, so that the window's
+        // keys (Command-Z among them) act on the page again.
         const std::function<void()> leave = [own, owned, external]() mutable {
             if (external) {
                 owned.set(false);
@@ -132,7 +133,7 @@ ui::Node SettingsSearchField::body() const {
         return std::move(field)
             .onKey([text, submit, moveDown, leave](std::uint16_t keyCode) {
                 const bool taken = SettingsSearchField::key(keyCode, text, submit, moveDown);
-                if (keyCode == platform::KeyCode::escape) {
+                if (keyCode == platform::KeyCode::escape && !taken) {
                     leave();
                 }
                 return taken;

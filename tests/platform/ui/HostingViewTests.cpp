@@ -382,6 +382,107 @@ TEST_F(HostingViewTest, TheWindowsFirstResponderFollowsTheTreesKeyCapture) {
     EXPECT_EQ(window->firstResponder(), view.get());
 }
 
+// The window's key view loop: Tab and Shift-Tab walk the enabled controls in reading order,
+// round at the ends (a stepper's hidden buttons included, a disabled button left out), the
+// control reached draws the ring, and each answers its keys by its kind.
+TEST_F(HostingViewTest, TabWalksTheControlsInReadingOrderAndEachAnswersItsKeys) {
+    int pressed = 0;
+    int count = 0;
+    std::optional<State<bool>> on;
+    std::optional<State<double>> level;
+    Node root = component("panel", [&](Context &ctx) {
+        on.emplace(ctx.state<bool>("on", false));
+        level.emplace(ctx.state<double>("level", 5));
+        const auto by = [&count](int step) {
+            return [&count, step] {
+                count += step;
+                return true;
+            };
+        };
+        return vstack(
+            {.spacing = 0},
+            {button("One", [&pressed] { ++pressed; }).frame(200, 20),
+             button("Off", [&pressed] { pressed += 100; }).disabled().frame(200, 10),
+             toggle("Switch", on->binding()).frame(200, 20),
+             slider(level->binding(), {.minimum = 0, .maximum = 10, .step = 1}).frame(200, 20),
+             hstack({.spacing = 0},
+                    {button("−", [&count] { --count; }).accessibilityHidden().frame(40, 20),
+                     button("+", [&count] { ++count; }).accessibilityHidden().frame(40, 20)})
+                 .accessibilityLabel("Count")
+                 .accessibilityAction("increment", by(1))
+                 .accessibilityAction("decrement", by(-1))});
+    });
+    auto view = std::make_shared<HostingView>(std::move(root), "Test panel");
+    auto window = show(view);
+    const auto send = [&](std::uint16_t code, platform::ModifierFlags modifiers = {}) {
+        platform::Event event;
+        event.type = platform::EventType::keyDown;
+        event.keyCode = code;
+        event.modifiers = modifiers;
+        event.window = window.get();
+        window->sendEvent(event);
+        time.runUntilIdle();
+    };
+    const auto reached = [&view]() -> std::string {
+        const Node *node = view->host().keyViewFocus();
+        if (!node) {
+            return "-";
+        }
+        // A button by its title, the text inside it.
+        const Node *title = node;
+        while (title->text().empty() && !title->children.empty()) {
+            title = &title->children.front();
+        }
+        return node->kind == Kind::button ? title->text() : std::string(kindName(node->kind));
+    };
+    view->host().tree();
+    ASSERT_TRUE(window->makeFirstResponder(view.get()));
+    EXPECT_EQ(reached(), "-");
+
+    using K = platform::KeyCode;
+    std::vector<std::string> walked;
+    for (int i = 0; i < 6; ++i) {
+        send(K::tab);
+        walked.push_back(reached());
+    }
+    EXPECT_EQ(walked, (std::vector<std::string>{"One", "toggle", "slider", "−", "+", "One"}));
+    const platform::ModifierFlags shift(platform::Modifier::shift);
+    send(K::tab, shift);
+    EXPECT_EQ(reached(), "+");
+
+    // Each kind answers its keys, as the platform's controls do.
+    const struct {
+        int tabs;
+        std::uint16_t key;
+        std::function<bool()> holds;
+        const char *what;
+    } cases[] = {
+        {0, K::space, [&] { return pressed == 1; }, "Space presses the button"},
+        {1, K::space, [&] { return on->get(); }, "Space flips the switch"},
+        {1, K::rightArrow, [&] { return level->get() == 6; }, "Right steps the slider up"},
+        {0, K::pageDown, [&] { return level->get() == 5; }, "Page Down: a tenth of the range"},
+        {0, K::end, [&] { return level->get() == 10; }, "End: its top"},
+        {0, K::home, [&] { return level->get() == 0; }, "Home: its bottom"},
+        {1, K::upArrow, [&] { return count == 1; }, "Up on a stepper's part steps it up"},
+        {1, K::space, [&] { return count == 2; }, "Space presses its +"},
+    };
+    send(K::tab);
+    ASSERT_EQ(reached(), "One");
+    for (const auto &c : cases) {
+        for (int i = 0; i < c.tabs; ++i) {
+            send(K::tab);
+        }
+        send(c.key);
+        EXPECT_TRUE(c.holds()) << c.what << " (at " << reached() << ")";
+    }
+    EXPECT_EQ(pressed, 1) << "the disabled button was never pressed";
+
+    // A click ends the walk: no ring is drawn.
+    input.moveTo({400, 390});
+    input.click();
+    EXPECT_EQ(reached(), "-");
+}
+
 } // namespace MOORLANE_UNITY_ID
 } // namespace
 } // namespace moorlane::ui

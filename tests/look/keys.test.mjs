@@ -1,0 +1,441 @@
+// The settings pages used with the keyboard alone, in the installed headless browser: Tab walks
+// every control, each control answers its keys as the platform's do, a sheet holds the keys,
+// modifiers arrive as pressed and Escape empties the search field before it lets go.
+//
+//     node keys.test.mjs build/test/Moorlane.app/Contents/MacOS/moorlane build/test/look [I/N]
+//
+// With I/N it runs only every N-th test from the I-th (I from 1), so that ctest runs them as N
+// entries side by side. Without a browser it fails with one line naming the package.
+import assert from 'node:assert/strict';
+import { mkdirSync, readFileSync } from 'node:fs';
+import { join } from 'node:path';
+import { setTimeout as delay } from 'node:timers/promises';
+import { after, before, test as nodeTest } from 'node:test';
+
+import {
+    findBrowser, launchBrowser, makeHome, missingBrowser, openLook, startLook,
+} from './browser.mjs';
+
+const [moorlane, outDir, shardText = '1/1'] = process.argv.slice(2);
+const shardMatch = /^([1-9][0-9]*)\/([1-9][0-9]*)$/.exec(shardText);
+if (!moorlane || !outDir || !shardMatch || Number(shardMatch[1]) > Number(shardMatch[2])) {
+    console.error('usage: node keys.test.mjs <moorlane executable> <screenshot folder> [I/N]');
+    process.exit(2);
+}
+const shard = { index: Number(shardMatch[1]) - 1, count: Number(shardMatch[2]) };
+let testsSeen = 0;
+// Registers the test when it falls to this run's share.
+function test(...declaration) {
+    if (testsSeen++ % shard.count === shard.index) {
+        nodeTest(...declaration);
+    }
+}
+const found = findBrowser();
+if (!found) {
+    console.error(missingBrowser);
+    process.exit(1);
+}
+mkdirSync(outDir, { recursive: true });
+
+let run;
+before(async () => {
+    run = await launchBrowser(found);
+});
+after(async () => {
+    await run?.close();
+});
+
+// The settings window's size, as a person has it.
+const windowSize = { width: 1040, height: 800, deviceScaleFactor: 1 };
+
+// Looks at one page of a fresh home at the window's size; the application is stopped and the
+// home removed after.
+async function looking(pageName, check, { change } = {}) {
+    const home = makeHome({ change });
+    const look = startLook(moorlane, home.home, pageName);
+    try {
+        const page = await openLook(run.browser, await look.url);
+        try {
+            await page.setViewport(windowSize);
+            await settles(page);
+            await check(page, home);
+        } catch (error) {
+            await page.screenshot({ path: join(outDir, `keys-${pageName}-failed.png`) })
+                .catch(() => {});
+            throw error;
+        } finally {
+            await page.close();
+        }
+    } catch (error) {
+        error.message += `\n--- moorlane's log ---\n${look.log()}`;
+        throw error;
+    } finally {
+        const ended = await look.stop();
+        home.remove();
+        assert.equal(ended.code, 0, `moorlane --look ${pageName} ended with ${JSON.stringify(ended)}`);
+    }
+}
+
+// Once the page sent everything and drew the renders it asked for: a person's next key comes
+// after the page they see.
+async function settles(page, quiet = 250) {
+    let last = -1;
+    for (const deadline = Date.now() + 20000; Date.now() < deadline;) {
+        const now = await page.$eval('#ml-root', (root) =>
+            (root.getAttribute('aria-busy') === 'true' ? -2 : Number(root.dataset.generation)));
+        if (now === last && now >= 0) return;
+        last = now;
+        await delay(quiet);
+    }
+}
+
+async function becomes(read, wanted, what) {
+    let now = await read();
+    for (const deadline = Date.now() + 20000; Date.now() < deadline;) {
+        if (JSON.stringify(now) === JSON.stringify(wanted)) return;
+        await delay(100);
+        now = await read();
+    }
+    assert.deepEqual(now, wanted, what);
+}
+const inFile = (home, pick) => () => pick(JSON.parse(readFileSync(home.settingsFile, 'utf8')));
+
+// The focused control as a person sees it: its label (or its own text) and whether it draws a
+// ring, the browser's or the one the application draws for a node that holds the focus.
+const focused = (page) => page.evaluate(() => {
+    const e = document.activeElement;
+    if (!e || e === document.body) return null;
+    const label = e.getAttribute('aria-label') ??
+        e.closest('[aria-label]')?.getAttribute('aria-label') ?? e.textContent.trim();
+    return { label, node: e.dataset.node ?? e.closest('[data-node]')?.dataset.node,
+        tag: e.tagName, ring: (e.matches(':focus-visible') &&
+            getComputedStyle(e).outlineStyle !== 'none') ||
+            e.closest('[data-focused="true"]') !== null };
+});
+async function press(page, key, modifiers = []) {
+    for (const m of modifiers) await page.keyboard.down(m);
+    await page.keyboard.press(key);
+    for (const m of [...modifiers].reverse()) await page.keyboard.up(m);
+}
+// Tab once and wait until the focus moved (the application answers the key first).
+async function tab(page, back = false) {
+    const from = await focused(page);
+    // A key the viewer refuses, made on a page a render replaced meanwhile, is pressed again.
+    for (let tries = 0; tries < 3; tries += 1) {
+        await press(page, 'Tab', back ? ['Shift'] : []);
+        const moved = await page.waitForFunction((from) => {
+            const e = document.activeElement;
+            return e && e !== document.body &&
+                (e.dataset.node ?? e.closest('[data-node]')?.dataset.node) !== from;
+        }, { timeout: 3000, polling: 30 }, from?.node ?? null).then(() => true, () => false);
+        if (moved) break;
+    }
+    await settles(page, 120);
+    // A node that draws its own ring draws it once the application holds it focused.
+    await page.waitForFunction(() => {
+        const e = document.activeElement;
+        return !e || !e.hasAttribute('tabindex') || e.closest('[data-focused="true"]') !== null;
+    }, { timeout: 3000, polling: 30 }).catch(() => {});
+    return focused(page);
+}
+// Tabs until the focus is on the control with that label; fails after a full round.
+async function tabTo(page, label) {
+    const first = await tab(page);
+    if (first?.label === label) return first;
+    for (let presses = 0; presses < 300; presses += 1) {
+        const now = await tab(page);
+        if (now?.label === label) return now;
+        assert.notEqual(now?.node, first?.node, `Tab went round without reaching ${label}`);
+    }
+    assert.fail(`Tab never reached ${label}`);
+}
+const scrolledBy = (page) => page.evaluate(() => [...document.querySelectorAll('[data-scroll]')]
+    .map((area) => area.scrollTop).join(','));
+const valueOf = (page, selector) => page.$eval(selector, (e) => e.value);
+// The text the page draws beside a control, in the row of that label.
+const rowText = (page, label) => page.evaluate((label) => {
+    const group = document.querySelector(`[data-kind="hstack"][aria-label="${label}"]`);
+    return group?.getAttribute('aria-valuetext') ?? null;
+}, label);
+
+// A slider Tab reached steps with its keys, its value drawn at once and written once the keys
+// stop, as one change that one Command-Z takes back; the page under it does not scroll.
+test('a slider steps with the arrows, Page Up and Down, Home and End, and writes once', async () => {
+    await looking('appearance', async (page, home) => {
+        const slider = 'input[type="range"][aria-label="Icon size"]';
+        // The selected dock's own icon size, which the page's slider sets.
+        const size = inFile(home, (s) => s.docks[0].appearanceOverrides?.iconSize ?? null);
+        assert.equal(await size(), null);
+        const reached = await tabTo(page, 'Icon size');
+        assert.ok(reached.ring, 'the slider draws its ring');
+        const scrolled = await scrolledBy(page);
+        const min = Number(await page.$eval(slider, (e) => e.min));
+        const max = Number(await page.$eval(slider, (e) => e.max));
+        const steps = [
+            ['ArrowRight', 53], ['ArrowRight', 54], ['ArrowLeft', 53], ['ArrowUp', 54],
+            ['ArrowDown', 53], ['PageUp', 63], ['PageDown', 53], ['End', max], ['Home', min],
+            ['PageUp', min + 10],
+        ];
+        for (const [key, wanted] of steps) {
+            await press(page, key);
+            assert.equal(Number(await valueOf(page, slider)), wanted, `${key} draws ${wanted}`);
+        }
+        assert.equal(await scrolledBy(page), scrolled, 'the page scrolled under the slider');
+        await becomes(size, min + 10, 'the value the keys reached is written');
+        await becomes(() => rowText(page, 'Icon size'), `${min + 10} pt`, 'the row shows it');
+        await press(page, 'KeyZ', ['Meta']);
+        await becomes(size, null, 'one Command-Z takes the whole run of keys back');
+    });
+});
+
+// A pop-up Tab reached opens with Space, Return (keypad Enter too) or Down, its arrows choose,
+// Return picks and Escape closes it without a change; Up and Down on a stepper step it.
+test('a pop-up opens from the keyboard and picks or closes, a stepper steps with Up and Down',
+    async () => {
+        await looking('general', async (page) => {
+            const stepper = (await tabTo(page, 'Settings text size'));
+            assert.ok(stepper.ring, 'the stepper\'s button draws its ring');
+            assert.equal(await rowText(page, 'Settings text size'), '100%');
+            const scrolled = await scrolledBy(page);
+            await press(page, 'ArrowUp');
+            await becomes(() => rowText(page, 'Settings text size'), '125%', 'Up steps it up');
+            await press(page, 'ArrowDown');
+            await becomes(() => rowText(page, 'Settings text size'), '100%', 'Down steps back');
+            assert.equal(await scrolledBy(page), scrolled, 'the page scrolled under the stepper');
+        });
+        await looking('appearance', async (page, home) => {
+            // The selected dock's own background, which the page's pop-up sets.
+            const material = inFile(home,
+                (s) => s.docks[0].appearanceOverrides?.appearance ?? s.appearance);
+            assert.equal(await material(), 'glass');
+            const popup = await tabTo(page, 'Background');
+            assert.equal(popup.tag, 'SELECT');
+            const list = () => page.evaluate(() => {
+                const open = document.querySelector('.ml-popup-list');
+                return open ? open.querySelector('[aria-selected="true"]')?.textContent : null;
+            });
+            const shownNow = await page.$eval('select[aria-label="Background"]',
+                (e) => e.selectedOptions[0].textContent);
+            const scrolled = await scrolledBy(page);
+            for (const opener of ['Space', 'Enter', 'ArrowDown', 'NumpadEnter']) {
+                await press(page, opener);
+                assert.equal(await list(), shownNow, `${opener} opens the list at the chosen one`);
+                await press(page, 'ArrowDown');
+                assert.notEqual(await list(), shownNow, 'Down chooses the next entry');
+                await press(page, 'Escape');
+                assert.equal(await list(), null, 'Escape closes the list');
+            }
+            assert.equal(await scrolledBy(page), scrolled, 'the page scrolled under the pop-up');
+            await settles(page);
+            assert.equal(await material(), 'glass', 'Escape changed nothing');
+            await press(page, 'Space');
+            await press(page, 'ArrowDown');
+            const picked = await list();
+            await press(page, 'Enter');
+            await becomes(() => page.$eval('select[aria-label="Background"]',
+                (e) => e.selectedOptions[0].textContent), picked, 'Return picks the entry');
+            await becomes(async () => (await material()) !== 'glass', true, 'the pick is written');
+        });
+    });
+
+// A click on the page's empty space leaves the focus where it was, and the next Tab goes to
+// the first control of the page clicked, not to the one after the focused control.
+test('after a click on empty page space Tab goes to the page\'s first control', async () => {
+    await looking('general', async (page) => {
+        await tabTo(page, 'Show the icon in the menu bar');
+        const caption = 'xpath/.//*[contains(@class, "ml-line")]' +
+            '[text()="Enlarges text on all settings pages up to 200 percent."]';
+        const at = await (await page.waitForSelector(caption, { timeout: 20000 })).evaluate((e) => {
+            const r = e.getBoundingClientRect();
+            return { x: r.x + 20, y: r.y + r.height / 2 };
+        });
+        const first = await page.evaluate(({ x, y }) => {
+            const area = document.elementFromPoint(x, y).closest('[data-scroll]');
+            const control = [...area.querySelectorAll('input, select, button')].find((e) => {
+                const r = e.getBoundingClientRect();
+                return !e.disabled && r.width > 0 && r.height > 0 &&
+                    getComputedStyle(e).visibility !== 'hidden';
+            });
+            return control.dataset.node ?? control.closest('[data-node]').dataset.node;
+        }, at);
+        await page.mouse.click(at.x, at.y);
+        await settles(page);
+        const now = await tab(page);
+        assert.equal(now.node, first, `the first Tab went to ${now.label}`);
+    });
+});
+
+// Control is Control: a shortcut recorded from the page holds Control as pressed, not
+// Command; ⌃⌥ combinations are refused as the system's own, and shown as pressed.
+test('"Record Shortcut…" records Control-Option-J and Control-Shift-K as pressed', async () => {
+    await looking('windows', async (page, home) => {
+        await tabTo(page, 'Record Shortcut…');
+        await press(page, 'Space');
+        await settles(page);
+        const drawn = (text) => () => page.evaluate((text) => [...document.querySelectorAll(
+            '.ml-line')].some((line) => line.textContent === text), text);
+        await press(page, 'KeyJ', ['Control', 'Alt']);
+        await becomes(drawn('⌃⌥J'), true, 'the recorder shows ⌃⌥J');
+        await press(page, 'KeyK', ['Control', 'Shift']);
+        await becomes(drawn('⌃⇧K'), true, 'the recorder shows ⌃⇧K');
+        await settles(page);
+        await press(page, 'Enter');
+        await becomes(inFile(home, (s) => s.windowSwitcherShortcut),
+            { keyCode: 40, modifiers: 10 }, 'Apply stores Control-Shift-K');
+    });
+});
+
+// Escape in the search field: the first empties it and keeps the focus there, the second
+// gives the keys back to the page; Control-A selects the field's text.
+test('Escape empties the search field first and lets go second; Control-A selects its text',
+    async () => {
+        await looking('docks', async (page) => {
+            const field = 'input[aria-label="Search settings"]';
+            await press(page, 'KeyK', ['Meta']);
+            await becomes(async () => (await focused(page))?.label, 'Search settings',
+                'Command-K focuses the search field');
+            await page.keyboard.type('icon');
+            await settles(page);
+            await press(page, 'Escape');
+            await becomes(() => valueOf(page, field), '', 'the first Escape empties the field');
+            await settles(page);
+            assert.equal((await focused(page))?.label, 'Search settings',
+                'the first Escape keeps the focus in the field');
+            await press(page, 'Escape');
+            await becomes(() => focused(page), null,
+                'the second Escape gives the keys back to the page');
+            await press(page, 'KeyK', ['Meta']);
+            await becomes(async () => (await focused(page))?.label, 'Search settings',
+                'Command-K focuses the search field again');
+            await page.keyboard.type('dock');
+            await settles(page);
+            await press(page, 'KeyA', ['Control']);
+            assert.deepEqual(await page.$eval(field, (e) => [e.selectionStart, e.selectionEnd]),
+                [0, 4], 'Control-A selects the whole text');
+        });
+    });
+
+// A sheet holds the keys: the map behind draws no ring while the sheet's controls take Tab,
+// Tab walks only the sheet, and the focus goes back to the map once the sheet is gone.
+test('a sheet holds the keys and the one ring, and the focus goes back when it closes',
+    async () => {
+        await looking('docks', async (page) => {
+            // The overview card unfolds from the keyboard; a click on a free edge's "+" gives
+            // the map the focus and offers a dock there, and its menu's "Action Pad" adds one
+            // and shows its editor's sheet.
+            await tabTo(page, 'Arrangement of displays and docks');
+            await press(page, 'Space');
+            await page.waitForSelector('[data-anchor="map"] [data-node*="/#add "]',
+                { timeout: 20000 });
+            await settles(page);
+            const plus = await page.$eval('[data-anchor="map"] [data-node*="/#add "]', (e) => {
+                const r = e.getBoundingClientRect();
+                return { x: r.x + r.width / 2, y: r.y + r.height / 2 };
+            });
+            await page.mouse.click(plus.x, plus.y);
+            await settles(page);
+            const map = await focused(page);
+            assert.deepEqual([map?.tag, map?.label], ['DIV', 'Arrangement of displays and docks'],
+                'the click gives the map the focus');
+            const entry = 'xpath/.//*[@data-pointer-menu]//*[@role="menuitem"][text()="Action Pad"]';
+            const at = await (await page.waitForSelector(entry, { timeout: 20000 }))
+                .evaluate((e) => {
+                    const r = e.getBoundingClientRect();
+                    return { x: r.x + r.width / 2, y: r.y + r.height / 2 };
+                });
+            await page.mouse.click(at.x, at.y);
+            await page.waitForSelector('[data-kind="sheet"]', { timeout: 20000 });
+            await settles(page);
+            const held = () => page.evaluate(() => [...document.querySelectorAll(
+                '[data-focused="true"]')].map((e) => e.getAttribute('aria-label')));
+            const stops = [];
+            for (let i = 0; i < 12; i += 1) {
+                const now = await tab(page);
+                stops.push(now);
+                assert.ok(await page.evaluate(() => document.querySelector('[data-kind="sheet"]')
+                    .contains(document.activeElement)), `Tab left the sheet for ${now?.label}`);
+                assert.deepEqual((await held()).filter((label) => label !== now.label), [],
+                    'a node behind the sheet draws its ring');
+            }
+            assert.ok(stops.some((s) => s.label === 'Horizontal' && s.ring),
+                `Tab reaches "Horizontal": ${stops.map((s) => s.label)}`);
+            await press(page, 'Escape');
+            await page.waitForFunction(() => !document.querySelector('[data-kind="sheet"]'),
+                { timeout: 20000 });
+            await becomes(async () => (await focused(page))?.node, map.node,
+                'the focus goes back to the map');
+        });
+    });
+
+// Every page walked with Tab from its first control round to it again: every control drawn
+// is reached, in reading order within its column, and answers its keys, by its kind.
+const answers = {
+    // A slider steps by the right arrow and back by the left: drawn at once.
+    range: async (page, stop) => {
+        const read = () => page.evaluate(() => Number(document.activeElement.value));
+        const before = await read();
+        await press(page, 'ArrowRight');
+        const moved = await read();
+        await press(page, 'ArrowLeft');
+        return moved !== before || before === Number(await page.evaluate(
+            () => document.activeElement.max)) ? '' : `${stop.label}: Right did not move it`;
+    },
+    // A pop-up opens its list with Space and closes it with Escape.
+    select: async (page, stop) => {
+        await press(page, 'Space');
+        const opened = await page.evaluate(() => document.querySelector('.ml-popup-list') !== null);
+        await press(page, 'Escape');
+        return opened ? '' : `${stop.label}: Space did not open it`;
+    },
+};
+test('Tab walks every page and reaches every control drawn, each answering its keys',
+    async () => {
+        // The Behaviour page with its docks hiding, so that its delay sliders are in use.
+        const hiding = (settings) => {
+            settings.autohide = true;
+        };
+        for (const [pageName, change] of [['docks'], ['appearance'], ['behaviour', hiding],
+            ['windows'], ['presets'], ['systemDock'], ['general'], ['automation']]) {
+            await looking(pageName, async (page) => {
+                const drawn = await page.evaluate(() => {
+                    const inside = (e) => {
+                        const r = e.getBoundingClientRect();
+                        return r.width > 0 && r.height > 0 && !e.disabled &&
+                            e.getAttribute('aria-disabled') !== 'true' &&
+                            !e.closest('[aria-disabled="true"]') &&
+                            getComputedStyle(e).visibility !== 'hidden';
+                    };
+                    return [...document.querySelectorAll(
+                        '#ml-root input, #ml-root select, #ml-root button')]
+                        .filter(inside).map((e) => e.dataset.node ??
+                            e.closest('[data-node]').dataset.node);
+                });
+                const reached = new Map();
+                const problems = [];
+                let first = null;
+                for (let presses = 0; presses < 400; presses += 1) {
+                    const now = await tab(page);
+                    if (now === null) break;
+                    if (first === null) first = now.node;
+                    else if (now.node === first) break;
+                    reached.set(now.node, now);
+                    if (!now.ring) problems.push(`${now.label}: no ring`);
+                    const kind = now.tag === 'SELECT' ? 'select'
+                        : await page.evaluate(() => document.activeElement.type);
+                    if (answers[kind]) {
+                        const problem = await answers[kind](page, now);
+                        if (problem) problems.push(problem);
+                        await settles(page);
+                    }
+                }
+                const missed = drawn.filter((node) => !reached.has(node));
+                assert.deepEqual(missed.map((node) => node.split('/').slice(-3).join('/')), [],
+                    `${pageName}: Tab skips these controls`);
+                assert.deepEqual(problems, [], `${pageName}: controls that do not answer`);
+                if (change) {
+                    assert.ok(reached.size > 0 && [...reached.values()].some((stop) =>
+                        stop.label === 'Delay before a dock appears'), 'the delay is reached');
+                }
+            }, { change });
+        }
+    });
