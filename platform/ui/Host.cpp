@@ -2424,6 +2424,13 @@ bool Host::presentsSheet() {
                 .empty();
 }
 
+bool Host::behindSheet(const Node &node) {
+    const auto path =
+        impl_->pathTo([](const Node &n) { return n.kind == Kind::alert || n.kind == Kind::sheet; });
+    return !path.empty() && node.identity != path.back()->identity &&
+           !isWithin(node.identity, path.back()->identity);
+}
+
 bool Host::closePopover() {
     const Node *last = Impl::lastModal(impl_->current());
     if (!last || last->kind != Kind::popover || !last->handlers || !last->handlers->dismiss) {

@@ -194,6 +194,9 @@ class Host {
     // Whether a sheet or an alert is presented in the tree: the window's event filter rests
     // while one is. A popover is not one.
     bool presentsSheet();
+    // Whether a sheet or an alert is presented that the node is not part of: the node under it
+    // takes no focus.
+    bool behindSheet(const Node &node);
     // Closes the last popover presented, clearing its binding, as Escape and a press outside it
     // do; false when none is.
     bool closePopover();

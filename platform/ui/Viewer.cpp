@@ -1200,7 +1200,11 @@ struct Viewer::Core : std::enable_shared_from_this<Core> {
             handled = true;
         } else if (action.op == "focus") {
             const Node *target = nearest([](const Node &n) { return bool(n.handlers->takeFocus); });
-            if (target && target->enabled) {
+            if (!path.empty() && host->behindSheet(*path.back())) {
+                // The page moved its focus before it drew the sheet or alert that came since:
+                // the keys stay in the sheet, as they do once it is drawn.
+                handled = true;
+            } else if (target && target->enabled) {
                 const auto handlers = target->handlers;
                 handlers->takeFocus();
                 handled = true;

@@ -7,6 +7,7 @@ import {
 } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { dirname, join } from 'node:path';
+import { after, before, test as nodeTest } from 'node:test';
 import { fileURLToPath } from 'node:url';
 
 import puppeteer from 'puppeteer-core';
@@ -133,6 +134,46 @@ export async function launchBrowser(found) {
             rmSync(profile, { recursive: true, force: true });
         },
     };
+}
+
+// What a browser test script runs with, from its arguments "<moorlane executable> <screenshot
+// folder> [I/N]": with I/N only every N-th test from the I-th (I from 1) is registered, so that
+// ctest runs a script as N entries side by side. Opens the run's browser before the first test
+// and closes it after the last (`script.run`); without a browser it exits with one line naming
+// the package.
+export function testScript(name) {
+    const [moorlane, outDir, shardText = '1/1'] = process.argv.slice(2);
+    const shardMatch = /^([1-9][0-9]*)\/([1-9][0-9]*)$/.exec(shardText);
+    if (!moorlane || !outDir || !shardMatch || Number(shardMatch[1]) > Number(shardMatch[2])) {
+        console.error(`usage: node ${name} <moorlane executable> <screenshot folder> [I/N]`);
+        process.exit(2);
+    }
+    const shard = { index: Number(shardMatch[1]) - 1, count: Number(shardMatch[2]) };
+    let testsSeen = 0;
+    const found = findBrowser();
+    if (!found) {
+        console.error(missingBrowser);
+        process.exit(1);
+    }
+    mkdirSync(outDir, { recursive: true });
+    const script = {
+        moorlane,
+        outDir,
+        run: null,
+        // Registers the test when it falls to this run's share.
+        test(...declaration) {
+            if (testsSeen++ % shard.count === shard.index) {
+                nodeTest(...declaration);
+            }
+        },
+    };
+    before(async () => {
+        script.run = await launchBrowser(found);
+    });
+    after(async () => {
+        await script.run?.close();
+    });
+    return script;
 }
 
 // The root of a view's page, or of the live desktop's displays (not the layer of dialogs over

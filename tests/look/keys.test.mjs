@@ -7,43 +7,14 @@
 // With I/N it runs only every N-th test from the I-th (I from 1), so that ctest runs them as N
 // entries side by side. Without a browser it fails with one line naming the package.
 import assert from 'node:assert/strict';
-import { mkdirSync, readFileSync } from 'node:fs';
+import { readFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { setTimeout as delay } from 'node:timers/promises';
-import { after, before, test as nodeTest } from 'node:test';
 
-import {
-    findBrowser, launchBrowser, makeHome, missingBrowser, openLook, startLook,
-} from './browser.mjs';
+import { makeHome, openLook, startLook, testScript } from './browser.mjs';
 
-const [moorlane, outDir, shardText = '1/1'] = process.argv.slice(2);
-const shardMatch = /^([1-9][0-9]*)\/([1-9][0-9]*)$/.exec(shardText);
-if (!moorlane || !outDir || !shardMatch || Number(shardMatch[1]) > Number(shardMatch[2])) {
-    console.error('usage: node keys.test.mjs <moorlane executable> <screenshot folder> [I/N]');
-    process.exit(2);
-}
-const shard = { index: Number(shardMatch[1]) - 1, count: Number(shardMatch[2]) };
-let testsSeen = 0;
-// Registers the test when it falls to this run's share.
-function test(...declaration) {
-    if (testsSeen++ % shard.count === shard.index) {
-        nodeTest(...declaration);
-    }
-}
-const found = findBrowser();
-if (!found) {
-    console.error(missingBrowser);
-    process.exit(1);
-}
-mkdirSync(outDir, { recursive: true });
-
-let run;
-before(async () => {
-    run = await launchBrowser(found);
-});
-after(async () => {
-    await run?.close();
-});
+const script = testScript('keys.test.mjs');
+const { moorlane, outDir, test } = script;
 
 // The settings window's size, as a person has it.
 const windowSize = { width: 1040, height: 800, deviceScaleFactor: 1 };
@@ -54,7 +25,7 @@ async function looking(pageName, check, { change } = {}) {
     const home = makeHome({ change });
     const look = startLook(moorlane, home.home, pageName);
     try {
-        const page = await openLook(run.browser, await look.url);
+        const page = await openLook(script.run.browser, await look.url);
         try {
             await page.setViewport(windowSize);
             await settles(page);

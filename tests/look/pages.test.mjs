@@ -9,44 +9,16 @@
 // Without a browser it fails with one line naming the package.
 import assert from 'node:assert/strict';
 import { spawnSync } from 'node:child_process';
-import { existsSync, mkdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { existsSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { setTimeout as delay } from 'node:timers/promises';
 import { join } from 'node:path';
-import { after, before, test as nodeTest } from 'node:test';
 
 import {
-    findBrowser, frames, launchBrowser, makeHome, misplaced, missingBrowser, openLook, pngSize,
-    startLook, viewport, viewSize,
+    frames, makeHome, misplaced, openLook, pngSize, startLook, testScript, viewport, viewSize,
 } from './browser.mjs';
 
-const [moorlane, outDir, shardText = '1/1'] = process.argv.slice(2);
-const shardMatch = /^([1-9][0-9]*)\/([1-9][0-9]*)$/.exec(shardText);
-if (!moorlane || !outDir || !shardMatch || Number(shardMatch[1]) > Number(shardMatch[2])) {
-    console.error('usage: node pages.test.mjs <moorlane executable> <screenshot folder> [I/N]');
-    process.exit(2);
-}
-const shard = { index: Number(shardMatch[1]) - 1, count: Number(shardMatch[2]) };
-let testsSeen = 0;
-// Registers the test when it falls to this run's share.
-function test(...declaration) {
-    if (testsSeen++ % shard.count === shard.index) {
-        nodeTest(...declaration);
-    }
-}
-const found = findBrowser();
-if (!found) {
-    console.error(missingBrowser);
-    process.exit(1);
-}
-mkdirSync(outDir, { recursive: true });
-
-let run;
-before(async () => {
-    run = await launchBrowser(found);
-});
-after(async () => {
-    await run?.close();
-});
+const script = testScript('pages.test.mjs');
+const { moorlane, outDir, test } = script;
 
 // Opens the live desktop of a home in a page at the displays' size once its first pictures are
 // drawn, and hands `check` the page and the running look; the application is stopped and the
@@ -64,7 +36,7 @@ async function lookingAtDesktop(home, check, environment = {}, beforeOpen = asyn
         }
     }
     try {
-        const page = await run.browser.newPage();
+        const page = await script.run.browser.newPage();
         try {
             await page.setViewport({ width: 1600, height: 1000 });
             await beforeOpen(page);
@@ -93,7 +65,7 @@ async function looking(pageName, check, { clicks = false, change, prepare } = {}
     const seeded = readFileSync(home.settingsFile);
     const look = startLook(moorlane, home.home, pageName);
     try {
-        const page = await openLook(run.browser, await look.url);
+        const page = await openLook(script.run.browser, await look.url);
         try {
             await check(page, home);
         } catch (error) {

@@ -1167,6 +1167,59 @@ class WatchedLoop final : public platform::MainLoop {
     int foreign_ = 0;
 };
 
+// The page's own focus moves are sent after the clicks made before them: one made on the page
+// under a sheet that came since moves no focus out of the sheet, which holds the keys.
+TEST_F(ViewerFixture, AFocusMadeBeforeASheetCameLeavesTheFocusInTheSheet) {
+    Node root = component("form", [this](Context &ctx) {
+        State<bool> asking = ctx.state<bool>("asking", false);
+        State<std::string> outer = ctx.state<std::string>("outer", "");
+        State<std::string> inner = ctx.state<std::string>("inner", "");
+        const auto field = [](const std::string &label, State<std::string> text) {
+            return textField(label, Binding<std::string>{[text] { return text.get(); },
+                                                         [text](std::string value) mutable {
+                                                             text.set(std::move(value));
+                                                         }});
+        };
+        std::vector<Node> page;
+        page.push_back(field("Outer", outer).anchor("outer"));
+        page.push_back(button("Ask", [asking]() mutable { asking.set(true); }).anchor("ask"));
+        if (asking.get()) {
+            page.push_back(sheet(field("Inner", inner).anchor("inner")));
+        }
+        return vstack({}, std::move(page));
+    });
+    viewer = Viewer::start(std::move(root), {300, 200}, loop, fonts, symbols);
+    ASSERT_NE(viewer, nullptr);
+    // Whether the element of the node is drawn holding the focus.
+    const auto focusedIn = [](const std::string &html, const std::string &node) {
+        const std::size_t at = html.find("data-node=\\\"" + node + "\\\"");
+        if (node.empty() || at == std::string::npos) {
+            return false;
+        }
+        const std::size_t start = html.rfind('<', at);
+        return html.substr(start, html.find('>', at) - start).find("data-focused") !=
+               std::string::npos;
+    };
+    whileServing([&] {
+        EventStream events(viewer->port(), viewer->token());
+        std::string render = events.nextData("render");
+        const std::uint64_t underneath = numberIn(render, "generation");
+        const std::string outer = nodeWithAnchor(render, "outer");
+        ASSERT_EQ(act(action(underneath, nodeWithAnchor(render, "ask"), "click", "1")).status, 200);
+        render = events.nextData("render");
+        const std::string inner = nodeWithAnchor(render, "inner");
+        ASSERT_FALSE(inner.empty());
+        ASSERT_EQ(act(action(numberIn(render, "generation"), inner, "focus", "")).status, 200);
+        render = events.nextData("render");
+        ASSERT_TRUE(focusedIn(render, inner));
+
+        EXPECT_EQ(act(action(underneath, outer, "focus", "")).status, 200);
+        render = events.nextData("render");
+        EXPECT_TRUE(focusedIn(render, inner));
+        EXPECT_FALSE(focusedIn(render, outer));
+    });
+}
+
 // A rebuild that has run but not yet been drawn: an action made on the page before it names the
 // node at the same place in the new tree, which another handler now holds.
 TEST_F(ViewerFixture, AnActionAfterAnUndrawnRebuildIsCheckedAgainstItsPage) {
@@ -1474,19 +1527,20 @@ TEST(DesktopViewerPictures, EncodingAPictureHoldsNeitherTheMainLoopNorTheLaterPi
     std::atomic<bool> loopTurned{false};
     std::atomic<int> drawnMeanwhile{0};
     DesktopViewer::Services services{
-        .displays = [] { return std::vector<DesktopViewer::Display>{{1, {{0, 0}, {800, 600}}, 1}}; },
-        .render =
-            [&drawn](std::uint32_t) -> Result<platform::Bitmap> {
+        .displays =
+            [] {
+                return std::vector<DesktopViewer::Display>{{1, {{0, 0}, {800, 600}}, 1}};
+            },
+        .render = [&drawn](std::uint32_t) -> Result<platform::Bitmap> {
             const int red = std::min<int>(++drawn, changes);
             return platform::Bitmap{1, 1, 1, {static_cast<std::uint8_t>(red), 0, 0, 255}};
         },
-        .encodePng =
-            [&](const platform::Bitmap &bitmap) -> Result<Bytes> {
+        .encodePng = [&](const platform::Bitmap &bitmap) -> Result<Bytes> {
             if (!heldFirst.exchange(true)) {
                 // The first encoding waits for work posted to the main loop meanwhile.
                 loop.post([&posted] { posted.set_value(); });
-                loopTurned = postedRan.wait_for(std::chrono::seconds(10)) ==
-                             std::future_status::ready;
+                loopTurned =
+                    postedRan.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
                 // Drawn while the encoding waited (the posted work ran after a pass or two).
                 const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
                 while (drawn.load() < changes && std::chrono::steady_clock::now() < until) {
@@ -1842,17 +1896,21 @@ TEST(DesktopViewerDialogs, AnAlertIsShownInThePageAndAnsweredByThePersonsClick) 
     platform::sim::DesktopDialogs dialogs(desktop);
     std::vector<std::string> presses;
     DesktopViewer::Services services{
-        .displays = [] { return std::vector<DesktopViewer::Display>{{1, {{0, 0}, {800, 600}}, 1}}; },
-        .render =
-            [](std::uint32_t) -> Result<platform::Bitmap> {
+        .displays =
+            [] {
+                return std::vector<DesktopViewer::Display>{{1, {{0, 0}, {800, 600}}, 1}};
+            },
+        .render = [](std::uint32_t) -> Result<platform::Bitmap> {
             return platform::Bitmap{1, 1, 1, {0, 0, 0, 255}};
         },
-        .encodePng = [](const platform::Bitmap &) -> Result<Bytes> { return Bytes{1, 2, 3}; },
-        .move = [](Point) {},
-        .press = [&presses](int button, bool down,
-                            platform::ModifierFlags) {
-            presses.push_back(std::to_string(button) + (down ? " down" : " up"));
+        .encodePng = [](const platform::Bitmap &) -> Result<Bytes> {
+            return Bytes{1, 2, 3};
         },
+        .move = [](Point) {},
+        .press =
+            [&presses](int button, bool down, platform::ModifierFlags) {
+                presses.push_back(std::to_string(button) + (down ? " down" : " up"));
+            },
         .wheel = [](double, double, bool) {},
         .key = [](std::uint16_t, platform::ModifierFlags, std::string) {},
     };
@@ -1904,8 +1962,8 @@ TEST(DesktopViewerDialogs, AnAlertIsShownInThePageAndAnsweredByThePersonsClick) 
         }
         const auto number = attributeIn(shown, "data-alert");
         ASSERT_TRUE(number) << shown;
-        const std::string alertAct = "{\"op\":\"alert\",\"value\":{\"alert\":" +
-                                     std::to_string(*number) + ",";
+        const std::string alertAct =
+            "{\"op\":\"alert\",\"value\":{\"alert\":" + std::to_string(*number) + ",";
         EXPECT_EQ(input(R"({"op":"down","button":0,"x":10,"y":10})"), 200);
         EXPECT_EQ(input(alertAct + R"("act":"field","field":0,"text":"Typed"}})"), 200);
         EXPECT_EQ(input(alertAct + R"("act":"press","button":0}})", false), 403);
