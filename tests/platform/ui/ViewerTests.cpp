@@ -1170,21 +1170,23 @@ class WatchedLoop final : public platform::MainLoop {
 // The page's own focus moves are sent after the clicks made before them: one made on the page
 // under a sheet that came since moves no focus out of the sheet, which holds the keys.
 TEST_F(ViewerFixture, AFocusMadeBeforeASheetCameLeavesTheFocusInTheSheet) {
-    Node root = component("form", [this](Context &ctx) {
+    Node root = component("form", [](Context &ctx) {
         State<bool> asking = ctx.state<bool>("asking", false);
-        State<std::string> outer = ctx.state<std::string>("outer", "");
-        State<std::string> inner = ctx.state<std::string>("inner", "");
-        const auto field = [](const std::string &label, State<std::string> text) {
-            return textField(label, Binding<std::string>{[text] { return text.get(); },
-                                                         [text](std::string value) mutable {
-                                                             text.set(std::move(value));
-                                                         }});
+        FocusState<int> focus = ctx.focusState<int>("focus");
+        const auto field = [focus](const std::string &label, int tag) {
+            return textField(label,
+                             Binding<std::string>{[] { return std::string(); }, [](std::string) {}})
+                .focused(focus, tag);
         };
         std::vector<Node> page;
-        page.push_back(field("Outer", outer).anchor("outer"));
-        page.push_back(button("Ask", [asking]() mutable { asking.set(true); }).anchor("ask"));
+        page.push_back(field("Outer", 1).anchor("outer"));
+        // The sheet takes the focus into its field as it comes.
+        page.push_back(button("Ask", [asking, focus]() mutable {
+                           asking.set(true);
+                           focus.set(2);
+                       }).anchor("ask"));
         if (asking.get()) {
-            page.push_back(sheet(field("Inner", inner).anchor("inner")));
+            page.push_back(sheet(field("Inner", 2).anchor("inner")));
         }
         return vstack({}, std::move(page));
     });
@@ -1209,11 +1211,11 @@ TEST_F(ViewerFixture, AFocusMadeBeforeASheetCameLeavesTheFocusInTheSheet) {
         render = events.nextData("render");
         const std::string inner = nodeWithAnchor(render, "inner");
         ASSERT_FALSE(inner.empty());
-        ASSERT_EQ(act(action(numberIn(render, "generation"), inner, "focus", "")).status, 200);
-        render = events.nextData("render");
         ASSERT_TRUE(focusedIn(render, inner));
 
         EXPECT_EQ(act(action(underneath, outer, "focus", "")).status, 200);
+        // An act on a node that is not there has the page as it is now sent again.
+        EXPECT_EQ(act(action(underneath, "/0.component/9.text", "click", "1")).status, 409);
         render = events.nextData("render");
         EXPECT_TRUE(focusedIn(render, inner));
         EXPECT_FALSE(focusedIn(render, outer));
