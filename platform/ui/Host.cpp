@@ -350,6 +350,28 @@ struct Host::Impl : std::enable_shared_from_this<Impl> {
     // The window's key view loop (setKeyViewLoop), and the control it reached last.
     bool keyViewLoop = false;
     std::optional<std::string> keyView;
+    // A run of a slider's keys: each step is drawn at once, and the value reached is written as
+    // one change once the keys stop, as a drag's is at its release.
+    struct Sliding {
+        std::string identity;
+        double from = 0;
+        double value = 0;
+        platform::WorkItem timer;
+    };
+    std::optional<Sliding> sliding;
+    // The slider of a run of keys shows the value reached, not the one still stored.
+    void showSliding() {
+        if (!sliding || !built) {
+            return;
+        }
+        auto *node = const_cast<Node *>(nodeOfIdentity(tree, sliding->identity));
+        if (!node || node->kind != Kind::slider) {
+            return;
+        }
+        const double value = sliding->value;
+        node->props["value"] = value;
+        node->mutableHandlers().get = [value] { return Value(value); };
+    }
     std::shared_ptr<std::vector<ScrollRequest>> scrolls =
         std::make_shared<std::vector<ScrollRequest>>();
     // The last preference value each observer heard, by the observer's identity and key.
@@ -1588,6 +1610,9 @@ Host::Host(Node root, platform::MainLoop &loop, const platform::Fonts &fonts,
 }
 
 Host::~Host() {
+    if (impl_->sliding) {
+        impl_->sliding->timer.cancel();
+    }
     for (auto &entry : impl_->tasks) {
         entry.second.scope->cancel();
     }
@@ -1627,7 +1652,10 @@ void Host::layout(Size size) {
     impl.placementFollows = true;
     const struct Placed {
         Impl &impl;
-        ~Placed() { impl.placementFollows = false; }
+        ~Placed() {
+            impl.placementFollows = false;
+            impl.showSliding();
+        }
     } placed{impl};
     impl_->current();
     impl_->laidOut = size;
@@ -2010,6 +2038,13 @@ bool Host::key(const KeyPress &press) {
         window = [whole, press](std::uint16_t, platform::ModifierFlags) { return whole(press); };
     }
     const std::uint16_t keyCode = press.keyCode;
+    // Any key but the next step of the same slider writes a run of its keys first.
+    if (impl_->sliding) {
+        const Node *reached = impl_->keyViewLoop ? keyViewFocus() : nullptr;
+        if (!reached || reached->identity != impl_->sliding->identity || !slidingKey(press)) {
+            endSlide();
+        }
+    }
     // A key capture that is first responder hears every key first, except while a sheet or an
     // alert is presented, whose keys are its own.
     if (const Node *capture = firstResponder(); capture && !presentsSheet()) {
@@ -2108,7 +2143,40 @@ void gatherKeyViews(const Node &node, bool inStepper, std::vector<const Node *> 
 
 } // namespace
 
+bool Host::slidingKey(const KeyPress &press) {
+    using K = platform::KeyCode;
+    const std::uint16_t code = press.keyCode;
+    return !press.modifiers.contains(platform::Modifier::command) &&
+           !press.modifiers.contains(platform::Modifier::option) &&
+           !press.modifiers.contains(platform::Modifier::control) &&
+           (code == K::leftArrow || code == K::rightArrow || code == K::upArrow ||
+            code == K::downArrow || code == K::pageUp || code == K::pageDown || code == K::home ||
+            code == K::end);
+}
+
+bool Host::endSlide() {
+    Impl &impl = *impl_;
+    if (!impl.sliding) {
+        return false;
+    }
+    Impl::Sliding run = std::move(*impl.sliding);
+    impl.sliding.reset();
+    run.timer.cancel();
+    // The next build draws the stored value again.
+    invalidate();
+    if (run.value == run.from) {
+        return true;
+    }
+    const Node *node = nodeOfIdentity(impl.current(), run.identity);
+    if (node && node->kind == Kind::slider) {
+        const Impl::Unmonitored byKey(impl);
+        set(*node, Value(run.value));
+    }
+    return true;
+}
+
 void Host::setKeyViewLoop(bool on) {
+    endSlide();
     impl_->keyViewLoop = on;
     impl_->keyView.reset();
 }
@@ -2134,6 +2202,7 @@ const Node *Host::keyViewFocus() {
 
 bool Host::walkKeyViews(int step) {
     Impl &impl = *impl_;
+    endSlide();
     std::vector<const Node *> stops;
     gatherKeyViews(impl.interactive(), false, stops);
     if (stops.empty()) {
@@ -2190,7 +2259,9 @@ bool Host::keyViewKey(const KeyPress &press, bool afterFocused) {
         return click(*node, 1);
     }
     if (node->kind == Kind::slider && node->handlers && node->handlers->get) {
-        const Value now = node->handlers->get();
+        Impl &impl = *impl_;
+        const bool running = impl.sliding && impl.sliding->identity == node->identity;
+        const Value now = running ? Value(impl.sliding->value) : node->handlers->get();
         const auto *current = std::get_if<double>(&now);
         const double low = numberProp(*node, "minimum", 0);
         const double high = numberProp(*node, "maximum", 1);
@@ -2220,7 +2291,21 @@ bool Host::keyViewKey(const KeyPress &press, bool afterFocused) {
             return false;
         }
         const bool end = code == K::home || code == K::end;
-        set(*node, Value(std::clamp(end ? *to : std::round(*to / unit) * unit, low, high)));
+        const double value = std::clamp(end ? *to : std::round(*to / unit) * unit, low, high);
+        if (!running) {
+            endSlide();
+            impl.sliding = Impl::Sliding{node->identity, *current, value, {}};
+        }
+        impl.sliding->value = value;
+        impl.sliding->timer.cancel();
+        std::weak_ptr<Impl> weak = impl_;
+        impl.sliding->timer = impl.loop.postAfter(slideSettles, [this, weak] {
+            if (weak.lock()) {
+                endSlide();
+            }
+        });
+        // Drawn at once; written when the keys stop.
+        invalidate();
         return true;
     }
     if ((node->kind == Kind::picker || node->kind == Kind::menu) &&
@@ -2343,8 +2428,10 @@ bool Host::pointer(PointerPhase phase, Point location, platform::ModifierFlags m
         if (!impl.passesMonitors(*this, platform::EventType::leftDown, location, 1, modifiers)) {
             return true;
         }
-        // A press left open (its release never came) ends first.
+        // A press left open (its release never came) ends first, and so does a slider's run
+        // of keys.
         impl.cancelPress();
+        endSlide();
         // A press outside a popover closes it, and goes no further.
         const Node *last = Impl::lastModal(impl.current());
         if (last && last->kind == Kind::popover && !last->placedFrame.contains(location)) {

@@ -220,6 +220,8 @@ class Host {
     // and End, a stepper's part steps it with Up and Down, a pop-up opens with Space, Return or
     // Down. Another focus ends it, and so does setting it again (a click does). Off by default.
     void setKeyViewLoop(bool on);
+    // How long after a slider's last key its value is written.
+    static constexpr double slideSettles = 0.5;
     // The control the key view loop reached last, while it holds the focus; nullptr otherwise.
     const Node *keyViewFocus();
     // The items of a node's context menu, and running one by its title.
@@ -305,6 +307,10 @@ class Host {
     bool fieldKey(const KeyPress &press);
     bool keyViewKey(const KeyPress &press, bool afterFocused);
     bool walkKeyViews(int step);
+    // Whether a key steps a slider that holds the key view focus.
+    static bool slidingKey(const KeyPress &press);
+    // Writes the value a run of a slider's keys reached, as one change; false when none runs.
+    bool endSlide();
 
     struct Impl;
     std::shared_ptr<Impl> impl_;

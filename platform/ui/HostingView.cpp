@@ -121,6 +121,25 @@ void collectScrollAreas(const Node &node, std::map<std::string, const Node *> &a
     }
 }
 
+// The scroll areas around a node, outermost first; false when the node is not in the tree.
+bool areasAround(const Node &node, const Node *target, std::vector<const Node *> &areas) {
+    if (&node == target) {
+        return true;
+    }
+    if (isScrollArea(node.kind)) {
+        areas.push_back(&node);
+    }
+    for (const Node &child : node.children) {
+        if (areasAround(child, target, areas)) {
+            return true;
+        }
+    }
+    if (isScrollArea(node.kind)) {
+        areas.pop_back();
+    }
+    return false;
+}
+
 // The workspace's icon of a file, while there is a workspace.
 TreePainter::FileIcon workspaceIcons(platform::Workspace *workspace) {
     if (!workspace) {
@@ -263,9 +282,53 @@ void HostingView::keyDown(const platform::Event &event) {
                          event.isRepeat ? KeyPhase::repeat : KeyPhase::down};
     // Tab walks the controls where they are drawn now.
     layoutTree();
+    const Node *before = host_->keyViewFocus();
+    const std::optional<std::string> was =
+        before ? std::optional<std::string>(before->identity) : std::nullopt;
     // The focused text field types what the tree leaves, as its field editor would.
     if (!host_->key(press) && !host_->editFocusedField(press)) {
         View::keyDown(event);
+    }
+    layoutTree();
+    const Node *reached = host_->keyViewFocus();
+    if (reached && (!was || *was != reached->identity)) {
+        scrollIntoView(*reached);
+    }
+}
+
+void HostingView::scrollIntoView(const Node &node) {
+    std::vector<const Node *> areas;
+    if (!areasAround(host_->tree(), &node, areas)) {
+        return;
+    }
+    // Frames are laid out with every area at its start: each area moves its content just far
+    // enough that the node lies within the area's frame, the nearest edge first.
+    bool moved = false;
+    for (const Node *area : areas) {
+        const bool across = scrollsSideways(*area);
+        const Point range = scrollRange(*area);
+        const double start = across ? area->placedFrame.minX() : area->placedFrame.minY();
+        const double end = across ? area->placedFrame.maxX() : area->placedFrame.maxY();
+        const double low = across ? node.placedFrame.minX() : node.placedFrame.minY();
+        const double high = across ? node.placedFrame.maxX() : node.placedFrame.maxY();
+        const auto found = scrolled_.find(area->identity);
+        const Point now = found == scrolled_.end() ? Point{} : found->second;
+        double offset = across ? now.x : now.y;
+        if (low - offset < start) {
+            offset = low - start;
+        } else if (high - offset > end) {
+            offset = std::min(high - end, low - start);
+        }
+        offset = std::clamp(offset, 0.0, std::max(0.0, across ? range.x : range.y));
+        if (!std::isfinite(offset) || offset == (across ? now.x : now.y)) {
+            continue;
+        }
+        Point &held = scrolled_[area->identity];
+        (across ? held.x : held.y) = offset;
+        moved = true;
+    }
+    if (moved) {
+        sendScrollOffsets();
     }
 }
 

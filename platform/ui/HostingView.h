@@ -103,6 +103,9 @@ class HostingView : public platform::View,
     // reaches now, forgetting the areas that left the tree.
     void layoutTree();
     void sendScrollOffsets();
+    // Scrolls the areas around a node of the laid-out tree until it shows, as the key view loop
+    // reaching it does.
+    void scrollIntoView(const Node &node);
 
     std::string title_;
     std::unique_ptr<Host> host_;

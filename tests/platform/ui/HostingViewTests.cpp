@@ -384,10 +384,12 @@ TEST_F(HostingViewTest, TheWindowsFirstResponderFollowsTheTreesKeyCapture) {
 
 // The window's key view loop: Tab and Shift-Tab walk the enabled controls in reading order,
 // round at the ends (a stepper's hidden buttons included, a disabled button left out), the
-// control reached draws the ring, and each answers its keys by its kind.
+// control reached draws the ring and is scrolled into view, and each answers its keys by its
+// kind: a slider's run of keys is drawn at once and written as one change when the keys stop.
 TEST_F(HostingViewTest, TabWalksTheControlsInReadingOrderAndEachAnswersItsKeys) {
     int pressed = 0;
     int count = 0;
+    int writes = 0;
     std::optional<State<bool>> on;
     std::optional<State<double>> level;
     Node root = component("panel", [&](Context &ctx) {
@@ -399,18 +401,25 @@ TEST_F(HostingViewTest, TabWalksTheControlsInReadingOrderAndEachAnswersItsKeys) 
                 return true;
             };
         };
-        return vstack(
-            {.spacing = 0},
-            {button("One", [&pressed] { ++pressed; }).frame(200, 20),
-             button("Off", [&pressed] { pressed += 100; }).disabled().frame(200, 10),
-             toggle("Switch", on->binding()).frame(200, 20),
-             slider(level->binding(), {.minimum = 0, .maximum = 10, .step = 1}).frame(200, 20),
-             hstack({.spacing = 0},
-                    {button("−", [&count] { --count; }).accessibilityHidden().frame(40, 20),
-                     button("+", [&count] { ++count; }).accessibilityHidden().frame(40, 20)})
-                 .accessibilityLabel("Count")
-                 .accessibilityAction("increment", by(1))
-                 .accessibilityAction("decrement", by(-1))});
+        const Binding<double> written{[&] { return level->get(); },
+                                      [&](double v) {
+                                          ++writes;
+                                          level->set(v);
+                                      }};
+        // The stepper lies below the 100 points shown.
+        return scroll(
+            vstack({.spacing = 0},
+                   {button("One", [&pressed] { ++pressed; }).frame(200, 20),
+                    button("Off", [&pressed] { pressed += 100; }).disabled().frame(200, 10),
+                    toggle("Switch", on->binding()).frame(200, 20),
+                    slider(written, {.minimum = 0, .maximum = 10, .step = 1}).frame(200, 20),
+                    text("Gap").frame(200, 80),
+                    hstack({.spacing = 0},
+                           {button("−", [&count] { --count; }).accessibilityHidden().frame(40, 20),
+                            button("+", [&count] { ++count; }).accessibilityHidden().frame(40, 20)})
+                        .accessibilityLabel("Count")
+                        .accessibilityAction("increment", by(1))
+                        .accessibilityAction("decrement", by(-1))}));
     });
     auto view = std::make_shared<HostingView>(std::move(root), "Test panel");
     auto window = show(view);
@@ -435,36 +444,62 @@ TEST_F(HostingViewTest, TabWalksTheControlsInReadingOrderAndEachAnswersItsKeys) 
         }
         return node->kind == Kind::button ? title->text() : std::string(kindName(node->kind));
     };
+    // How far the area is scrolled, and the value the slider is drawn with.
+    const auto offset = [&view] {
+        const auto &offsets = view->scrollOffsets();
+        return offsets.empty() ? 0.0 : offsets.begin()->second.y;
+    };
+    const auto drawn = [&view]() -> double {
+        view->layout();
+        const Node *node = view->host().keyViewFocus();
+        const Value value = node && node->kind == Kind::slider && node->handlers->get
+                                ? node->handlers->get()
+                                : Value{};
+        const auto *number = std::get_if<double>(&value);
+        return number ? *number : -1;
+    };
     view->host().tree();
     ASSERT_TRUE(window->makeFirstResponder(view.get()));
     EXPECT_EQ(reached(), "-");
 
     using K = platform::KeyCode;
-    std::vector<std::string> walked;
+    std::vector<std::pair<std::string, double>> walked;
     for (int i = 0; i < 6; ++i) {
         send(K::tab);
-        walked.push_back(reached());
+        walked.emplace_back(reached(), offset());
     }
-    EXPECT_EQ(walked, (std::vector<std::string>{"One", "toggle", "slider", "−", "+", "One"}));
+    // The stepper's bottom at 170 shows at the area's bottom; back at the top, the area is too.
+    EXPECT_EQ(walked,
+              (std::vector<std::pair<std::string, double>>{
+                  {"One", 0}, {"toggle", 0}, {"slider", 0}, {"−", 70}, {"+", 70}, {"One", 0}}));
     const platform::ModifierFlags shift(platform::Modifier::shift);
     send(K::tab, shift);
     EXPECT_EQ(reached(), "+");
+    EXPECT_EQ(offset(), 70);
 
     // Each kind answers its keys, as the platform's controls do.
+    const double settles = Host::slideSettles;
     const struct {
         int tabs;
         std::uint16_t key;
+        double wait;
         std::function<bool()> holds;
         const char *what;
     } cases[] = {
-        {0, K::space, [&] { return pressed == 1; }, "Space presses the button"},
-        {1, K::space, [&] { return on->get(); }, "Space flips the switch"},
-        {1, K::rightArrow, [&] { return level->get() == 6; }, "Right steps the slider up"},
-        {0, K::pageDown, [&] { return level->get() == 5; }, "Page Down: a tenth of the range"},
-        {0, K::end, [&] { return level->get() == 10; }, "End: its top"},
-        {0, K::home, [&] { return level->get() == 0; }, "Home: its bottom"},
-        {1, K::upArrow, [&] { return count == 1; }, "Up on a stepper's part steps it up"},
-        {1, K::space, [&] { return count == 2; }, "Space presses its +"},
+        {0, K::space, 0, [&] { return pressed == 1; }, "Space presses the button"},
+        {1, K::space, 0, [&] { return on->get(); }, "Space flips the switch"},
+        {1, K::rightArrow, 0, [&] { return drawn() == 6 && level->get() == 5 && writes == 0; },
+         "Right steps the slider up, drawn at once and not written yet"},
+        {0, K::end, 0, [&] { return drawn() == 10; }, "End: its top"},
+        {0, K::pageDown, settles * 0.8,
+         [&] { return drawn() == 9 && level->get() == 5 && writes == 0; },
+         "Page Down: a tenth of the range; the keys go on"},
+        {0, K::home, settles, [&] { return drawn() == 0 && level->get() == 0 && writes == 1; },
+         "Home: its bottom, written once the keys stop"},
+        {0, K::upArrow, 0, [&] { return drawn() == 1 && writes == 1; }, "Up steps it again"},
+        {1, K::upArrow, 0, [&] { return count == 1 && level->get() == 1 && writes == 2; },
+         "Moving on writes the slider; Up on a stepper's part steps it up"},
+        {1, K::space, 0, [&] { return count == 2; }, "Space presses its +"},
     };
     send(K::tab);
     ASSERT_EQ(reached(), "One");
@@ -473,6 +508,7 @@ TEST_F(HostingViewTest, TabWalksTheControlsInReadingOrderAndEachAnswersItsKeys) 
             send(K::tab);
         }
         send(c.key);
+        time.advance(c.wait);
         EXPECT_TRUE(c.holds()) << c.what << " (at " << reached() << ")";
     }
     EXPECT_EQ(pressed, 1) << "the disabled button was never pressed";
