@@ -222,6 +222,9 @@ class Host {
     void setKeyViewLoop(bool on);
     // How long after a slider's last key its value is written.
     static constexpr double slideSettles = 0.5;
+    // Writes the value a run of a slider's keys reached, as one change, without waiting for the
+    // keys to settle (the window closes); false when none runs.
+    bool endSlide();
     // The control the key view loop reached last, while it holds the focus; nullptr otherwise.
     const Node *keyViewFocus();
     // The items of a node's context menu, and running one by its title.
@@ -309,8 +312,6 @@ class Host {
     bool walkKeyViews(int step);
     // Whether a key steps a slider that holds the key view focus.
     static bool slidingKey(const KeyPress &press);
-    // Writes the value a run of a slider's keys reached, as one change; false when none runs.
-    bool endSlide();
 
     struct Impl;
     std::shared_ptr<Impl> impl_;

@@ -302,15 +302,17 @@ void HostingView::scrollIntoView(const Node &node) {
         return;
     }
     // Frames are laid out with every area at its start: each area moves its content just far
-    // enough that the node lies within the area's frame, the nearest edge first.
+    // enough that the node and its focus ring lie within the area's frame, the nearest edge
+    // first.
+    const double ring = TreePainter::focusRingOutset;
     bool moved = false;
     for (const Node *area : areas) {
         const bool across = scrollsSideways(*area);
         const Point range = scrollRange(*area);
         const double start = across ? area->placedFrame.minX() : area->placedFrame.minY();
         const double end = across ? area->placedFrame.maxX() : area->placedFrame.maxY();
-        const double low = across ? node.placedFrame.minX() : node.placedFrame.minY();
-        const double high = across ? node.placedFrame.maxX() : node.placedFrame.maxY();
+        const double low = (across ? node.placedFrame.minX() : node.placedFrame.minY()) - ring;
+        const double high = (across ? node.placedFrame.maxX() : node.placedFrame.maxY()) + ring;
         const auto found = scrolled_.find(area->identity);
         const Point now = found == scrolled_.end() ? Point{} : found->second;
         double offset = across ? now.x : now.y;

@@ -161,9 +161,9 @@ void NativePainter::focusRing(const Node &node) {
                            ? node.placedCells.front()
                            : node.placedFrame;
     platform::StrokeStyle style;
-    style.width = 3;
+    style.width = TreePainter::focusRingWidth;
     canvas_.stroke(
-        BezierPath::roundedRect(frame.insetBy(-2, -2), 6, platform::CornerStyle::continuous), style,
+        BezierPath::roundedRect(frame.insetBy(-TreePainter::focusRingGap, -TreePainter::focusRingGap), 6, platform::CornerStyle::continuous), style,
         platform::systemColor(SystemColor::controlAccent, node.scheme).withAlpha(0.6));
 }
 

@@ -54,6 +54,10 @@ class TreePainter {
 
     // The node that draws the keyboard focus ring around it (by its identity); none: no ring.
     std::string focusRing{};
+    // How far the ring reaches outside the node's frame: its stroke's outer edge.
+    static constexpr double focusRingGap = 2;
+    static constexpr double focusRingWidth = 3;
+    static constexpr double focusRingOutset = focusRingGap + focusRingWidth / 2;
 
   private:
     const platform::Symbols *symbols_;

@@ -49,6 +49,10 @@ void applyActivationPolicy() {
 
 void windowWillClose() {
     WindowState &state = windowState();
+    // A slider's run of keys is written now: a quit right after the close would lose it.
+    if (state.window && state.window->content()) {
+        state.window->content()->host().endSlide();
+    }
     state.environmentTimer.stop();
     state.environmentTimer = {};
     state.watching = false;

@@ -419,7 +419,8 @@ TEST_F(HostingViewTest, TabWalksTheControlsInReadingOrderAndEachAnswersItsKeys) 
                             button("+", [&count] { ++count; }).accessibilityHidden().frame(40, 20)})
                         .accessibilityLabel("Count")
                         .accessibilityAction("increment", by(1))
-                        .accessibilityAction("decrement", by(-1))}));
+                        .accessibilityAction("decrement", by(-1)),
+                    text("End").frame(200, 30)}));
     });
     auto view = std::make_shared<HostingView>(std::move(root), "Test panel");
     auto window = show(view);
@@ -468,14 +469,19 @@ TEST_F(HostingViewTest, TabWalksTheControlsInReadingOrderAndEachAnswersItsKeys) 
         send(K::tab);
         walked.emplace_back(reached(), offset());
     }
-    // The stepper's bottom at 170 shows at the area's bottom; back at the top, the area is too.
-    EXPECT_EQ(walked,
-              (std::vector<std::pair<std::string, double>>{
-                  {"One", 0}, {"toggle", 0}, {"slider", 0}, {"−", 70}, {"+", 70}, {"One", 0}}));
+    // The stepper's bottom at 170 shows at the area's bottom with its ring; back at the top, the
+    // area is too.
+    const double ring = 170 + TreePainter::focusRingOutset - 100;
+    EXPECT_EQ(walked, (std::vector<std::pair<std::string, double>>{{"One", 0},
+                                                                   {"toggle", 0},
+                                                                   {"slider", 0},
+                                                                   {"−", ring},
+                                                                   {"+", ring},
+                                                                   {"One", 0}}));
     const platform::ModifierFlags shift(platform::Modifier::shift);
     send(K::tab, shift);
     EXPECT_EQ(reached(), "+");
-    EXPECT_EQ(offset(), 70);
+    EXPECT_EQ(offset(), ring);
 
     // Each kind answers its keys, as the platform's controls do.
     const double settles = Host::slideSettles;

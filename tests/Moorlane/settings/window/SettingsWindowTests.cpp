@@ -234,6 +234,32 @@ TEST_F(SettingsWindowTest, ALookPageTakesTheWindowsKeysInItsOwnTree) {
     EXPECT_EQ(state().searchFocusRequest(), requests + 1);
 }
 
+// A slider's run of keys is written when the window closes, as one change, not left for a
+// timer that a quit right after the close would never see.
+TEST_F(SettingsWindowTest, ClosingTheWindowWritesASlidersRunOfKeysAtOnce) {
+    show(dock);
+    const ui::Node *slider = nullptr;
+    for (int i = 0; i < 400 && !slider; ++i) {
+        key(platform::KeyCode::tab);
+        const ui::Node *reached = host().keyViewFocus();
+        if (reached && reached->kind == ui::Kind::slider) {
+            slider = reached;
+        }
+    }
+    ASSERT_NE(slider, nullptr) << "Tab reaches a slider of the dock's inspector";
+    const DockSettings before = *manager->settings;
+    key(platform::KeyCode::end);
+    key(platform::KeyCode::home);
+    ASSERT_EQ(*manager->settings, before) << "written once the keys stop";
+    SettingsWindow::close();
+    settle();
+    EXPECT_FALSE(SettingsWindow::isVisible());
+    EXPECT_NE(*manager->settings, before);
+    ASSERT_TRUE(model().undo());
+    settle();
+    EXPECT_EQ(*manager->settings, before) << "the run is one change";
+}
+
 } // namespace MOORLANE_UNITY_ID
 } // namespace
 } // namespace moorlane::testing
