@@ -162,9 +162,11 @@ void NativePainter::focusRing(const Node &node) {
                            : node.placedFrame;
     platform::StrokeStyle style;
     style.width = TreePainter::focusRingWidth;
-    canvas_.stroke(
-        BezierPath::roundedRect(frame.insetBy(-TreePainter::focusRingGap, -TreePainter::focusRingGap), 6, platform::CornerStyle::continuous), style,
-        platform::systemColor(SystemColor::controlAccent, node.scheme).withAlpha(0.6));
+    canvas_.stroke(BezierPath::roundedRect(
+                       frame.insetBy(-TreePainter::focusRingGap, -TreePainter::focusRingGap), 6,
+                       platform::CornerStyle::continuous),
+                   style,
+                   platform::systemColor(SystemColor::controlAccent, node.scheme).withAlpha(0.6));
 }
 
 Color NativePainter::inkOf(const Node &node, const PaintContext &context) const {

@@ -472,12 +472,9 @@ TEST_F(HostingViewTest, TabWalksTheControlsInReadingOrderAndEachAnswersItsKeys) 
     // The stepper's bottom at 170 shows at the area's bottom with its ring; back at the top, the
     // area is too.
     const double ring = 170 + TreePainter::focusRingOutset - 100;
-    EXPECT_EQ(walked, (std::vector<std::pair<std::string, double>>{{"One", 0},
-                                                                   {"toggle", 0},
-                                                                   {"slider", 0},
-                                                                   {"−", ring},
-                                                                   {"+", ring},
-                                                                   {"One", 0}}));
+    EXPECT_EQ(walked,
+              (std::vector<std::pair<std::string, double>>{
+                  {"One", 0}, {"toggle", 0}, {"slider", 0}, {"−", ring}, {"+", ring}, {"One", 0}}));
     const platform::ModifierFlags shift(platform::Modifier::shift);
     send(K::tab, shift);
     EXPECT_EQ(reached(), "+");
