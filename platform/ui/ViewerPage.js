@@ -152,7 +152,10 @@
     // clicked or typed into it before the application answered.
     if (element instanceof HTMLInputElement) {
       const value = element.getAttribute('value') ?? '';
-      if (element.value !== value && element.type !== 'file') element.value = value;
+      // A box's value is its attribute itself (set, it would add one): only its check counts.
+      if (element.value !== value && !['file', 'checkbox', 'radio'].includes(element.type)) {
+        element.value = value;
+      }
       element.checked = element.hasAttribute('checked');
     } else if (element instanceof HTMLOptionElement) {
       element.selected = element.hasAttribute('selected');
