@@ -873,6 +873,10 @@ struct Host::Impl : std::enable_shared_from_this<Impl> {
         expand(fresh, top, "", 0);
         previousMemos = nullptr;
         previousMemoNodes.clear();
+        // The tree before goes on a later turn, after what this build set going (a page's
+        // render): taking thousands of nodes apart was a tenth of the time a click took to be
+        // drawn. Its handlers run no more meanwhile: nothing reaches its nodes.
+        loop.post([retired = std::make_shared<Node>(std::move(tree))] {});
         tree = std::move(fresh);
         layout.forgetAll();
         settleBuild();

@@ -1,6 +1,7 @@
 #include "platform/ui/HtmlRenderer.h"
 
 #include "foundation/Base64.h"
+#include "foundation/Fnv1a.h"
 #include "foundation/ImageCodec.h"
 #include "platform/graphics/Image.h"
 #include "platform/graphics/RecordingCanvas.h"
@@ -26,20 +27,34 @@ namespace {
 // A bitmap's PNG as a data URI, kept while its image lives: the page is written again on every
 // change, and the same icon should not be encoded each time. Empty when it cannot be made.
 std::string pngDataURI(const platform::Image &image, int pixels, platform::Appearance scheme) {
+    // Kept by the image, and by the pixels of a bitmap: a page built again makes new images of
+    // the same icons, whose encoding took much of each render.
     struct Encoded {
         std::weak_ptr<const platform::Image> image;
         int pixels = 0;
         platform::Appearance scheme = platform::Appearance::light;
         std::string uri;
+        std::uint64_t digest = 0;
+        std::optional<platform::Bitmap> bitmap;
     };
     static std::mutex guard;
     static std::vector<Encoded> encoded;
     const std::lock_guard<std::mutex> held(guard);
     const std::weak_ptr<const platform::Image> weak = image.weak_from_this();
-    std::erase_if(encoded, [](const Encoded &entry) { return entry.image.expired(); });
+    std::erase_if(encoded,
+                  [](const Encoded &entry) { return entry.image.expired() && !entry.bitmap; });
     for (const Encoded &entry : encoded) {
         if (!entry.image.owner_before(weak) && !weak.owner_before(entry.image) &&
-            entry.pixels == pixels && entry.scheme == scheme) {
+            !entry.image.expired() && entry.pixels == pixels && entry.scheme == scheme) {
+            return entry.uri;
+        }
+    }
+    const platform::Bitmap *source = image.bitmap();
+    const std::uint64_t digest = source ? fnv1a64(source->rgbaPremultiplied) : 0;
+    for (Encoded &entry : encoded) {
+        if (source && entry.bitmap && entry.digest == digest && entry.pixels == pixels &&
+            entry.scheme == scheme && *entry.bitmap == *source) {
+            entry.image = weak;
             return entry.uri;
         }
     }
@@ -68,7 +83,8 @@ std::string pngDataURI(const platform::Image &image, int pixels, platform::Appea
         if (encoded.size() >= kept) {
             encoded.erase(encoded.begin());
         }
-        encoded.push_back({weak, pixels, scheme, uri});
+        encoded.push_back({weak, pixels, scheme, uri, digest,
+                           source ? std::optional<platform::Bitmap>(*source) : std::nullopt});
     }
     return uri;
 }
@@ -101,12 +117,15 @@ bool asPaths(const platform::RecordingCanvas &canvas) {
 class PageWriter {
   public:
     PageWriter(const platform::Symbols &symbols, const HtmlRenderer::FileIcon &fileIcon,
-               std::string &out, std::vector<std::string> &leftOut)
-        : symbols_(symbols), fileIcon_(fileIcon), out_(out), leftOut_(leftOut) {}
+               std::string &out, std::vector<std::string> &leftOut,
+               std::vector<HtmlRenderer::Box> &boxes)
+        : symbols_(symbols), fileIcon_(fileIcon), out_(out), leftOut_(leftOut), boxes_(boxes) {}
 
+    // The node's box and, inside it, its children's, each recorded where it lies in the page.
     void node(const Node &node, Point parent);
 
   private:
+    void nodeBox(const Node &node, Point parent);
     // "name:valuepx;" when the value is finite; otherwise nothing, and the omission noted.
     void length(const Node &node, const char *name, double value, const char *unit = "px");
     bool finite(const Node &node, const char *what, double value);
@@ -173,6 +192,7 @@ class PageWriter {
     const HtmlRenderer::FileIcon &fileIcon_;
     std::string &out_;
     std::vector<std::string> &leftOut_;
+    std::vector<HtmlRenderer::Box> &boxes_;
 };
 
 // The axis a scroll area scrolls along; nothing for any other node.
@@ -830,7 +850,6 @@ void PageWriter::card(const Node &section) {
 }
 
 void PageWriter::attributes(const Node &node) {
-    attribute("data-node", node.identity);
     out_ += " data-kind=\"";
     out_ += kindName(node.kind);
     out_ += '"';
@@ -1107,6 +1126,15 @@ void PageWriter::picture(const Node &node, const platform::Image &image, Rect fr
 
 // A node at its frame, as one element (or a native control) holding its children's.
 void PageWriter::node(const Node &node, Point parent) {
+    const std::size_t index = boxes_.size();
+    boxes_.push_back({out_.size(), 0, 0, 0, 0});
+    nodeBox(node, parent);
+    HtmlRenderer::Box &box = boxes_[index];
+    box.end = out_.size();
+    box.descendants = boxes_.size() - index - 1;
+}
+
+void PageWriter::nodeBox(const Node &node, Point parent) {
     const Rect frame = drawnInside(node.kind) ? node.placedContent : node.placedFrame;
     box_ = frame.origin;
     const char *tag = "div";
@@ -1135,6 +1163,11 @@ void PageWriter::node(const Node &node, Point parent) {
     } const tintScope{tinted_, tinted_}, selectionScope{onSelection_, onSelection_};
     out_ += '<';
     out_ += tag;
+    out_ += " data-node=\"";
+    boxes_.back().identityStart = out_.size();
+    HtmlRenderer::appendEscaped(out_, node.identity);
+    boxes_.back().identityLength = out_.size() - boxes_.back().identityStart;
+    out_ += '"';
     attributes(node);
     box(node, frame, parent);
     // A bordered button (every button's style unless it asks for another) draws its bezel in
@@ -1528,7 +1561,7 @@ std::string HtmlRenderer::escape(std::string_view text) {
 HtmlRenderer::Result HtmlRenderer::render(const Node &root) const {
     Result result;
     result.html.reserve(4096);
-    PageWriter writer(symbols_, fileIcon_, result.html, result.leftOut);
+    PageWriter writer(symbols_, fileIcon_, result.html, result.leftOut, result.boxes);
     writer.node(root, root.placedFrame.origin);
     // Over everything else, in the order they were met; a modal inside one comes after it.
     for (std::size_t i = 0; i < writer.modals.size(); ++i) {

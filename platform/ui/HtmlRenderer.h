@@ -27,8 +27,20 @@ class Node;
 
 class HtmlRenderer {
   public:
+    // Where a node's box lies in the page: its element from `start` to `end`, its identity as
+    // written in its data-node attribute, and how many boxes follow it inside it (boxes are
+    // listed in the page's order, so its children are the next ones, each with its own).
+    struct Box {
+        std::size_t start = 0;
+        std::size_t end = 0;
+        std::size_t identityStart = 0;
+        std::size_t identityLength = 0;
+        std::size_t descendants = 0;
+    };
     struct Result {
         std::string html;
+        // Every node's box, the root and the alerts and sheets drawn over it at the top.
+        std::vector<Box> boxes;
         // What was left out for not being a finite number, as "node-identity property".
         std::vector<std::string> leftOut;
     };

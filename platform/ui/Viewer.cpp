@@ -8,11 +8,12 @@
 #include "platform/input/Menus.h"
 #include "platform/net/LoopbackServer.h"
 #include "platform/runtime/MainLoop.h"
-#include "platform/ui/Host.h"
 #include "platform/ui/DialogOverlay.h"
+#include "platform/ui/Host.h"
 #include "platform/ui/HtmlRenderer.h"
 #include "platform/ui/Node.h"
 #include "platform/ui/PageControls.h"
+#include "platform/ui/PagePatch.h"
 #include "platform/ui/ViewerHttp.h"
 #include "platform/ui/ViewerPage.h"
 
@@ -404,6 +405,30 @@ std::string renderEvent(std::uint64_t generation, const std::string &html) {
     return out;
 }
 
+// A render as the boxes that changed since the render `base`, for a page that drew that one: the
+// same event, so that whoever times renders sees both.
+std::string patchEvent(std::uint64_t generation, std::uint64_t base,
+                       const std::vector<std::string_view> &patches) {
+    std::string out;
+    std::size_t size = 64;
+    for (const std::string_view patch : patches) {
+        size += patch.size() + patch.size() / 8 + 3;
+    }
+    out.reserve(size);
+    out += "event: render\ndata: {\"generation\":";
+    out += std::to_string(generation);
+    out += ",\"base\":";
+    out += std::to_string(base);
+    out += ",\"patches\":[";
+    for (std::size_t i = 0; i < patches.size(); ++i) {
+        out += i == 0 ? "\"" : ",\"";
+        appendJsonEscaped(out, patches[i]);
+        out += '"';
+    }
+    out += "]}\n\n";
+    return out;
+}
+
 // An action as the browser sent it, checked on the server's thread.
 struct Action {
     std::uint64_t generation = 0;
@@ -560,6 +585,10 @@ std::optional<Action> readAction(std::string_view body) {
         }
         return modifiersValid(v) && scrollsValid(v) ? std::optional<Action>(std::move(action))
                                                     : std::nullopt;
+    }
+    if (action.op == "resend") {
+        // The page could not apply a patch to what it shows: it asks for the page whole.
+        return action;
     }
     return std::nullopt;
 }
@@ -755,13 +784,17 @@ struct Viewer::Core : std::enable_shared_from_this<Core> {
     std::uint64_t generation = 0;
     bool rendered = false;
     std::string lastHtml;
+    // Its event, written when a stream needs the page whole (renders are sent as patches).
     std::string lastRender;
+    bool lastRenderWritten = false;
+    std::vector<HtmlRenderer::Box> lastBoxes;
     bool renderPosted = false;
     // The tree's rebuild the last render laid out, and the markup it gave (without the menu
     // overlay).
     bool laidOut = false;
     std::uint64_t renderedRebuild = 0;
     std::string treeHtml;
+    std::vector<HtmlRenderer::Box> treeBoxes;
     // The controls of the tree laid out last, and those of each page sent lately by its
     // generation: the page sends its acts one after another, so an act can come made on a page
     // that renders have replaced since; it still reaches its node when every control on the way
@@ -797,6 +830,8 @@ struct Viewer::Core : std::enable_shared_from_this<Core> {
     // Set on the main thread once the stream has been sent the current page, so that a render
     // made in between is not sent twice.
     bool streamReady = false;
+    // Whether the stream asked for renders as patches (`patches=1`).
+    bool streamPatches = false;
     int streamWake = -1;
     std::deque<std::string> pending;
 
@@ -826,6 +861,7 @@ struct Viewer::Core : std::enable_shared_from_this<Core> {
             renderedRebuild = host->rebuildCount();
             HtmlRenderer::Result page = renderer.render(host->tree());
             treeHtml = std::move(page.html);
+            treeBoxes = std::move(page.boxes);
             controls = std::make_shared<const PageControls>(PageControls::of(host->tree()));
             if (log) {
                 for (const std::string &left : page.leftOut) {
@@ -844,6 +880,15 @@ struct Viewer::Core : std::enable_shared_from_this<Core> {
             html += dialogs::panelHtml(*panel, panelNumber, size);
         }
         if (!rendered || html != lastHtml) {
+            // A page that drew the last render is sent only the boxes that changed since: the
+            // browser then parses, compares and styles those alone.
+            std::optional<std::string> patch;
+            if (rendered && wantsPatches() && unicode::isValidUtf8(html)) {
+                if (const auto patches =
+                        pagePatches({lastHtml, lastBoxes}, {html, treeBoxes}, html.size() / 2)) {
+                    patch = viewerhttp::patchEvent(generation + 1, generation, *patches);
+                }
+            }
             rendered = true;
             ++generation;
             sentControls.emplace_back(generation, controls);
@@ -851,8 +896,13 @@ struct Viewer::Core : std::enable_shared_from_this<Core> {
                 sentControls.pop_front();
             }
             lastHtml = std::move(html);
-            lastRender = viewerhttp::renderEvent(generation, lastHtml);
-            enqueue(lastRender);
+            lastBoxes = treeBoxes;
+            lastRenderWritten = false;
+            if (patch) {
+                enqueue(std::move(*patch));
+            } else {
+                enqueue(currentRender());
+            }
         }
         const std::vector<ScrollRequest> &scrolls = host->scrollRequests();
         for (; scrollsSent < scrolls.size(); ++scrollsSent) {
@@ -1017,8 +1067,22 @@ struct Viewer::Core : std::enable_shared_from_this<Core> {
         if (!rendered) {
             render();
         } else {
-            enqueue(lastRender);
+            enqueue(currentRender());
         }
+    }
+
+    const std::string &currentRender() {
+        if (!lastRenderWritten) {
+            lastRender = viewerhttp::renderEvent(generation, lastHtml);
+            lastRenderWritten = true;
+        }
+        return lastRender;
+    }
+
+    // Whether the stream open now takes renders as patches (the page's script does).
+    bool wantsPatches() {
+        const std::lock_guard lock(mutex);
+        return streamOpen && streamReady && streamPatches;
     }
 
     void enqueue(std::string text) {
@@ -1032,6 +1096,10 @@ struct Viewer::Core : std::enable_shared_from_this<Core> {
     }
 
     Reply act(const Action &action) {
+        if (action.op == "resend") {
+            sendCurrent();
+            return {200, "application/json", nlohmann::json{{"generation", generation}}.dump()};
+        }
         if (action.op == "panel" || panel) {
             // While a panel is open the page under it takes nothing, as under a modal window.
             const bool handled = action.op == "panel" && actOnPanel(action.value);
@@ -1234,7 +1302,7 @@ struct Viewer::Core : std::enable_shared_from_this<Core> {
             return;
         }
         if (request.method == "GET" && request.path == "/events" && allowed(request)) {
-            stream(socket);
+            stream(socket, viewerhttp::parameter(request.query, "patches") == "1");
             return;
         }
         viewerhttp::send(socket, answer(socket, request, deadline(admitted.accepted)));
@@ -1305,7 +1373,7 @@ struct Viewer::Core : std::enable_shared_from_this<Core> {
         return reply->has_value() ? std::move(**reply) : viewerhttp::error(503);
     }
 
-    void stream(int socket) {
+    void stream(int socket, bool patches) {
         int wake = -1;
         {
             const std::lock_guard lock(mutex);
@@ -1323,6 +1391,7 @@ struct Viewer::Core : std::enable_shared_from_this<Core> {
                 return;
             }
             streamOpen = true;
+            streamPatches = patches;
             streamWake = wake;
             pending.clear();
         }

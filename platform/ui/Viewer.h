@@ -1,6 +1,9 @@
 // The live view of one tree in a browser, served on the loopback server: the page's HTML after
 // every coalesced rebuild as server-sent events, and the browser's clicks, typing and keys run on
-// the main loop against the nodes they were made on.
+// the main loop against the nodes they were made on. A stream opened with `patches=1` (the
+// page's script) is sent, after the first page, only the boxes of nodes that changed since the
+// render before (ui/PagePatch.h), and the page whole when they are not few or cannot say it; a
+// page that cannot draw them asks for the page whole (`resend`).
 //
 //     auto viewer = ui::Viewer::start(page, {980, 720}, loop, fonts, symbols);
 //     std::printf("look: %s\n", viewer->url().c_str());

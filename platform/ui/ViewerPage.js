@@ -1,6 +1,7 @@
-// The settings pages' script: it draws each render it is sent, keeps the focused field and its
-// caret across renders, and sends every click, change, text and key with the generation it was
-// made on. It decides nothing of the layout.
+// The settings pages' script: it draws each render it is sent (the page whole, or the boxes that
+// changed since the render it drew last), keeps the focused field and its caret across renders,
+// and sends every click, change, text and key with the generation it was made on. It decides
+// nothing of the layout.
 'use strict';
 (() => {
   const token = new URLSearchParams(location.search).get('t') || '';
@@ -69,7 +70,7 @@
     root.setAttribute('aria-busy', on ? 'true' : 'false');
   };
   // What the page sends of its own accord, not a person's input.
-  const ownAccord = (body) => body.op === 'hover' || body.op === 'focus' ||
+  const ownAccord = (body) => body.op === 'hover' || body.op === 'focus' || body.op === 'resend' ||
     body.op === 'composition' || (body.op === 'pointer' && body.value.phase === 'move');
   async function pump() {
     if (sending) return;
@@ -151,7 +152,10 @@
     // clicked or typed into it before the application answered.
     if (element instanceof HTMLInputElement) {
       const value = element.getAttribute('value') ?? '';
-      if (element.value !== value && element.type !== 'file') element.value = value;
+      // A box's value is its attribute itself (set, it would add one): only its check counts.
+      if (element.value !== value && !['file', 'checkbox', 'radio'].includes(element.type)) {
+        element.value = value;
+      }
       element.checked = element.hasAttribute('checked');
     } else if (element instanceof HTMLOptionElement) {
       element.selected = element.hasAttribute('selected');
@@ -162,6 +166,18 @@
   const sameNode = (old, fresh) => old.nodeType === fresh.nodeType &&
     (old.nodeType !== Node.ELEMENT_NODE || (old.tagName === fresh.tagName &&
       old.getAttribute('data-node') === fresh.getAttribute('data-node')));
+  // An element kept in place takes the new one's attributes and children.
+  const update = (old, fresh) => {
+    for (const name of old.getAttributeNames()) {
+      if (!fresh.hasAttribute(name)) old.removeAttribute(name);
+    }
+    for (const name of fresh.getAttributeNames()) {
+      const value = fresh.getAttribute(name);
+      if (old.getAttribute(name) !== value) old.setAttribute(name, value);
+    }
+    morph(old, fresh);
+    formStates(old);
+  };
   const morph = (into, from) => {
     let old = into.firstChild;
     for (let fresh = from.firstChild; fresh !== null;) {
@@ -175,15 +191,7 @@
       }
       if (old !== null && sameNode(old, fresh)) {
         if (old.nodeType === Node.ELEMENT_NODE) {
-          for (const name of old.getAttributeNames()) {
-            if (!fresh.hasAttribute(name)) old.removeAttribute(name);
-          }
-          for (const name of fresh.getAttributeNames()) {
-            const value = fresh.getAttribute(name);
-            if (old.getAttribute(name) !== value) old.setAttribute(name, value);
-          }
-          morph(old, fresh);
-          formStates(old);
+          update(old, fresh);
         } else if (old.nodeValue !== fresh.nodeValue) {
           old.nodeValue = fresh.nodeValue;
         }
@@ -204,6 +212,31 @@
     morph(root, parser.content);
     parser.innerHTML = '';
   };
+  // A render sent as the boxes that changed since the one drawn: each box drawn over the
+  // element of its node, the rest of the page left as it is. False when a box has no one
+  // element to go to (the page then asks for the render whole).
+  const patch = (boxes) => {
+    try {
+      for (const html of boxes) {
+        parser.innerHTML = html;
+        const fresh = parser.content.firstChild;
+        if (parser.content.childNodes.length !== 1 || !(fresh instanceof Element) ||
+            !fresh.hasAttribute('data-node')) {
+          return false;
+        }
+        const found = root.querySelectorAll(
+          '[data-node="' + CSS.escape(fresh.getAttribute('data-node')) + '"]');
+        if (found.length !== 1) return false;
+        if (sameNode(found[0], fresh)) update(found[0], fresh);
+        else found[0].replaceWith(fresh);
+      }
+      return true;
+    } finally {
+      parser.innerHTML = '';
+    }
+  };
+  // Set from a patch the page could not draw until the whole render it asked for comes.
+  let resending = false;
   // The sheet or alert drawn over the page, by its node, and the node the focus goes back to
   // once it is gone.
   let modalShown = null;
@@ -212,26 +245,45 @@
   // drawn before it answered the latest.
   let focusPending = 0;
   let focusStaleUpTo = -1;
-  const events = new EventSource('/events?t=' + encodeURIComponent(token));
+  const events = new EventSource('/events?t=' + encodeURIComponent(token) + '&patches=1');
   events.addEventListener('render', (message) => {
     const data = JSON.parse(message.data);
+    if (data.html === undefined && (resending || data.base !== generation)) {
+      // Made on a render this page did not draw: the whole one is on its way.
+      if (!resending) {
+        resending = true;
+        act(nodeOf(root.firstElementChild) ?? '', 'resend');
+      }
+      return;
+    }
     const active = document.activeElement;
     const focusedNode = active && root.contains(active) ? nodeOf(active) : null;
     const caret = isTextInput(active) ? [active.selectionStart, active.selectionEnd] : null;
     const nameField = isTextInput(active) && active.matches('[data-panel-name]')
       ? active.value : null;
-    generation = data.generation;
     // Each scroll area stays where it was scrolled: the new render's areas are the same nodes,
     // and what is drawn under the pointer must not move away from it.
     const positions = [...root.querySelectorAll('[data-scroll]')]
       .filter((area) => area.dataset.node && (area.scrollTop !== 0 || area.scrollLeft !== 0))
       .map((area) => [area.dataset.node, area.scrollLeft, area.scrollTop]);
     replacing = true;
+    let drawn = true;
     try {
-      draw(data.html);
+      if (data.html !== undefined) {
+        resending = false;
+        draw(data.html);
+      } else {
+        drawn = patch(data.patches);
+      }
     } finally {
       replacing = false;
     }
+    if (!drawn) {
+      resending = true;
+      act(nodeOf(root.firstElementChild) ?? '', 'resend');
+      return;
+    }
+    generation = data.generation;
     for (const [node, x, y] of positions) {
       const area = root.querySelector('[data-node="' + CSS.escape(node) + '"]');
       if (area && area.hasAttribute('data-scroll')) {

@@ -104,8 +104,10 @@ Response exchange(std::uint16_t port, const std::string &raw) {
 // The event stream as a browser reads it.
 class EventStream {
   public:
-    EventStream(std::uint16_t port, const std::string &token) : socket_(connectTo(port)) {
-        sendAll(socket_, "GET /events?t=" + token +
+    // `query` goes after the token ("&patches=1").
+    EventStream(std::uint16_t port, const std::string &token, const std::string &query = "")
+        : socket_(connectTo(port)) {
+        sendAll(socket_, "GET /events?t=" + token + query +
                              " HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port) + "\r\n\r\n");
     }
     ~EventStream() { close(); }
@@ -447,6 +449,41 @@ TEST_F(ViewerFixture, ARenderEventCarriesTheWholePageWhateverItsTextsHold) {
         });
         viewer.reset();
     }
+}
+
+// A stream that asks for patches is sent the page whole first, then the boxes that changed,
+// each render naming the one it was made from; a page that cannot draw them asks for the page
+// whole, and gets it.
+TEST_F(ViewerFixture, AStreamThatAsksForPatchesIsSentTheBoxesThatChanged) {
+    startPage();
+    whileServing([&] {
+        EventStream events(viewer->port(), viewer->token(), "&patches=1");
+        const std::string data = events.nextData("render");
+        const nlohmann::json page = nlohmann::json::parse(data);
+        ASSERT_TRUE(page.contains("html")) << data;
+        const std::uint64_t first = page.at("generation");
+        EXPECT_EQ(act(action(first, nodeWithAnchor(data, "add"), "click", "1")).status, 200);
+        const nlohmann::json patch = nlohmann::json::parse(events.nextData("render"));
+        EXPECT_FALSE(patch.contains("html"));
+        EXPECT_EQ(patch.at("base"), first);
+        EXPECT_EQ(patch.at("generation"), first + 1);
+        ASSERT_TRUE(patch.at("patches").is_array());
+        ASSERT_FALSE(patch.at("patches").empty());
+        std::size_t sent = 0;
+        bool counted = false;
+        for (const auto &box : patch.at("patches")) {
+            const std::string html = box.get<std::string>();
+            sent += html.size();
+            counted = counted || html.find("Count 1") != std::string::npos;
+        }
+        EXPECT_TRUE(counted) << patch.dump();
+        EXPECT_LT(sent, page.at("html").get<std::string>().size());
+
+        EXPECT_EQ(act(action(first + 1, "", "resend", "")).status, 200);
+        const nlohmann::json whole = nlohmann::json::parse(events.nextData("render"));
+        EXPECT_EQ(whole.at("generation"), first + 1);
+        EXPECT_NE(whole.at("html").get<std::string>().find("Count 1"), std::string::npos);
+    });
 }
 
 TEST_F(ViewerFixture, ActionsRunOnTheMainLoopAndARenderFollows) {
