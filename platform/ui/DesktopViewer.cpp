@@ -516,7 +516,7 @@ struct DesktopViewer::Core : std::enable_shared_from_this<Core> {
         lastInput = now();
         if (input.op == "panel" || input.op == "alert") {
             actOnDialog(input);
-            wake();
+            passAfterWorkPosted();
             return;
         }
         if (modal > 0) {
@@ -537,7 +537,20 @@ struct DesktopViewer::Core : std::enable_shared_from_this<Core> {
             wake();
             services.key(input.code, input.modifiers, input.characters);
         }
-        wake();
+        if (input.op == "move") {
+            wake();
+        } else {
+            passAfterWorkPosted();
+        }
+    }
+
+    // The next pass comes after the work posted so far: a click or a key posts the rebuild of
+    // the view tree it changed, and the pass the frame pace had due came before that, so its
+    // result waited for the pass after. Moves keep the pace, which already follows them.
+    void passAfterWorkPosted() {
+        drawing = true;
+        next.cancel();
+        schedule(0);
     }
 
     // The dialogs as the page draws them, over the main display (the first), when they changed.
