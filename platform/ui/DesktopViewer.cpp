@@ -279,6 +279,8 @@ struct DesktopViewer::Core : std::enable_shared_from_this<Core> {
     bool checkWhole = false;
     double lastInput = -1e9;
     double lastChange = -1e9;
+    // When the last pass began.
+    double lastPass = -1e9;
     // The dialogs shown to the person, each by the number the page's acts name: the alerts in
     // the order shown, and the open or save panel over them.
     struct ShownAlert {
@@ -363,6 +365,7 @@ struct DesktopViewer::Core : std::enable_shared_from_this<Core> {
             return;
         }
         const double started = now();
+        lastPass = started;
         const std::vector<Display> displays = services.displays();
         nlohmann::json list = nlohmann::json::array();
         for (const Display &display : displays) {
@@ -537,16 +540,21 @@ struct DesktopViewer::Core : std::enable_shared_from_this<Core> {
             wake();
             services.key(input.code, input.modifiers, input.characters);
         }
-        if (input.op == "move") {
-            wake();
-        } else {
+        if (input.op != "move") {
             passAfterWorkPosted();
+        } else if (drawing && now() - lastPass >= framePace / 2) {
+            // Drawn at once rather than at the pace's next turn, which kept a move waiting up to
+            // a frame; half a frame apart at least, so that moves coming fast do not draw more
+            // often than twice the pace.
+            passAfterWorkPosted();
+        } else {
+            wake();
         }
     }
 
     // The next pass comes after the work posted so far: a click or a key posts the rebuild of
     // the view tree it changed, and the pass the frame pace had due came before that, so its
-    // result waited for the pass after. Moves keep the pace, which already follows them.
+    // result waited for the pass after.
     void passAfterWorkPosted() {
         drawing = true;
         next.cancel();

@@ -21,7 +21,8 @@
 //
 // Pace: while something moves (a person acted within the last second and a half, or a picture
 // changed within the last half second) the displays are drawn at the display link's rate and a
-// frame goes out only when pixels changed. While an animation's display link ticks and
+// frame goes out only when pixels changed; a move half a frame after the last pass, and every
+// press, key or act on a dialog, is drawn at once, after the work it posted. While an animation's display link ticks and
 // nothing changes (a bar following a resting pointer) they are looked at four times a second,
 // and once no link ticks only a check every few seconds looks for what changed by itself (a
 // clock tile's minute), unless the desktop tells of a change (desktopChanged: a window shown,
