@@ -144,12 +144,10 @@ struct PageInput {
     nlohmann::json value;
 };
 
-std::optional<PageInput> readInput(std::string_view body) {
-    const std::optional<nlohmann::json> parsed = parseJSON(body, 8);
-    if (!parsed || !parsed->is_object()) {
+std::optional<PageInput> readInput(const nlohmann::json &json) {
+    if (!json.is_object()) {
         return std::nullopt;
     }
-    const nlohmann::json &json = *parsed;
     const auto op = json.find("op");
     if (op == json.end() || !op->is_string()) {
         return std::nullopt;
@@ -245,6 +243,35 @@ std::optional<PageInput> readInput(std::string_view body) {
         return input;
     }
     return std::nullopt;
+}
+
+// The inputs of a post: one, or those the page had waiting, in the order made; nothing when any
+// is not one.
+std::optional<std::vector<PageInput>> readInputs(std::string_view body) {
+    const std::optional<nlohmann::json> parsed = parseJSON(body, 8);
+    if (!parsed) {
+        return std::nullopt;
+    }
+    std::vector<PageInput> inputs;
+    if (!parsed->is_array()) {
+        std::optional<PageInput> input = readInput(*parsed);
+        if (!input) {
+            return std::nullopt;
+        }
+        inputs.push_back(std::move(*input));
+        return inputs;
+    }
+    if (parsed->empty() || parsed->size() > DesktopViewer::mostInputsAPost) {
+        return std::nullopt;
+    }
+    for (const nlohmann::json &each : *parsed) {
+        std::optional<PageInput> input = readInput(each);
+        if (!input) {
+            return std::nullopt;
+        }
+        inputs.push_back(std::move(*input));
+    }
+    return inputs;
 }
 
 } // namespace
@@ -945,18 +972,22 @@ struct DesktopViewer::Core : std::enable_shared_from_this<Core> {
                     viewerhttp::readBody(socket, request, maxBodyBytes, body, deadline)) {
                 return viewerhttp::error(refused);
             }
-            std::optional<PageInput> input = readInput(body);
-            if (!input) {
+            std::optional<std::vector<PageInput>> inputs = readInputs(body);
+            if (!inputs) {
                 return viewerhttp::error(400);
             }
-            // In every mode: a menu that tracks takes the person's next moves and clicks.
-            loop.post(
-                [weak = weak_from_this(), input = std::move(*input)] {
-                    if (const auto self = weak.lock()) {
-                        self->apply(input);
-                    }
-                },
-                platform::RunLoopModes::common);
+            // In every mode: a menu that tracks takes the person's next moves and clicks. Each
+            // on its own turn, as if posted alone: a press that opens a menu returns only once
+            // it closed, and the release after it must reach the menu meanwhile.
+            for (PageInput &input : *inputs) {
+                loop.post(
+                    [weak = weak_from_this(), input = std::move(input)] {
+                        if (const auto self = weak.lock()) {
+                            self->apply(input);
+                        }
+                    },
+                    platform::RunLoopModes::common);
+            }
             return {200, "application/json", "{}"};
         }
         return viewerhttp::error(404);
