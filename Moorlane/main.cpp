@@ -383,10 +383,14 @@ struct DesktopLook {
 };
 
 // What one display's picture is drawn from: the displays, the other applications' windows, each
-// of the application's windows on it with its own picture, and the open menus. Making it costs
-// the pictures of the few small windows, not the display's.
+// of the application's windows on it with what of its picture changed, and the open menus.
+// Making it costs recording what the windows draw, not drawing them.
 struct DesktopScene {
+    // Every display's frame and scale.
     std::string screens;
+    // This display's frame and visible frame: the system dock's band lies between them.
+    moorlane::Rect frame{};
+    moorlane::Rect visible{};
     // The other applications' windows (the list less the application's own, whose pictures
     // are below: a bar that grows while it magnifies changes its entry).
     std::vector<moorlane::RawValue> others;
@@ -394,10 +398,21 @@ struct DesktopScene {
         std::uint32_t number = 0;
         moorlane::Rect frame{};
         double alpha = 0;
-        std::optional<moorlane::platform::Bitmap> picture;
+        // Its title buttons are coloured while it is key.
+        bool key = false;
         // Its shown materials on the screen, which blur what lies beneath them.
         std::vector<moorlane::Rect> materials;
-        bool operator==(const Own &) const = default;
+        // What of its picture changed since the scene before, in its points (y up from its
+        // bottom left): not part of what the window is, so not compared.
+        moorlane::platform::WindowChanges changes;
+        // Lies where it lay, as it was, but for what its picture's changes say.
+        bool placedAs(const Own &other) const {
+            return number == other.number && frame == other.frame && alpha == other.alpha &&
+                   key == other.key && materials == other.materials;
+        }
+        bool operator==(const Own &other) const {
+            return placedAs(other) && changes == other.changes;
+        }
     };
     std::vector<Own> own;
     std::string menus;
@@ -407,10 +422,11 @@ struct DesktopScene {
 };
 
 // What of the display may look otherwise in `now` than in `before`, in screen points: the
-// frames, before and now, of the windows that moved, faded, came, went or whose picture changed,
-// and the menus' frames (with room for their shadows); none (the whole display) when the
-// displays, the other applications' windows, the status items or the order of the windows that
-// stayed changed.
+// frames, before and now, of the windows that moved, faded, came or went or lie elsewhere in the
+// order, the parts of the others whose picture changed (the whole frame where a change may reach
+// anywhere), the bands of the system dock when the visible frame changed, and the menus' frames
+// (with room for their shadows); none (the whole display) when the displays, the other
+// applications' windows or the status items changed.
 std::optional<std::vector<moorlane::Rect>> changedAreas(const DesktopScene &before,
                                                         const DesktopScene &now) {
     using moorlane::Rect;
@@ -419,30 +435,55 @@ std::optional<std::vector<moorlane::Rect>> changedAreas(const DesktopScene &befo
         before.statusItems != now.statusItems) {
         return std::nullopt;
     }
+    std::vector<Rect> areas;
+    if (before.visible != now.visible) {
+        // The bands the visible frames leave out, before and now: a dock that moved to another
+        // edge changes them and nothing else of the display's own drawing.
+        for (const Rect &visible : {before.visible, now.visible}) {
+            const Rect &frame = now.frame;
+            areas.push_back({frame.origin, {frame.width(), visible.minY() - frame.minY()}});
+            areas.push_back({frame.origin, {visible.minX() - frame.minX(), frame.height()}});
+            areas.push_back(
+                {{visible.maxX(), frame.minY()}, {frame.maxX() - visible.maxX(), frame.height()}});
+            areas.push_back(
+                {{frame.minX(), visible.maxY()}, {frame.width(), frame.maxY() - visible.maxY()}});
+        }
+        std::erase_if(areas,
+                      [](const Rect &band) { return !(band.width() > 0 && band.height() > 0); });
+    }
     const auto in = [](const std::vector<Own> &windows, std::uint32_t number) {
         return std::find_if(windows.begin(), windows.end(),
                             [number](const Own &own) { return own.number == number; });
     };
-    std::vector<Rect> areas;
     // A window that came or went: what it covers or covered.
-    const Own *stayedLast = nullptr;
+    std::vector<std::uint32_t> stayedBefore;
     for (const Own &was : before.own) {
         if (in(now.own, was.number) == now.own.end()) {
             areas.push_back(was.frame);
+        } else {
+            stayedBefore.push_back(was.number);
         }
     }
+    std::size_t stayed = 0;
     for (const Own &is : now.own) {
         const auto was = in(before.own, is.number);
         if (was == before.own.end()) {
             areas.push_back(is.frame);
             continue;
         }
-        // Those that stayed keep their order, each after the one before it.
-        if (stayedLast != nullptr && stayedLast > &*was) {
-            return std::nullopt;
+        // One that stayed but lies at another place in the order (the docks ordered anew
+        // after a rebuild) shows otherwise where it and the others overlap: its frames.
+        if (stayedBefore[stayed++] != is.number) {
+            areas.push_back(was->frame);
+            areas.push_back(is.frame);
+            continue;
         }
-        stayedLast = &*was;
-        if (*was == is) {
+        if (was->placedAs(is) && !is.changes.whole) {
+            // Only the parts of its picture that changed: a click in a large window changes a
+            // few of its controls, and the whole window drawn again cost several frames.
+            for (const Rect &part : is.changes.parts) {
+                areas.push_back(part.offsetBy(is.frame.minX(), is.frame.minY()));
+            }
             continue;
         }
         // A window's frame before and now: what it covered and covers.
@@ -510,13 +551,15 @@ DesktopScene sceneOf(moorlane::platform::Platform &live,
         if (screen.displayID == displayID) {
             frame = screen.frame.standardized();
         }
-        for (const Rect &rect : {screen.frame, screen.visibleFrame}) {
-            scene.screens += std::to_string(rect.minX()) + "," + std::to_string(rect.minY()) + "," +
-                             std::to_string(rect.width()) + "," + std::to_string(rect.height()) +
-                             ";";
+        if (screen.displayID == displayID) {
+            scene.frame = frame;
+            scene.visible = screen.visibleFrame.standardized();
         }
-        scene.screens +=
-            std::to_string(screen.displayID) + "@" + std::to_string(screen.backingScale) + "\n";
+        const Rect &rect = screen.frame;
+        scene.screens += std::to_string(rect.minX()) + "," + std::to_string(rect.minY()) + "," +
+                         std::to_string(rect.width()) + "," + std::to_string(rect.height()) + ";" +
+                         std::to_string(screen.displayID) + "@" +
+                         std::to_string(screen.backingScale) + "\n";
     }
     std::set<std::uint32_t> ownNumbers;
     for (const auto &window : live.windows->orderedWindows()) {
@@ -538,15 +581,13 @@ DesktopScene sceneOf(moorlane::platform::Platform &live,
         if (!(window->alpha() > 0) || !at.intersects(frame)) {
             continue;
         }
-        Result<Bitmap> picture = pictures.renderWindow(*window);
         std::vector<Rect> materials;
         if (const auto content = window->contentView()) {
             materialsOn(*content, at.origin, materials);
         }
-        scene.own.push_back(
-            {window->number(), at, window->alpha(),
-             picture.ok() ? std::optional<Bitmap>(std::move(*picture)) : std::nullopt,
-             std::move(materials)});
+        // Looked at for this display: each display's scene compares with its own last one.
+        scene.own.push_back({window->number(), at, window->alpha(), window->isKey(),
+                             std::move(materials), pictures.windowChanges(*window, displayID)});
     }
     for (const MenuLayout &menu : menus) {
         scene.menuFrames.push_back(menu.frame.standardized());
@@ -569,7 +610,7 @@ std::unique_ptr<DesktopLook> startDesktopLook(moorlane::platform::Platform &live
     const auto *screens = dynamic_cast<sim::DesktopScreens *>(live.screens.get());
     auto *menus = dynamic_cast<sim::SimulatedMenuHost *>(live.menus.get());
     if (!screens || !menus || !live.windows || !live.mainLoop || !pictures.renderDisplay ||
-        !pictures.encodePng) {
+        !pictures.encodePng || !pictures.windowChanges) {
         ControlIO::writeLine(2, "moorlane: the desktop cannot be shown without the simulated "
                                 "desktop and the drawing module");
         return nullptr;

@@ -460,6 +460,12 @@ void CairoCanvas::drawImage(const Image &image, Rect rect, double opacity) {
         return;
     }
     opacity = std::min(opacity, 1.0);
+    // A bitmap is clipped to the rectangle, a drawing to the room below around it.
+    if (!mayShow(rect, image.bitmap() != nullptr
+                           ? 0
+                           : std::max(2.0, 0.25 * std::max(rect.width(), rect.height())))) {
+        return;
+    }
     if (const Bitmap *bitmap = image.bitmap()) {
         SurfacePtr pixels(surfaceOf(*bitmap));
         paintWithShadow([&](cairo_t *cairo) {
@@ -503,9 +509,27 @@ void CairoCanvas::drawImage(const Image &image, Rect rect, double opacity) {
     });
 }
 
+bool CairoCanvas::mayShow(Rect rect, double room) const {
+    // A shadow falls elsewhere, and keeping only what lies under the drawing changes all the
+    // clip holds.
+    if ((state_.shadow && state_.shadow->color.alpha > 0) ||
+        state_.blend == BlendMode::destinationIn) {
+        return true;
+    }
+    double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+    cairo_clip_extents(cairo_, &x1, &y1, &x2, &y2);
+    rect = rect.standardized();
+    // A unit of slack for antialiased edges.
+    room += 1;
+    return !(rect.maxX() + room <= x1 || rect.minX() - room >= x2 || rect.maxY() + room <= y1 ||
+             rect.minY() - room >= y2);
+}
+
 void CairoCanvas::drawText(std::string_view text, Rect rect, const TextStyle &style) {
     rect = rect.standardized();
-    if (rect.isEmpty() || text.empty()) {
+    // Set and shown clipped to its rectangle: outside the clip (a window drawn for the pixel
+    // under the pointer, or for a part of a display) its layout is work for nothing.
+    if (rect.isEmpty() || text.empty() || !mayShow(rect, 0)) {
         return;
     }
     paintWithShadow([&](cairo_t *cairo) {

@@ -98,6 +98,9 @@ class CairoCanvas final : public Canvas {
 
     // Draws with the current blend mode, after the shadow of what `paint` draws if one is set.
     void paintWithShadow(const std::function<void(cairo_t *)> &paint);
+    // Whether what is drawn inside the rectangle (user space), or `room` around it, can show
+    // inside the clip.
+    bool mayShow(Rect rect, double room) const;
     void addPath(const BezierPath &path);
 
     cairo_t *cairo_;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <variant>
 
 namespace moorlane::platform {
 
@@ -31,6 +32,19 @@ std::optional<Rect> pixelsOf(Rect box, Size size) {
     return Rect{{left, top}, {right - left, bottom - top}};
 }
 
+// A change under a shadow changes the shadow: the casters' reaches, with their margins.
+void addShadows(const FrameNodes &frame, const DrawnNode &node, Size size, FrameDamage &damage) {
+    for (std::ptrdiff_t owner = node.shadowOwner; owner >= 0;) {
+        const DrawnNode &caster = frame.nodes[static_cast<std::size_t>(owner)];
+        if (const auto box =
+                pixelsOf(caster.reach.insetBy(-caster.shadowMargin, -caster.shadowMargin), size)) {
+            damage.boxes.push_back(*box);
+        }
+        // Above the caster only: a caster is never its own next.
+        owner = caster.shadowAbove < owner ? caster.shadowAbove : -1;
+    }
+}
+
 void addChanged(const FrameNodes &frame, std::size_t index, Size size, FrameDamage &damage) {
     const DrawnNode &node = frame.nodes[index];
     if (node.unbounded) {
@@ -40,15 +54,171 @@ void addChanged(const FrameNodes &frame, std::size_t index, Size size, FrameDama
     if (const auto box = pixelsOf(node.reach, size)) {
         damage.boxes.push_back(*box);
     }
-    for (std::ptrdiff_t owner = node.shadowOwner; owner >= 0;) {
-        const DrawnNode &caster = frame.nodes[static_cast<std::size_t>(owner)];
-        if (const auto box = pixelsOf(
-                caster.reach.insetBy(-caster.shadowMargin, -caster.shadowMargin), size)) {
-            damage.boxes.push_back(*box);
+    addShadows(frame, node, size, damage);
+}
+
+// The calls a view made itself, compared as the nested groups their saves and restores make:
+// where only some of a large drawing changed (a control of a hosted view tree), only what those
+// calls reach, before and now, is damaged.
+class CallDiff {
+  public:
+    CallDiff(const DrawnNode &before, const DrawnNode &now, Size size, FrameDamage &damage)
+        : sides_{Side(before), Side(now)}, size_(size), damage_(damage) {}
+
+    void run() { level(0, sides_[0].reaches.size(), 0, sides_[1].reaches.size()); }
+
+  private:
+    using Call = RecordingCanvas::Call;
+    struct Side {
+        explicit Side(const DrawnNode &node) : calls(node.calls), reaches(node.reaches) {
+            // Each save's restore (or the end): a group lies between them.
+            closing.assign(reaches.size(), reaches.size());
+            std::vector<std::size_t> open;
+            for (std::size_t i = 0; i < reaches.size(); ++i) {
+                const Call &call = calls[reaches[i].begin];
+                if (std::holds_alternative<RecordingCanvas::Save>(call)) {
+                    open.push_back(i);
+                } else if (std::holds_alternative<RecordingCanvas::Restore>(call) &&
+                           !open.empty()) {
+                    closing[open.back()] = i;
+                    open.pop_back();
+                }
+            }
         }
-        // Above the caster only: a caster is never its own next.
-        owner = caster.shadowAbove < owner ? caster.shadowAbove : -1;
+        const std::vector<Call> &calls;
+        const std::vector<DrawnNode::CallReach> &reaches;
+        std::vector<std::size_t> closing;
+    };
+    // One call, or a group from its save to its restore: [from, to) of the side's reaches.
+    struct Item {
+        std::size_t from = 0;
+        std::size_t to = 0;
+        bool group = false;
+        // It changes how the calls after it draw (a transform, a clip, a shadow, a blend).
+        bool state = false;
+    };
+
+    std::vector<Item> items(const Side &side, std::size_t from, std::size_t to) const {
+        std::vector<Item> out;
+        for (std::size_t i = from; i < to;) {
+            const Call &call = side.calls[side.reaches[i].begin];
+            if (std::holds_alternative<RecordingCanvas::Save>(call)) {
+                const std::size_t end = std::min(to, side.closing[i] + 1);
+                out.push_back({i, end, true, false});
+                i = end;
+                continue;
+            }
+            const bool state = std::holds_alternative<RecordingCanvas::Concat>(call) ||
+                               std::holds_alternative<RecordingCanvas::Clip>(call) ||
+                               std::holds_alternative<RecordingCanvas::SetShadow>(call) ||
+                               std::holds_alternative<RecordingCanvas::SetBlendMode>(call) ||
+                               std::holds_alternative<RecordingCanvas::Restore>(call);
+            out.push_back({i, i + 1, false, state});
+            ++i;
+        }
+        return out;
     }
+
+    bool same(const Item &a, const Item &b) const {
+        const Side &x = sides_[0];
+        const Side &y = sides_[1];
+        const std::size_t xFrom = x.reaches[a.from].begin, xTo = x.reaches[a.to - 1].end;
+        const std::size_t yFrom = y.reaches[b.from].begin, yTo = y.reaches[b.to - 1].end;
+        return xTo - xFrom == yTo - yFrom && std::equal(x.calls.begin() + std::ptrdiff_t(xFrom),
+                                                        x.calls.begin() + std::ptrdiff_t(xTo),
+                                                        y.calls.begin() + std::ptrdiff_t(yFrom));
+    }
+
+    void damage(const Side &side, const Item &item) {
+        for (std::size_t i = item.from; i < item.to; ++i) {
+            if (const auto &reach = side.reaches[i].reach) {
+                if (const auto box = pixelsOf(*reach, size_)) {
+                    damage_.boxes.push_back(*box);
+                }
+            }
+        }
+    }
+
+    // Two levels whose drawing starts from the same state: what they hold alike at their
+    // starts and ends is left, and of the rest the groups in the same place are compared
+    // within, the other items damaged.
+    void level(std::size_t aFrom, std::size_t aTo, std::size_t bFrom, std::size_t bTo) {
+        const std::vector<Item> a = items(sides_[0], aFrom, aTo);
+        const std::vector<Item> b = items(sides_[1], bFrom, bTo);
+        std::size_t head = 0;
+        while (head < a.size() && head < b.size() && same(a[head], b[head])) {
+            ++head;
+        }
+        std::size_t tail = 0;
+        while (tail < a.size() - head && tail < b.size() - head &&
+               same(a[a.size() - 1 - tail], b[b.size() - 1 - tail])) {
+            ++tail;
+        }
+        const auto changesState = [&](const std::vector<Item> &list) {
+            return std::any_of(list.begin() + std::ptrdiff_t(head),
+                               list.end() - std::ptrdiff_t(tail),
+                               [](const Item &item) { return item.state; });
+        };
+        if (changesState(a) || changesState(b)) {
+            // What follows draws otherwise too, to the level's end.
+            for (std::size_t i = head; i < a.size(); ++i) {
+                damage(sides_[0], a[i]);
+            }
+            for (std::size_t i = head; i < b.size(); ++i) {
+                damage(sides_[1], b[i]);
+            }
+            return;
+        }
+        const std::size_t aMiddle = a.size() - tail;
+        const std::size_t bMiddle = b.size() - tail;
+        if (aMiddle - head == bMiddle - head) {
+            for (std::size_t i = head; i < aMiddle; ++i) {
+                if (same(a[i], b[i])) {
+                    continue;
+                }
+                if (a[i].group && b[i].group) {
+                    // Inside the saves and before the restores.
+                    const std::size_t aEnd = closingOf(sides_[0], a[i]);
+                    const std::size_t bEnd = closingOf(sides_[1], b[i]);
+                    level(a[i].from + 1, aEnd, b[i].from + 1, bEnd);
+                    continue;
+                }
+                damage(sides_[0], a[i]);
+                damage(sides_[1], b[i]);
+            }
+            return;
+        }
+        for (std::size_t i = head; i < aMiddle; ++i) {
+            damage(sides_[0], a[i]);
+        }
+        for (std::size_t i = head; i < bMiddle; ++i) {
+            damage(sides_[1], b[i]);
+        }
+    }
+
+    static std::size_t closingOf(const Side &side, const Item &group) {
+        return std::min(group.to, side.closing[group.from]);
+    }
+
+    Side sides_[2];
+    Size size_;
+    FrameDamage &damage_;
+};
+
+// Both draw themselves with calls whose reaches are known, from the same state: the damage of
+// the calls that differ, else nothing (the caller damages them whole).
+bool addChangedCalls(const FrameNodes &before, std::size_t index, const FrameNodes &now, Size size,
+                     FrameDamage &damage) {
+    const DrawnNode &a = before.nodes[index];
+    const DrawnNode &b = now.nodes[index];
+    if (a.reaches.empty() || b.reaches.empty() || a.volatileDrawing || b.volatileDrawing ||
+        a.state != b.state || a.end != b.end) {
+        return false;
+    }
+    CallDiff(a, b, size, damage).run();
+    addShadows(before, a, size, damage);
+    addShadows(now, b, size, damage);
+    return true;
 }
 
 } // namespace
@@ -57,7 +227,8 @@ FrameDamage FrameDamage::between(const FrameNodes &before, const FrameNodes &now
     FrameDamage damage;
     const std::size_t common = std::min(before.nodes.size(), now.nodes.size());
     for (std::size_t i = 0; i < common && !damage.whole; ++i) {
-        if (!before.nodes[i].sameAs(now.nodes[i], i, i)) {
+        if (!before.nodes[i].sameAs(now.nodes[i], i, i) &&
+            !addChangedCalls(before, i, now, size, damage)) {
             addChanged(before, i, size, damage);
             addChanged(now, i, size, damage);
         }

@@ -37,6 +37,16 @@ struct DrawnNode {
     std::vector<std::shared_ptr<const void>> held;
     // A view that draws itself: its calls, drawn images' own drawings among them.
     std::vector<RecordingCanvas::Call> calls;
+    // Where each call the view made itself reaches: those of `calls` from `begin` (a drawn
+    // image's own drawing goes with the call that draws it), and the device pixels it can
+    // touch (none for save, restore and the state calls). Empty where that is not known; the
+    // node is then unbounded.
+    struct CallReach {
+        std::size_t begin = 0;
+        std::size_t end = 0;
+        std::optional<Rect> reach;
+    };
+    std::vector<CallReach> reaches;
     // Device pixels it and everything beneath it can reach (a changed clip, group or mask
     // changes them all).
     Rect reach{};

@@ -29,6 +29,7 @@
 #include <memory>
 #include <mutex>
 #include <set>
+#include <span>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -329,18 +330,30 @@ std::optional<Rect> pathBox(const BezierPath &path) {
 
 // A view's own drawing as calls; the drawings of drawn images it shows go in too, as a drawn
 // image draws afresh each time. Too deep a nesting counts as never the same.
-void recordDrawing(const std::vector<RecordingCanvas::Call> &calls, DrawnNode &node,
+void recordDrawing(std::span<const RecordingCanvas::Call> calls, DrawnNode &node,
                    Appearance appearance, int depth) {
     for (const RecordingCanvas::Call &call : calls) {
-        node.calls.push_back(call);
         const auto *image = std::get_if<RecordingCanvas::DrawImage>(&call);
         if (image == nullptr || !image->image || image->image->bitmap() != nullptr) {
+            node.calls.push_back(call);
             continue;
         }
         if (depth >= 4) {
+            node.calls.push_back(call);
             node.volatileDrawing = true;
             return;
         }
+        // A drawn image is known by its size and what it draws, not by the object: drawings
+        // make theirs anew each time (a symbol tinted for every paint), and compared by the
+        // object every paint of them differed, the whole window painted again each time.
+        RecordingCanvas::DrawImage placed = *image;
+        placed.image.reset();
+        node.calls.push_back(std::move(placed));
+        // Its size, which scales its drawing into the rectangle, as a call beside it (compared,
+        // never drawn): in the node's state it would tell one more image drawn from another
+        // state.
+        node.calls.push_back(RecordingCanvas::Concat{
+            Transform::scaling(image->image->size().width, image->image->size().height)});
         RecordingCanvas inner;
         image->image->draw(inner, appearance);
         recordDrawing(inner.calls(), node, appearance, depth + 1);
@@ -504,8 +517,9 @@ class Painter {
             const_cast<View &>(view).draw(canvas);
             if (!canvas.calls().empty()) {
                 DrawnNode &node = record_->nodes[index];
-                recordDrawing(canvas.calls(), node, view.effectiveAppearance(), 0);
-                // What a view draws itself is not bounded by its frame.
+                recordCalls(canvas.calls(), node, view.effectiveAppearance());
+                // What a view draws itself is not bounded by its frame: where its calls reach
+                // is known only from them.
                 node.unbounded = true;
             }
         }
@@ -513,6 +527,100 @@ class Painter {
             drawView(*subview, view.isFlipped());
         }
         endNode(index);
+    }
+
+    // The view's own calls, and where each reaches in device pixels: as CairoCanvas draws
+    // them, under the transforms and shadows the calls before them set.
+    void recordCalls(const std::vector<RecordingCanvas::Call> &calls, DrawnNode &node,
+                     Appearance appearance) {
+        std::vector<DrawnNode::CallReach> reaches;
+        bool known = true;
+        cairo_save(cairo_);
+        int saved = 0;
+        std::vector<std::optional<Shadow>> shadows{std::nullopt};
+        const auto box = [&](Rect user, double grow) -> std::optional<Rect> {
+            user = user.standardized();
+            Rect device = deviceBox(user.minX() - grow, user.minY() - grow, user.maxX() + grow,
+                                    user.maxY() + grow);
+            if (const std::optional<Shadow> &shadow = shadows.back();
+                shadow && shadow->color.alpha > 0) {
+                // As paintWithShadow offsets and blurs it, in device pixels.
+                const double margin = 3 * std::max(0.0, shadow->blurRadius) * scale_ +
+                                      std::abs(shadow->offset.width * scale_) +
+                                      std::abs(shadow->offset.height * scale_) + 2;
+                device = device.insetBy(-margin, -margin);
+            }
+            return device;
+        };
+        for (std::size_t i = 0; i < calls.size(); ++i) {
+            const RecordingCanvas::Call &call = calls[i];
+            DrawnNode::CallReach reach{.begin = node.calls.size(), .end = 0, .reach = std::nullopt};
+            recordDrawing(std::span(&call, 1), node, appearance, 0);
+            reach.end = node.calls.size();
+            using C = RecordingCanvas;
+            if (std::holds_alternative<C::Save>(call)) {
+                cairo_save(cairo_);
+                ++saved;
+                shadows.push_back(shadows.back());
+            } else if (std::holds_alternative<C::Restore>(call)) {
+                if (saved > 0) {
+                    cairo_restore(cairo_);
+                    --saved;
+                    shadows.pop_back();
+                }
+            } else if (const auto *concat = std::get_if<C::Concat>(&call)) {
+                const Transform &t = concat->transform;
+                const cairo_matrix_t matrix{t.a, t.b, t.c, t.d, t.tx, t.ty};
+                cairo_transform(cairo_, &matrix);
+            } else if (const auto *shadow = std::get_if<C::SetShadow>(&call)) {
+                shadows.back() = shadow->shadow;
+            } else if (const auto *blend = std::get_if<C::SetBlendMode>(&call)) {
+                // Keeping only the destination under what is drawn changes all that the clip
+                // holds.
+                known = known && blend->mode != BlendMode::destinationIn;
+            } else if (const auto *fill = std::get_if<C::Fill>(&call)) {
+                known &= setReach(reach, pathBox(fill->path), 0, box);
+            } else if (const auto *stroke = std::get_if<C::Stroke>(&call)) {
+                // Mitred joins reach past half the width.
+                known &= setReach(reach, pathBox(stroke->path),
+                                  5 * std::max(0.0, stroke->style.width) + 1, box);
+            } else if (const auto *gradient = std::get_if<C::LinearGradient>(&call)) {
+                known &= setReach(reach, pathBox(gradient->area), 0, box);
+            } else if (const auto *image = std::get_if<C::DrawImage>(&call)) {
+                // A drawing is drawn with room around its rectangle for what reaches past it.
+                const Rect rect = image->rect.standardized();
+                const bool drawing = image->image && image->image->bitmap() == nullptr;
+                known &= setReach(
+                    reach, rect,
+                    drawing ? std::max(2.0, 0.25 * std::max(rect.width(), rect.height())) : 0, box);
+            } else if (const auto *text = std::get_if<C::DrawText>(&call)) {
+                // Clipped to its rectangle.
+                known &= setReach(reach, text->rect, 0, box);
+            }
+            reaches.push_back(reach);
+        }
+        for (; saved > 0; --saved) {
+            cairo_restore(cairo_);
+        }
+        cairo_restore(cairo_);
+        if (known) {
+            node.reaches = std::move(reaches);
+        }
+    }
+
+    template <class Box>
+    static bool setReach(DrawnNode::CallReach &reach, std::optional<Rect> user, double grow,
+                         const Box &box) {
+        if (!user) {
+            // A path of no points draws nothing.
+            return true;
+        }
+        if (!std::isfinite(user->minX()) || !std::isfinite(user->minY()) ||
+            !std::isfinite(user->maxX()) || !std::isfinite(user->maxY()) || !std::isfinite(grow)) {
+            return false;
+        }
+        reach.reach = box(*user, grow);
+        return true;
     }
 
     void recordLayer(const Layer &layer, Rect bounds, bool flipped, const Sampled &at) {
@@ -833,6 +941,81 @@ Result<Bitmap> Renderer::render(const Window &window, std::optional<double> atTi
 }
 
 void Renderer::forgetFrames() { RetainedFrames::shared().forgetAll(); }
+
+namespace {
+
+// The last record of each window looked at for changes, by the key it was looked at for.
+class RecordedFrames {
+  public:
+    static RecordedFrames &shared() {
+        // Destroyed with the module, as the retained frames.
+        static RecordedFrames frames;
+        return frames;
+    }
+
+    // The damage from the window's last record for the key to `now`, which takes its place.
+    WindowChanges exchange(const Window &window, std::uint64_t key, int width, int height,
+                           double scale, FrameNodes now) {
+        WindowChanges changes;
+        const std::lock_guard lock(mutex_);
+        const auto found = std::find_if(kept_.begin(), kept_.end(), [&](const Kept &kept) {
+            return kept.window == &window && kept.key == key;
+        });
+        // A window made where one that is gone was (the same address) is known by its number.
+        if (found != kept_.end() && found->number == window.number() && found->width == width &&
+            found->height == height && found->scale == scale) {
+            const FrameDamage damage =
+                FrameDamage::between(found->nodes, now, {double(width), double(height)});
+            if (!damage.whole) {
+                changes.whole = false;
+                for (const Rect &box : damage.boxes) {
+                    changes.parts.push_back({{box.minX() / scale, (height - box.maxY()) / scale},
+                                             {box.width() / scale, box.height() / scale}});
+                }
+            }
+        }
+        if (found != kept_.end()) {
+            kept_.erase(found);
+        }
+        kept_.push_back({&window, key, window.number(), width, height, scale, std::move(now)});
+        // The least recently looked at go first: the windows that went are never looked at
+        // again.
+        if (kept_.size() > mostWindows) {
+            kept_.erase(kept_.begin());
+        }
+        return changes;
+    }
+
+  private:
+    struct Kept {
+        const Window *window = nullptr;
+        std::uint64_t key = 0;
+        std::uint32_t number = 0;
+        int width = 0;
+        int height = 0;
+        double scale = 0;
+        FrameNodes nodes;
+    };
+    static constexpr std::size_t mostWindows = 48;
+    std::mutex mutex_;
+    // The most recently looked at last.
+    std::vector<Kept> kept_;
+};
+
+} // namespace
+
+WindowChanges Renderer::changes(const Window &window, std::uint64_t key,
+                                std::optional<double> atTime) {
+    const Rect frame = window.frame().standardized();
+    const double scale = window.backingScale();
+    const auto pixels = CairoCanvas::pixelSize(frame.size, scale);
+    if (!pixels) {
+        return {};
+    }
+    const auto [width, height] = *pixels;
+    return RecordedFrames::shared().exchange(window, key, width, height, scale,
+                                             recordWindow(window, height / scale, scale, atTime));
+}
 
 double Renderer::alphaAt(const Window &window, Point inWindow, std::optional<double> atTime) {
     const Rect frame = window.frame().standardized();

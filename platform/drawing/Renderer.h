@@ -50,6 +50,12 @@ struct Renderer {
     static Result<Bitmap> render(const Window &window, std::optional<double> atTime = {});
     // Drops the frames kept, so that the next render of every window draws it whole.
     static void forgetFrames();
+    // What of the window's picture changed since the last call for it with the same key (a
+    // viewer's display, say): the window's views and layers are recorded as render records
+    // them, nothing drawn, and compared with the record of that last call. Whole the first
+    // time and after the window's size or scale changed. A few windows are kept for each key.
+    static WindowChanges changes(const Window &window, std::uint64_t key,
+                                 std::optional<double> atTime = {});
     // The alpha (0 to 1) of the one pixel under the point (window coordinates, y up), drawn by
     // the same rules as render on a 1 × 1 surface; 0 outside the window.
     static double alphaAt(const Window &window, Point inWindow, std::optional<double> atTime = {});

@@ -8,6 +8,7 @@
 #pragma once
 
 #include "foundation/Bytes.h"
+#include "foundation/Geometry.h"
 #include "platform/graphics/Bitmap.h"
 
 #include <vector>
@@ -21,6 +22,18 @@ struct PixelBox {
     int width = 0;
     int height = 0;
     friend bool operator==(const PixelBox &, const PixelBox &) = default;
+};
+
+// What of a window's picture changed since it was last looked at (Renderer::changes), found from
+// what it draws without drawing it.
+struct WindowChanges {
+    // Anything may have: the first look, another size or scale, or a change whose reach has no
+    // bounds.
+    bool whole = true;
+    // Else the parts that did, in the window's points, y up from its bottom left; none when
+    // nothing changed.
+    std::vector<Rect> parts;
+    friend bool operator==(const WindowChanges &, const WindowChanges &) = default;
 };
 
 struct PictureChanges {

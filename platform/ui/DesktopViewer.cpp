@@ -144,12 +144,10 @@ struct PageInput {
     nlohmann::json value;
 };
 
-std::optional<PageInput> readInput(std::string_view body) {
-    const std::optional<nlohmann::json> parsed = parseJSON(body, 8);
-    if (!parsed || !parsed->is_object()) {
+std::optional<PageInput> readInput(const nlohmann::json &json) {
+    if (!json.is_object()) {
         return std::nullopt;
     }
-    const nlohmann::json &json = *parsed;
     const auto op = json.find("op");
     if (op == json.end() || !op->is_string()) {
         return std::nullopt;
@@ -247,6 +245,35 @@ std::optional<PageInput> readInput(std::string_view body) {
     return std::nullopt;
 }
 
+// The inputs of a post: one, or those the page had waiting, in the order made; nothing when any
+// is not one.
+std::optional<std::vector<PageInput>> readInputs(std::string_view body) {
+    const std::optional<nlohmann::json> parsed = parseJSON(body, 8);
+    if (!parsed) {
+        return std::nullopt;
+    }
+    std::vector<PageInput> inputs;
+    if (!parsed->is_array()) {
+        std::optional<PageInput> input = readInput(*parsed);
+        if (!input) {
+            return std::nullopt;
+        }
+        inputs.push_back(std::move(*input));
+        return inputs;
+    }
+    if (parsed->empty() || parsed->size() > DesktopViewer::mostInputsAPost) {
+        return std::nullopt;
+    }
+    for (const nlohmann::json &each : *parsed) {
+        std::optional<PageInput> input = readInput(each);
+        if (!input) {
+            return std::nullopt;
+        }
+        inputs.push_back(std::move(*input));
+    }
+    return inputs;
+}
+
 } // namespace
 
 // A changed part of a display's picture: where it lies, and its pixels.
@@ -279,6 +306,8 @@ struct DesktopViewer::Core : std::enable_shared_from_this<Core> {
     bool checkWhole = false;
     double lastInput = -1e9;
     double lastChange = -1e9;
+    // When the last pass began.
+    double lastPass = -1e9;
     // The dialogs shown to the person, each by the number the page's acts name: the alerts in
     // the order shown, and the open or save panel over them.
     struct ShownAlert {
@@ -363,6 +392,7 @@ struct DesktopViewer::Core : std::enable_shared_from_this<Core> {
             return;
         }
         const double started = now();
+        lastPass = started;
         const std::vector<Display> displays = services.displays();
         nlohmann::json list = nlohmann::json::array();
         for (const Display &display : displays) {
@@ -516,7 +546,7 @@ struct DesktopViewer::Core : std::enable_shared_from_this<Core> {
         lastInput = now();
         if (input.op == "panel" || input.op == "alert") {
             actOnDialog(input);
-            wake();
+            passAfterWorkPosted();
             return;
         }
         if (modal > 0) {
@@ -537,7 +567,25 @@ struct DesktopViewer::Core : std::enable_shared_from_this<Core> {
             wake();
             services.key(input.code, input.modifiers, input.characters);
         }
-        wake();
+        if (input.op != "move") {
+            passAfterWorkPosted();
+        } else if (drawing && now() - lastPass >= framePace / 2) {
+            // Drawn at once rather than at the pace's next turn, which kept a move waiting up to
+            // a frame; half a frame apart at least, so that moves coming fast do not draw more
+            // often than twice the pace.
+            passAfterWorkPosted();
+        } else {
+            wake();
+        }
+    }
+
+    // The next pass comes after the work posted so far: a click or a key posts the rebuild of
+    // the view tree it changed, and the pass the frame pace had due came before that, so its
+    // result waited for the pass after.
+    void passAfterWorkPosted() {
+        drawing = true;
+        next.cancel();
+        schedule(0);
     }
 
     // The dialogs as the page draws them, over the main display (the first), when they changed.
@@ -924,18 +972,22 @@ struct DesktopViewer::Core : std::enable_shared_from_this<Core> {
                     viewerhttp::readBody(socket, request, maxBodyBytes, body, deadline)) {
                 return viewerhttp::error(refused);
             }
-            std::optional<PageInput> input = readInput(body);
-            if (!input) {
+            std::optional<std::vector<PageInput>> inputs = readInputs(body);
+            if (!inputs) {
                 return viewerhttp::error(400);
             }
-            // In every mode: a menu that tracks takes the person's next moves and clicks.
-            loop.post(
-                [weak = weak_from_this(), input = std::move(*input)] {
-                    if (const auto self = weak.lock()) {
-                        self->apply(input);
-                    }
-                },
-                platform::RunLoopModes::common);
+            // In every mode: a menu that tracks takes the person's next moves and clicks. Each
+            // on its own turn, as if posted alone: a press that opens a menu returns only once
+            // it closed, and the release after it must reach the menu meanwhile.
+            for (PageInput &input : *inputs) {
+                loop.post(
+                    [weak = weak_from_this(), input = std::move(input)] {
+                        if (const auto self = weak.lock()) {
+                            self->apply(input);
+                        }
+                    },
+                    platform::RunLoopModes::common);
+            }
             return {200, "application/json", "{}"};
         }
         return viewerhttp::error(404);

@@ -5,7 +5,8 @@
 // `X-Moorlane-Token`) and names the exact Host, and a post the exact Origin; anything else is
 // refused with 403. Routes: `GET /`, `/desktop.js`, `/app.css`, `/events` (server-sent
 // "displays", "frame", "menus" and "dialogs" events, one stream at a time),
-// `/display.png?display=N` (the display drawn whole now) and `POST /input`. The pictures are all a
+// `/display.png?display=N` (the display drawn whole now) and `POST /input` (an input, or an
+// array of those the page had waiting, taken in order). The pictures are all a
 // person sees; the open menus are also laid over them as the page's own menu elements (role "menu",
 // its rows "menuitem", "menuitemcheckbox" or "separator", with their titles and states, each where
 // its row is drawn), so that assistive software reads what the picture shows.
@@ -21,12 +22,13 @@
 //
 // Pace: while something moves (a person acted within the last second and a half, or a picture
 // changed within the last half second) the displays are drawn at the display link's rate and a
-// frame goes out only when pixels changed. While an animation's display link ticks and
-// nothing changes (a bar following a resting pointer) they are looked at four times a second,
-// and once no link ticks only a check every few seconds looks for what changed by itself (a
-// clock tile's minute), unless the desktop tells of a change (desktopChanged: a window shown,
-// moved or faded, a display added), which is drawn at once. A display is drawn only when what
-// it is drawn from changed
+// frame goes out only when pixels changed; a move half a frame after the last pass, and every
+// press, key or act on a dialog, is drawn at once, after the work it posted. While an animation's
+// display link ticks and nothing changes (a bar following a resting pointer) they are looked at
+// four times a second, and once no link ticks only a check every few seconds looks for what changed
+// by itself (a clock tile's minute), unless the desktop tells of a change (desktopChanged: a window
+// shown, moved or faded, a display added), which is drawn at once. A display is drawn only when
+// what it is drawn from changed
 // (`sceneChanged`), which costs a small part of drawing it. Without a page open nothing is drawn
 // at all. Inputs run on the main loop in every run-loop mode, so that a menu that tracks hears
 // them. Server threads only read, check and queue. The changed parts are encoded (`encodePng`,
@@ -75,6 +77,8 @@ class DesktopViewer {
   public:
     static constexpr std::size_t maxConnections = 8;
     static constexpr std::size_t maxBodyBytes = 4 * 1024;
+    // A post carries one input, or an array of as many as this that the page had waiting.
+    static constexpr std::size_t mostInputsAPost = 16;
     static constexpr double framePace = 1.0 / 60;
     // A person's last input keeps the drawing going this long (hover delays, fades).
     static constexpr double afterInput = 1.5;

@@ -1,7 +1,8 @@
 // The live desktop's page: one picture per display, placed as the displays lie (a point is a CSS
 // pixel), each a canvas that the parts of it that changed are drawn onto as they come; and every
 // pointer, wheel and key event sent in order, one request at a time, pointer moves coalesced
-// while one is on its way.
+// while one is on its way and the inputs that waited sent together (a click's press and release
+// in one request, not one round trip after the other).
 'use strict';
 (() => {
   const token = new URLSearchParams(location.search).get('t') || '';
@@ -21,10 +22,20 @@
     if (sending) return;
     sending = true;
     while (queue.length > 0) {
-      const input = queue.shift();
+      // As many as the application takes in one request, within its size.
+      const texts = [JSON.stringify(queue.shift())];
+      let length = texts[0].length;
+      while (queue.length > 0 && texts.length < 16) {
+        const next = JSON.stringify(queue[0]);
+        if (length + next.length + texts.length + 2 > 3072) break;
+        texts.push(next);
+        length += next.length;
+        queue.shift();
+      }
       try {
         await fetch('/input', { method: 'POST', headers: { 'Content-Type': 'application/json',
-          'X-Moorlane-Token': token }, body: JSON.stringify(input) });
+          'X-Moorlane-Token': token },
+          body: texts.length === 1 ? texts[0] : '[' + texts.join(',') + ']' });
       } catch (error) { /* the application went: nothing to tell */ }
     }
     sending = false;

@@ -57,7 +57,8 @@ std::optional<std::string> DrawingModule::load(PluginLoader &loader, const Path 
         points->makeFonts == nullptr || points->rasterize == nullptr ||
         points->alphaAt == nullptr || points->renderWindow == nullptr ||
         points->renderDisplay == nullptr || points->writePng == nullptr ||
-        points->renderMenu == nullptr || points->encodePng == nullptr) {
+        points->renderMenu == nullptr || points->encodePng == nullptr ||
+        points->windowChanges == nullptr) {
         return "drawing module " + file.string() + " is not one this build can use" + keeping;
     }
     std::array<char, 256> why{};
@@ -94,7 +95,11 @@ std::optional<std::string> DrawingModule::load(PluginLoader &loader, const Path 
         .renderMenu = [plugin, render = points->renderMenu](
                           const MenuLayout &menu, double scale) { return render(menu, scale); },
         .encodePng = [plugin,
-                      encode = points->encodePng](const Bitmap &bitmap) { return encode(bitmap); }};
+                      encode = points->encodePng](const Bitmap &bitmap) { return encode(bitmap); },
+        .windowChanges =
+            [plugin, changes = points->windowChanges](const Window &window, std::uint64_t key) {
+                return changes(window, key);
+            }};
     return std::nullopt;
 }
 

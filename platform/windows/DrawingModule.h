@@ -44,7 +44,7 @@ struct Platform;
 // from the same sources by the same compiler, so the C++ types passed through it are the same;
 // nothing thrown crosses it.
 struct DrawingEntryPoints {
-    static constexpr int currentVersion = 5;
+    static constexpr int currentVersion = 6;
     int version = currentVersion;
     // The Pango fonts (the caller owns them), or nullptr with the reason written to `why`.
     Fonts *(*makeFonts)(char *why, std::size_t whySize) = nullptr;
@@ -63,6 +63,9 @@ struct DrawingEntryPoints {
     Result<void> (*writePng)(const Bitmap &bitmap, const Path &file, Files &files) = nullptr;
     Result<Bitmap> (*renderMenu)(const MenuLayout &menu, double scale) = nullptr;
     Result<Bytes> (*encodePng)(const Bitmap &bitmap) = nullptr;
+    // Renderer::changes: what of a window's picture changed since it was last looked at for
+    // the key.
+    WindowChanges (*windowChanges)(const Window &window, std::uint64_t key) = nullptr;
 };
 
 // Pictures of the application's windows drawn by the loaded module; each holds the module.
@@ -77,6 +80,9 @@ struct ModulePictures {
     // A menu alone, with its shadow, at the scale.
     std::function<Result<Bitmap>(const MenuLayout &, double scale)> renderMenu;
     std::function<Result<Bytes>(const Bitmap &)> encodePng;
+    // What of the window's picture changed since it was last looked at for the key, found
+    // without drawing it.
+    std::function<WindowChanges(const Window &, std::uint64_t key)> windowChanges;
 };
 
 struct DrawingModule {

@@ -98,6 +98,15 @@ Result<Bytes> encodePng(const Bitmap &bitmap) {
     }
 }
 
+WindowChanges windowChanges(const Window &window, std::uint64_t key) {
+    try {
+        return Renderer::changes(window, key);
+    } catch (...) {
+        // Anything may have changed.
+        return {};
+    }
+}
+
 } // namespace
 
 extern "C" __attribute__((visibility("default"))) const DrawingEntryPoints *
@@ -113,6 +122,7 @@ moorlane_drawing_entry() {
                                            .renderDisplay = renderDisplay,
                                            .writePng = writePng,
                                            .renderMenu = renderMenu,
-                                           .encodePng = encodePng};
+                                           .encodePng = encodePng,
+                                           .windowChanges = windowChanges};
     return &points;
 }

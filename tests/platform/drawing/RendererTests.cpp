@@ -686,6 +686,93 @@ class Paint : public View {
     void draw(Canvas &canvas) override { canvas.fill(BezierPath::rect(part), color); }
 };
 
+// A view that draws rows itself as a hosted view tree does: each row in a group of its own,
+// moved to its place, its plate, its caption and a symbol tinted afresh on every draw.
+class Board : public View {
+  public:
+    int rows = 5;
+    int selected = 0;
+    std::string caption = "Row";
+    double shift = 0;
+    std::optional<Shadow> shadow;
+    static Rect row(int i) { return {{10, 6 + 22.0 * i}, {80, 16}}; }
+    void draw(Canvas &canvas) override {
+        canvas.save();
+        canvas.concat(Transform::translation(shift, 0));
+        for (int i = 0; i < rows; ++i) {
+            canvas.save();
+            canvas.concat(Transform::translation(row(i).minX(), row(i).minY()));
+            if (i == 2) {
+                canvas.setShadow(shadow);
+            }
+            canvas.fill(BezierPath::rect({{0, 0}, row(i).size}),
+                        i == selected ? blue : Color{0.8, 0.8, 0.8, 1});
+            canvas.drawText(caption + " " + std::to_string(i), {{4, 2}, {50, 12}},
+                            {.font = Font::system(9), .color = Color::black()});
+            const auto symbol = Image::drawn({12, 12}, [i](Canvas &inner, Appearance) {
+                inner.fill(BezierPath::ellipse({{1, 1}, {10, 10}}), Color{0.1 * i, 0.5, 0.2, 1});
+            });
+            canvas.drawImage(*symbol, {{64, 2}, {12, 12}});
+            canvas.restore();
+        }
+        canvas.restore();
+    }
+};
+
+// A view that draws itself changes a few of its rows: the window's changes are only what the
+// calls that changed reach, before and now, though the symbols it draws are made afresh each
+// time; and each key compares with its own last look.
+TEST_F(RendererTest, AWindowsChangesAreWhatItsChangedCallsReach) {
+    auto board = std::make_shared<Board>();
+    const auto panel = window({{40, 40}, {120, 140}}, board);
+    ASSERT_TRUE(Renderer::changes(*panel, 1).whole);
+    const WindowChanges still = Renderer::changes(*panel, 1);
+    EXPECT_FALSE(still.whole);
+    EXPECT_TRUE(still.parts.empty());
+    // Within the rows given (with the slack of antialiased edges) and reaching each of them.
+    const auto onlyRows = [](const WindowChanges &changes, std::vector<int> rows,
+                             const std::string &what, double margin = 2) {
+        ASSERT_FALSE(changes.whole) << what;
+        ASSERT_FALSE(changes.parts.empty()) << what;
+        for (const Rect &part : changes.parts) {
+            EXPECT_TRUE(std::any_of(
+                rows.begin(), rows.end(),
+                [&](int i) { return Board::row(i).insetBy(-margin, -margin).contains(part); }))
+                << what << ": " << part.minX() << "," << part.minY() << " " << part.width() << "x"
+                << part.height();
+        }
+        for (const int i : rows) {
+            EXPECT_TRUE(
+                std::any_of(changes.parts.begin(), changes.parts.end(),
+                            [&](const Rect &part) { return part.intersects(Board::row(i)); }))
+                << what << ": row " << i;
+        }
+    };
+    board->selected = 3;
+    onlyRows(Renderer::changes(*panel, 1), {0, 3}, "another row selected");
+    board->rows = 6;
+    onlyRows(Renderer::changes(*panel, 1), {5}, "a row added");
+    board->shadow = Shadow{};
+    const WindowChanges shadowed = Renderer::changes(*panel, 1);
+    ASSERT_FALSE(shadowed.whole);
+    // The shadow reaches past the row, and so does what was damaged; the rows below it change
+    // nothing.
+    EXPECT_TRUE(std::any_of(shadowed.parts.begin(), shadowed.parts.end(), [](const Rect &part) {
+        return !Board::row(2).insetBy(-1, -1).contains(part) && part.intersects(Board::row(2));
+    }));
+    EXPECT_FALSE(std::any_of(shadowed.parts.begin(), shadowed.parts.end(),
+                             [](const Rect &part) { return part.intersects(Board::row(0)); }));
+    // Another key has not looked yet.
+    EXPECT_TRUE(Renderer::changes(*panel, 2).whole);
+    // A transform before every row moves them all.
+    board->shift = 3;
+    // The shadowed row's parts reach as far as its shadow does, from the rows moved.
+    onlyRows(Renderer::changes(*panel, 1), {0, 1, 2, 3, 4, 5}, "all rows moved", 17);
+    EXPECT_TRUE(Renderer::changes(*panel, 2).parts.size() > 0);
+    panel->setFrame({{40, 40}, {130, 140}}, true);
+    EXPECT_TRUE(Renderer::changes(*panel, 1).whole);
+}
+
 // Tiles with pictures, captions, dots, a shadow over a group, a mask and a view drawing itself,
 // changed one way after another: after each change the window's next render, which paints again
 // only what the change reaches, gives exactly the pixels of a render afresh.
@@ -756,6 +843,10 @@ TEST_F(RendererTest, ARenderAfterAChangeGivesThePixelsOfARenderAfresh) {
     auto painted = std::make_shared<Paint>();
     painted->setFrame({{100, 30}, {12, 12}});
     content->addSubview(painted);
+    auto board = std::make_shared<Board>();
+    board->rows = 2;
+    board->setFrame({{0, 0}, {120, 48}});
+    content->addSubview(board);
     const auto panel = window({{10, 10}, {120, 48}}, content);
 
     double at = 0;
@@ -770,15 +861,26 @@ TEST_F(RendererTest, ARenderAfterAChangeGivesThePixelsOfARenderAfresh) {
              inner->position.x += 10;
              inner->position.y += 5;
          }},
-        {"the shadow itself", [&] { shadowed->shadowOffset = {2, -4}; }},
-        {"a mask's shape", [&] { ellipse->path = BezierPath::rect({{0, 0}, {10, 10}}); }},
+        {"the shadow itself",
+         [&] {
+             shadowed->shadowOffset = {2, -4};
+         }},
+        {"a mask's shape",
+         [&] {
+             ellipse->path = BezierPath::rect({{0, 0}, {10, 10}});
+         }},
         {"a group's opacity", [&] { fading->opacity = 0.3F; }},
         {"a stroke's arc", [&] { ring->strokeEnd = 0.2; }},
-        {"a path beyond the bounds", [&] { ring->path = BezierPath::ellipse({{-6, -6}, {20, 20}}); }},
+        {"a path beyond the bounds",
+         [&] {
+             ring->path = BezierPath::ellipse({{-6, -6}, {20, 20}});
+         }},
         {"a layer hidden", [&] { tiles[3]->hidden = true; }},
         {"a layer shown", [&] { tiles[3]->hidden = false; }},
         {"a layer added",
-         [&] { root->addSublayer(solid({{60, 30}, {20, 10}}, Color{0, 1, 0, 0.5})); }},
+         [&] {
+             root->addSublayer(solid({{60, 30}, {20, 10}}, Color{0, 1, 0, 0.5}));
+         }},
         {"a layer over the others", [&] { tiles[0]->zPosition = 5; }},
         {"a layer removed", [&] { captions[4]->removeFromSuperlayer(); }},
         {"other contents", [&] { tiles[5]->contents = otherPicture; }},
@@ -788,7 +890,15 @@ TEST_F(RendererTest, ARenderAfterAChangeGivesThePixelsOfARenderAfresh) {
              tiles[4]->contentsScale = 0.5;
          }},
         {"a view's own drawing", [&] { painted->color = blue; }},
-        {"a view moves", [&] { painted->setFrame({{40, 30}, {12, 12}}); }},
+        {"a row of a view's own drawing", [&] { board->selected = 1; }},
+        {"a caption of a view's own drawing", [&] { board->caption = "A longer caption"; }},
+        {"a row added to a view's own drawing", [&] { board->rows = 3; }},
+        {"a shadow in a view's own drawing", [&] { board->shadow = Shadow{}; }},
+        {"a transform in a view's own drawing", [&] { board->shift = 2.5; }},
+        {"a view moves",
+         [&] {
+             painted->setFrame({{40, 30}, {12, 12}});
+         }},
         {"an animation's later sample",
          [&] {
              tiles[2]->addAnimation("nudge", {.kind = LayerAnimation::Kind::basic,
@@ -797,8 +907,14 @@ TEST_F(RendererTest, ARenderAfterAChangeGivesThePixelsOfARenderAfresh) {
                                               .duration = 1});
              at = 0.5;
          }},
-        {"the root's background", [&] { root->background = Color{0.2, 0.2, 0.25, 0.9}; }},
-        {"the window's size", [&] { panel->setFrame({{10, 10}, {110, 48}}, true); }},
+        {"the root's background",
+         [&] {
+             root->background = Color{0.2, 0.2, 0.25, 0.9};
+         }},
+        {"the window's size",
+         [&] {
+             panel->setFrame({{10, 10}, {110, 48}}, true);
+         }},
     };
     ASSERT_TRUE(Renderer::render(*panel, at).ok());
     for (const auto &[name, change] : changes) {

@@ -1851,6 +1851,81 @@ TEST(DesktopViewerInput, TheWheelsLinesAndPointsReachTheDesktopAsSuch) {
     EXPECT_EQ(wheels, (std::vector<std::string>{"0 -3 lines", "2 -100 points", "0 40 points"}));
 }
 
+// The inputs the page had waiting come in one post and are taken in the order made, each on a
+// turn of its own: a press that tracks a menu in a nested run hears the release posted with it.
+// A post with any input that is not one, none or too many is refused whole.
+TEST(DesktopViewerInput, InputsPostedTogetherAreTakenInOrderEachOnItsOwnTurn) {
+    platform::LinuxMainLoop loop;
+    std::vector<std::string> heard;
+    bool down = false;
+    std::atomic<bool> tracked{false};
+    DesktopViewer::Services services{
+        .displays =
+            [] {
+                return std::vector<DesktopViewer::Display>{{1, {{0, 0}, {800, 600}}, 1}};
+            },
+        .render = [](std::uint32_t) -> Result<platform::Bitmap> {
+            return platform::Bitmap{1, 1, 1, {0, 0, 0, 255}};
+        },
+        .encodePng = [](const platform::Bitmap &) -> Result<Bytes> { return Bytes{1}; },
+        .move = [&heard](Point at) { heard.push_back("move " + std::to_string(int(at.x))); },
+        .press =
+            [&](int, bool pressed, platform::ModifierFlags) {
+                heard.push_back(pressed ? "down" : "up");
+                down = pressed;
+                if (pressed) {
+                    // As a menu tracks the pointer until the button comes up.
+                    loop.runNested(platform::RunLoopModes::common, [&down] { return !down; });
+                    heard.push_back("tracked");
+                    tracked = true;
+                }
+            },
+        .wheel = [&heard](double, double dy,
+                          bool) { heard.push_back("wheel " + std::to_string(int(dy))); },
+        .key = [&heard](std::uint16_t code, platform::ModifierFlags,
+                        std::string) { heard.push_back("key " + std::to_string(code)); },
+    };
+    auto viewer = DesktopViewer::start(std::move(services), loop);
+    ASSERT_NE(viewer, nullptr);
+    std::string many = "[";
+    for (std::size_t i = 0; i <= DesktopViewer::mostInputsAPost; ++i) {
+        many += std::string(i == 0 ? "" : ",") + R"({"op":"wheel","dx":0,"dy":1})";
+    }
+    many += "]";
+    std::vector<int> statuses;
+    std::thread client([&] {
+        const std::string port = std::to_string(viewer->port());
+        for (const std::string &text :
+             {std::string(R"([{"op":"wheel","dx":0,"dy":-3},{"op":"key","code":"KeyA"},)"
+                          R"({"op":"move","x":12,"y":40},)"
+                          R"({"op":"down","x":12,"y":40,"button":0},)"
+                          R"({"op":"up","x":12,"y":40,"button":0}])"),
+              std::string(R"([{"op":"wheel","dx":0,"dy":5},{"op":"spin"}])"), std::string("[]"),
+              many, std::string(R"({"op":"wheel","dx":0,"dy":7})")}) {
+            statuses.push_back(
+                exchange(viewer->port(), "POST /input HTTP/1.1\r\nHost: 127.0.0.1:" + port +
+                                             "\r\nOrigin: http://127.0.0.1:" + port +
+                                             "\r\nX-Moorlane-Token: " + viewer->token() +
+                                             "\r\nContent-Length: " + std::to_string(text.size()) +
+                                             "\r\n\r\n" + text)
+                    .status);
+            // The next post once the press has tracked, so that it is not taken in the
+            // press's nested run.
+            const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+            while (!tracked && std::chrono::steady_clock::now() < until) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            }
+        }
+        loop.post([&loop] { loop.quit(0); });
+    });
+    loop.run();
+    client.join();
+    EXPECT_EQ(statuses, (std::vector<int>{200, 400, 400, 400, 200}));
+    // A press and a release move the pointer to where they are made first.
+    EXPECT_EQ(heard, (std::vector<std::string>{"wheel -3", "key 0", "move 12", "move 12", "down",
+                                               "move 12", "up", "tracked", "wheel 7"}));
+}
+
 // An alert chosen from a menu is sent to the page after the picture of the desktop without that
 // menu: never drawn over the menu it came from, even while the picture takes long to encode.
 TEST(DesktopViewerDialogs, AnAlertFollowsThePictureItLiesOver) {
