@@ -14,6 +14,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <filesystem>
@@ -577,13 +578,14 @@ TEST_F(SettingsMigrationTest, TemporaryFilesWhoseNamesWereCutShortAreSweptToo) {
         SCOPED_TRACE(name.size());
         const Path folder =
             temp.folder(std::to_string(name.size()) + "-" + std::to_string(name.back() == 'n'));
-        // A writer that staged the file, its recovery copy and a copy named by a digest, and
+        // A writer that staged the file, its recovery copy and copies named by a digest, and
         // ended without removing them, as a kill ends it.
+        const std::vector<std::string> destinations = {
+            name, name + ".bak", name + ".bak-" + digest + ".json",
+            name + ".before-tabs-v5-" + digest + ".json"};
         const pid_t writer = platform::inChild([&]() -> int {
             auto opened = real.openFolder(folder);
-            for (const std::string &destination :
-                 {name, name + ".bak", name + ".bak-" + digest + ".json",
-                  name + ".before-tabs-v5-" + digest + ".json"}) {
+            for (const std::string &destination : destinations) {
                 auto staged = real.stage(*opened, destination, bytesOf("{}"), 0600);
                 if (!staged) {
                     _exit(1);
@@ -595,9 +597,19 @@ TEST_F(SettingsMigrationTest, TemporaryFilesWhoseNamesWereCutShortAreSweptToo) {
         ASSERT_EQ(platform::exitStatusOf(writer), 0);
         const std::vector<std::string> left = hiddenNamesIn(folder);
         ASSERT_EQ(left.size(), 4u);
+        // The names with a digest are cut at the limit; the shorter ones too, unless the
+        // writer's process number is short enough to leave them room.
+        std::size_t cut = 0;
         for (const std::string &leftName : left) {
-            EXPECT_GE(leftName.size() + 3, std::size_t{NAME_MAX}) << leftName;
+            const bool atTheLimit = leftName.size() + 3 >= std::size_t{NAME_MAX};
+            const bool whole =
+                std::any_of(destinations.begin(), destinations.end(), [&](const std::string &d) {
+                    return leftName.starts_with("." + d + "." + std::to_string(writer) + "-");
+                });
+            EXPECT_TRUE(atTheLimit || whole) << leftName;
+            cut += atTheLimit ? 1 : 0;
         }
+        EXPECT_GE(cut, 2u);
         // Cut names of another file, and a name that is not at the limit, stay.
         const std::string tail =
             "." + std::to_string(writer) + "-" + Uuid::random().text() + ".tmp";
