@@ -206,6 +206,22 @@ template <class Visit> void forEachGrapheme(std::string_view text, Visit visit) 
     Decoded previous = decodeAt(text, 0);
     std::size_t pos = previous.length;
     while (pos < text.size()) {
+        const unsigned char byte = static_cast<unsigned char>(text[pos]);
+        if (byte < 0x80 && previous.scalar < 0x80) {
+            // Between two ASCII characters the only join is CR LF, and no sequence that the
+            // state follows (emoji, flags, conjuncts) runs through an ASCII character: the next
+            // pair starts afresh from this one. Labels mix ASCII with a few other characters.
+            if (previous.scalar != U'\r' || byte != '\n') {
+                if (!visit(clusterStart, pos)) {
+                    return;
+                }
+                clusterStart = pos;
+            }
+            state = 0;
+            previous = Decoded{static_cast<char32_t>(byte), 1, true};
+            ++pos;
+            continue;
+        }
         const Decoded current = decodeAt(text, pos);
         if (utf8proc_grapheme_break_stateful(static_cast<utf8proc_int32_t>(previous.scalar),
                                              static_cast<utf8proc_int32_t>(current.scalar),

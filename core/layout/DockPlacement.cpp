@@ -3,6 +3,7 @@
 #include "core/layout/DockGrid.h"
 #include "core/layout/Magnification.h"
 #include "core/settings/DockSettings.h"
+#include "foundation/Unicode.h"
 
 #include <algorithm>
 #include <cmath>
@@ -89,9 +90,11 @@ Rect DockPlacement::area(Rect screenFrame, Rect visibleFrame, const DockConfig &
     const double width = work.width();
     double left = 0;
     double right = 0;
-    for (const DockConfig &other : settings.docksOn(config.displayUUID)) {
-        if (other.id == config.id || !other.enabled || isHorizontal(other.edge) ||
-            other.isFloating()) {
+    // The docks on the same display, read where they are kept rather than copied out: every
+    // bar's area is worked out at each layout of the map.
+    for (const DockConfig &other : settings.docks) {
+        if (!unicode::textEquals(other.displayUUID, config.displayUUID) || other.id == config.id ||
+            !other.enabled || isHorizontal(other.edge) || other.isFloating()) {
             continue;
         }
         if (!flexible && !hasFlexibleSpacer(settings.layout(other.id))) {

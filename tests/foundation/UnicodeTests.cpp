@@ -372,6 +372,9 @@ TEST(Unicode, GraphemeClusters) {
         {"\U0001F1EB\U0001F1F7\U0001F1E9", {"\U0001F1EB\U0001F1F7", "\U0001F1E9"}},
         {"\u1112\u1161\u11AB\uAD6D", {"\u1112\u1161\u11AB", "\uAD6D"}},
         {"a\xFF\u0301", {"a", "\xFF\u0301"}}, // an invalid byte reads as U+FFFD, a base
+        // A run of ASCII inside other text: what came before it does not reach past it.
+        {"\u00E9\nb\u0301", {"\u00E9", "\n", "b\u0301"}},
+        {"\U0001F1EBab\U0001F1F7\U0001F1E9", {"\U0001F1EB", "a", "b", "\U0001F1F7\U0001F1E9"}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(hex(c.text));

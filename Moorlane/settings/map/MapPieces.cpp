@@ -37,6 +37,11 @@ ui::Node canvasOf(std::vector<ui::Node> pieces, Size size) {
 
 ui::Node shapeOf(ui::Paint paint) { return ui::shape(std::move(paint)); }
 
+// A bar's help: its label before the value, which the bar also reads out as its value.
+std::string dockBarHelp(const std::string &label, const std::string &value) {
+    return label.empty() ? value : formatText("%@ \u2013 %@", {label, value});
+}
+
 } // namespace
 
 const ui::EnvironmentKey<bool> &mapDifferentiateWithoutColorKey() {
@@ -235,13 +240,12 @@ std::string MapDockBar::valueText() const {
     return plain;
 }
 
-std::string MapDockBar::helpText() const {
-    return label.empty() ? valueText() : formatText("%@ \u2013 %@", {label, valueText()});
-}
+std::string MapDockBar::helpText() const { return dockBarHelp(label, valueText()); }
 
 std::vector<ui::Node> MapDockBar::icons() const {
     const bool horizontal = item.dock.edge == DockEdge::bottom || item.dock.edge == DockEdge::top;
     std::vector<ui::Node> out;
+    out.reserve(item.tiles.size());
     for (const MapDock::Tile &tile : item.tiles) {
         const Rect &t = tile.rect;
         if (tile.entry.slot == TileSlot::separator) {
@@ -268,6 +272,7 @@ ui::Node MapDockBar::body(const MapEnvironment &environment) const {
     const Look l = look(environment);
     const Size size = item.rect.size;
     std::vector<ui::Node> layers;
+    layers.reserve(3);
     layers.push_back(shapeOf({.shape = ui::ShapeKind::roundedRectangle,
                               .cornerRadius = l.cornerRadius,
                               .fill = l.fill,
@@ -286,13 +291,15 @@ ui::Node MapDockBar::body(const MapEnvironment &environment) const {
                                           .strokeWidth = l.innerRingWidth,
                                           .outset = 3.5})})
                          .opacity(l.showsRings ? 1 : 0));
+    // Made once for the help and the value: each page build makes a bar for every dock.
+    std::string value = valueText();
     ui::Node bar = ui::zstack(std::move(layers))
                        .frame(std::max(1.0, size.width), std::max(1.0, size.height))
                        .opacity(l.opacity)
-                       .help(helpText())
+                       .help(dockBarHelp(label, value))
                        .accessibilityElement(ui::AccessibilityChildren::ignore)
                        .accessibilityLabel(label)
-                       .accessibilityValue(valueText())
+                       .accessibilityValue(std::move(value))
                        .accessibilityAddTraits(ui::AccessibilityTrait::button);
     if (selected) {
         std::move(bar).accessibilityAddTraits(ui::AccessibilityTrait::selected);
