@@ -461,9 +461,7 @@ void CairoCanvas::drawImage(const Image &image, Rect rect, double opacity) {
     }
     opacity = std::min(opacity, 1.0);
     // A bitmap is clipped to the rectangle, a drawing to the room below around it.
-    if (!mayShow(rect, image.bitmap() != nullptr
-                           ? 0
-                           : std::max(2.0, 0.25 * std::max(rect.width(), rect.height())))) {
+    if (!mayShow(rect, image.bitmap() != nullptr ? 0 : drawingRoom(rect))) {
         return;
     }
     if (const Bitmap *bitmap = image.bitmap()) {
@@ -489,7 +487,7 @@ void CairoCanvas::drawImage(const Image &image, Rect rect, double opacity) {
     // strokes and ink that reach past it): a symbol in a large window would otherwise clear and
     // composite a copy of the whole window.
     cairo_save(cairo_);
-    const double room = std::max(2.0, 0.25 * std::max(rect.width(), rect.height()));
+    const double room = drawingRoom(rect);
     cairo_rectangle(cairo_, rect.minX() - room, rect.minY() - room, rect.width() + 2 * room,
                     rect.height() + 2 * room);
     cairo_clip(cairo_);
@@ -507,6 +505,10 @@ void CairoCanvas::drawImage(const Image &image, Rect rect, double opacity) {
         cairo_set_source(cairo, group.get());
         cairo_paint_with_alpha(cairo, opacity);
     });
+}
+
+double CairoCanvas::drawingRoom(Rect rect) {
+    return std::max(2.0, 0.25 * std::max(rect.width(), rect.height()));
 }
 
 bool CairoCanvas::mayShow(Rect rect, double room) const {

@@ -590,9 +590,7 @@ class Painter {
                 // A drawing is drawn with room around its rectangle for what reaches past it.
                 const Rect rect = image->rect.standardized();
                 const bool drawing = image->image && image->image->bitmap() == nullptr;
-                known &= setReach(
-                    reach, rect,
-                    drawing ? std::max(2.0, 0.25 * std::max(rect.width(), rect.height())) : 0, box);
+                known &= setReach(reach, rect, drawing ? CairoCanvas::drawingRoom(rect) : 0, box);
             } else if (const auto *text = std::get_if<C::DrawText>(&call)) {
                 // Clipped to its rectangle.
                 known &= setReach(reach, text->rect, 0, box);
