@@ -378,8 +378,9 @@ constexpr double desktopLookBound = 10;
 struct DesktopLook {
     std::unique_ptr<moorlane::platform::sim::Input> input;
     std::unique_ptr<moorlane::ui::DesktopViewer> viewer;
-    // Ends before the viewer it tells.
+    // End before the viewer they tell.
     moorlane::platform::Subscription changes;
+    moorlane::platform::Subscription ticks;
 };
 
 // What one display's picture is drawn from: the displays, the other applications' windows, each
@@ -712,6 +713,12 @@ std::unique_ptr<DesktopLook> startDesktopLook(moorlane::platform::Platform &live
     // idle check seconds later.
     look->changes = screens->desktop()->watchChanges(
         [viewer = look->viewer.get()] { viewer->desktopChanged(); });
+    // An animation's frame is drawn as soon as it is stepped, as a window server composes
+    // after the application drew.
+    if (live.displayLinks) {
+        look->ticks =
+            live.displayLinks->watchTicks([viewer = look->viewer.get()] { viewer->frameTicked(); });
+    }
     // The alerts and panels no test answered are the person's to answer in the page.
     if (auto *dialogs = dynamic_cast<sim::DesktopDialogs *>(live.dialogs.get())) {
         ui::DesktopViewer *viewer = look->viewer.get();

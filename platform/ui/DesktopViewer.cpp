@@ -308,6 +308,8 @@ struct DesktopViewer::Core : std::enable_shared_from_this<Core> {
     double lastChange = -1e9;
     // When the last pass began.
     double lastPass = -1e9;
+    // The display links' ticks are told (frameTicked).
+    bool ticksTold = false;
     // The dialogs shown to the person, each by the number the page's acts name: the alerts in
     // the order shown, and the open or save panel over them.
     struct ShownAlert {
@@ -454,8 +456,10 @@ struct DesktopViewer::Core : std::enable_shared_from_this<Core> {
             checkWhole = true;
         }
         // At the frame pace from this pass's start, not its end: the pass's own time is not
-        // added to every frame.
-        schedule(moving                  ? std::max(0.0, framePace - (at - started))
+        // added to every frame. While the links tick, their ticks bring the passes where they
+        // are told (frameTicked); the timer only stands in for ticks that do not come.
+        const double pace = ticking && ticksTold ? 2 * framePace : framePace;
+        schedule(moving                  ? std::max(0.0, pace - (at - started))
                  : ticking || checkWhole ? restingCheck
                                          : idleCheck);
     }
@@ -540,6 +544,17 @@ struct DesktopViewer::Core : std::enable_shared_from_this<Core> {
         // its first frame may look as before (a panel shown at alpha 0).
         lastChange = now();
         wake();
+    }
+
+    // While the drawing keeps the frame pace, its pass comes right after each frame the display
+    // links step, not on a timer of its own: one that fell just before a tick showed that
+    // tick's frame a pass late (the first frame of a bar's magnification, 17 ms after the move
+    // that started it, reached the page 50 ms or more after that move).
+    void frameTicked() {
+        ticksTold = true;
+        if (drawing && watched() && now() - lastPass >= framePace / 2) {
+            passAfterWorkPosted();
+        }
     }
 
     void apply(const PageInput &input) {
@@ -1175,6 +1190,7 @@ std::string DesktopViewer::url() const {
 }
 std::uint64_t DesktopViewer::drawn() const { return core_->drawnCount.load(); }
 void DesktopViewer::desktopChanged() { core_->desktopChanged(); }
+void DesktopViewer::frameTicked() { core_->frameTicked(); }
 bool DesktopViewer::runPanel(platform::FilePanel &panel) { return core_->runPanel(panel); }
 bool DesktopViewer::showAlert(const std::shared_ptr<platform::AlertWindow> &alert, bool modal) {
     return core_->showAlert(alert, modal);

@@ -23,19 +23,20 @@
 // Pace: while something moves (a person acted within the last second and a half, or a picture
 // changed within the last half second) the displays are drawn at the display link's rate and a
 // frame goes out only when pixels changed; a move half a frame after the last pass, and every
-// press, key or act on a dialog, is drawn at once, after the work it posted. While an animation's
-// display link ticks and nothing changes (a bar following a resting pointer) they are looked at
-// four times a second, and once no link ticks only a check every few seconds looks for what changed
-// by itself (a clock tile's minute), unless the desktop tells of a change (desktopChanged: a window
-// shown, moved or faded, a display added), which is drawn at once. A display is drawn only when
-// what it is drawn from changed
-// (`sceneChanged`), which costs a small part of drawing it. Without a page open nothing is drawn
-// at all. Inputs run on the main loop in every run-loop mode, so that a menu that tracks hears
-// them. Server threads only read, check and queue. The changed parts are encoded (`encodePng`,
-// one call for each) on the viewer's own thread, which takes the newest picture of each display
-// and its parts with those of the pictures it replaced: the main loop only draws and compares,
-// so that its timers and the answers posted to it are not held for as long as an encoding
-// takes. `encodePng` must therefore be callable on another thread than the main one.
+// press, key or act on a dialog, is drawn at once, after the work it posted; while the display
+// links tick meanwhile, each of their frames is drawn once stepped (frameTicked). While an
+// animation's display link ticks and nothing changes (a bar following a resting pointer) they are
+// looked at four times a second, and once no link ticks only a check every few seconds looks for
+// what changed by itself (a clock tile's minute), unless the desktop tells of a change
+// (desktopChanged: a window shown, moved or faded, a display added), which is drawn at once. A
+// display is drawn only when what it is drawn from changed (`sceneChanged`), which costs a small
+// part of drawing it. Without a page open nothing is drawn at all. Inputs run on the main loop in
+// every run-loop mode, so that a menu that tracks hears them. Server threads only read, check and
+// queue. The changed parts are encoded (`encodePng`, one call for each) on the viewer's own thread,
+// which takes the newest picture of each display and its parts with those of the pictures it
+// replaced: the main loop only draws and compares, so that its timers and the answers posted to it
+// are not held for as long as an encoding takes. `encodePng` must therefore be callable on another
+// thread than the main one.
 //
 // The alerts and the open and save panels the application shows while the page is open
 // (showAlert, runPanel) are drawn in the page over the main display, in the settings views'
@@ -154,6 +155,9 @@ class DesktopViewer {
     // after a changed picture, so that neither the change nor a fade it starts waits for the
     // idle check. Nothing without a page. Main thread.
     void desktopChanged();
+    // The display links stepped a frame (DisplayLinks::watchTicks): while the drawing keeps the
+    // frame pace, the pass comes now, after that frame's work. Main thread.
+    void frameTicked();
 
     // The display's pixels (a picture of width × height) under the areas, in screen points, y
     // up: widened to whole squares of PictureChanges and cut to the picture. What a pass draws

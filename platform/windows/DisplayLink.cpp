@@ -54,6 +54,14 @@ void DisplayLinks::changed() {
     }
 }
 
+Subscription DisplayLinks::watchTicks(std::function<void()> afterTick) {
+    const std::uint64_t id = ++watchersMade_;
+    watchers_.emplace_back(id, std::move(afterTick));
+    return Subscription([this, id] {
+        std::erase_if(watchers_, [id](const auto &watcher) { return watcher.first == id; });
+    });
+}
+
 void DisplayLinks::tickAll(double timestamp) {
     // A tick may pause, resume or end links, its own among them: only links still there are
     // called.
@@ -61,6 +69,14 @@ void DisplayLinks::tickAll(double timestamp) {
     for (Link *link : current) {
         if (std::find(links_.begin(), links_.end(), link) != links_.end()) {
             link->fire(timestamp);
+        }
+    }
+    // As with the links: a watcher may end watches, and only those still there are called.
+    const auto watchers = watchers_;
+    for (const auto &[id, afterTick] : watchers) {
+        if (std::any_of(watchers_.begin(), watchers_.end(),
+                        [id = id](const auto &watcher) { return watcher.first == id; })) {
+            afterTick();
         }
     }
 }

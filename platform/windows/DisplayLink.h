@@ -8,11 +8,20 @@
 //     ...
 //     link->pause();                         // no more ticks until resumed
 //
-// The DisplayLinks must outlive its links. Main thread only.
+// Whoever shows the frames (the live desktop's viewer) can watch the ticks, each told once
+// every resumed link had its tick:
+//
+//     Subscription watch = platform.displayLinks->watchTicks([&] { frameDrawn(); });
+//
+// The DisplayLinks must outlive its links and watches. Main thread only.
 #pragma once
 
+#include "platform/runtime/Subscription.h"
+
+#include <cstdint>
 #include <functional>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace moorlane::platform {
@@ -37,6 +46,8 @@ class DisplayLinks {
     std::unique_ptr<DisplayLink> make(View &view, std::function<void(double timestamp)> tick);
     // Some link is resumed: an animation is still running.
     bool ticking() const { return ticking_; }
+    // Called after every tick, once the links had theirs, until the subscription ends.
+    Subscription watchTicks(std::function<void()> afterTick);
 
   protected:
     // The source starts while some link is resumed and stops when none is.
@@ -51,6 +62,8 @@ class DisplayLinks {
     void changed();
 
     std::vector<Link *> links_;
+    std::vector<std::pair<std::uint64_t, std::function<void()>>> watchers_;
+    std::uint64_t watchersMade_ = 0;
     bool ticking_ = false;
 };
 

@@ -1,13 +1,13 @@
 // How fast the live desktop's page follows the pointer across a magnified bar: on the rich home
 // ("--look desktop" over a copy of the shared fixture's home, magnification on), the pointer
 // sweeps display 1's bottom dock with the real mouse in the headless browser, 60 moves over 2 s
-// from x 380 to 1220 at page y 964, each move at its time from the start as a hand makes them.
-// Each sweep prints the pictures the page drew within the 2 s after the first move (a picture:
-// a display's canvas given a frame's parts), as pictures a second, how long after the first move
-// the first one was drawn and after the move made last before it (the first move, at x 380, lies
-// just beside the bar's first tile: the second one is the first the bar answers), and the frames
-// that reached the page meanwhile. A measurement, not a
-// test: it prints the figures and fails only when it cannot drive the page.
+// from x 384 to 1216 at page y 964 (the bar lies from 383 to 1217), each move at its time from
+// the start as a hand makes them. Each sweep prints the pictures the page drew within the 2 s
+// after the first move (a picture: a display's canvas given a frame's parts), as pictures a
+// second, how long after the first move the first one was drawn and after the move made last
+// before it (the first move lies on the bar's edge, so the bar answers it), and the frames that
+// reached the page meanwhile. A measurement, not a test: it prints the figures and fails only
+// when it cannot drive the page.
 //
 //     node sweep.mjs build/release/Moorlane.app/Contents/MacOS/moorlane [--sweeps N]
 //         [--home DIR] [--fixture MAKE.SH] [--radozov PATH]
@@ -50,7 +50,7 @@ if (!found) {
 }
 
 const delay = (ms) => new Promise((done) => setTimeout(done, ms));
-const sweep = { from: 380, to: 1220, y: 964, moves: 60, seconds: 2 };
+const sweep = { from: 384, to: 1216, y: 964, moves: 60, seconds: 2 };
 
 // A copy of the rich home, its config folders private as the application wants them, and
 // magnification on.

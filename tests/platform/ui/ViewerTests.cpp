@@ -1721,6 +1721,89 @@ TEST(DesktopViewerPictures, AChangeTheDesktopTellsOfIsDrawnBeforeTheIdleCheck) {
     viewer.reset();
 }
 
+// While the drawing keeps the frame pace, a frame the display links step is drawn by the pass
+// right after their tick, not by the viewer's own timer, which could fall just before the tick
+// and show that frame a pass late (the first frame of a bar's magnification came 50 ms and more
+// after the move that started it).
+TEST(DesktopViewerPictures, AFrameTheDisplayLinksStepIsDrawnRightAfterTheirTick) {
+    platform::LinuxMainLoop loop;
+    std::atomic<int> shade{0};
+    std::vector<int> rendered; // main thread
+    std::atomic<bool> arm{false};
+    std::promise<int> drawnAfterTick;
+    std::function<void()> tickAfterThisPass;
+    DesktopViewer::Services services{
+        .displays =
+            [] {
+                return std::vector<DesktopViewer::Display>{{1, {{0, 0}, {800, 600}}, 1}};
+            },
+        .render = [&](std::uint32_t) -> Result<platform::Bitmap> {
+            rendered.push_back(shade.load());
+            if (arm.exchange(false)) {
+                tickAfterThisPass();
+            }
+            return platform::Bitmap{1, 1, 1, {static_cast<std::uint8_t>(shade.load()), 0, 0, 255}};
+        },
+        .encodePng = [](const platform::Bitmap &bitmap) -> Result<Bytes> {
+            return Bytes{bitmap.rgbaPremultiplied[0]};
+        },
+        // A link ticks throughout.
+        .moving = [] { return true; },
+        .move = [](Point) {},
+        .press = [](int, bool, platform::ModifierFlags) {},
+        .wheel = [](double, double, bool) {},
+        .key = [](std::uint16_t, platform::ModifierFlags, std::string) {},
+    };
+    auto viewer = DesktopViewer::start(std::move(services), loop);
+    ASSERT_NE(viewer, nullptr);
+    // The link's tick comes more than half a frame after a pass and before the pace's next one:
+    // its frame is drawn by a pass of its own at once. Tried again after a pass of the pace that
+    // came between (a slow turn of the loop).
+    tickAfterThisPass = [&] {
+        const std::size_t passes = rendered.size();
+        loop.postAfter(DesktopViewer::framePace * 0.6, [&, passes] {
+            if (rendered.size() != passes) {
+                arm = true;
+                return;
+            }
+            shade = 5;
+            viewer->frameTicked();
+            // Behind the pass the tick asked for, if it asked for one.
+            loop.postAfter(0, [&] { drawnAfterTick.set_value(rendered.back()); });
+        });
+    };
+    std::vector<int> reds;
+    std::thread client([&] {
+        EventStream events(viewer->port(), viewer->token());
+        const auto nextRed = [&events] {
+            const std::string data = events.nextData("frame");
+            if (data.empty()) {
+                return -1;
+            }
+            const auto png = Base64::decode(
+                nlohmann::json::parse(data).at("tiles").at(0).at("png").get<std::string>());
+            return png && png->size() == 1 ? int((*png)[0]) : -1;
+        };
+        reds.push_back(nextRed());
+        arm = true;
+        // A person moves: the drawing keeps the frame pace.
+        const std::string port = std::to_string(viewer->port());
+        const std::string move = R"({"op":"move","x":10,"y":10})";
+        exchange(viewer->port(), "POST /input HTTP/1.1\r\nHost: 127.0.0.1:" + port +
+                                     "\r\nOrigin: http://127.0.0.1:" + port +
+                                     "\r\nX-Moorlane-Token: " + viewer->token() +
+                                     "\r\nContent-Length: " + std::to_string(move.size()) +
+                                     "\r\n\r\n" + move);
+        reds.push_back(nextRed());
+        loop.post([&loop] { loop.quit(0); });
+    });
+    loop.run();
+    client.join();
+    EXPECT_EQ(drawnAfterTick.get_future().get(), 5) << "the tick's frame waited for a later pass";
+    EXPECT_EQ(reds, (std::vector<int>{0, 5}));
+    viewer.reset();
+}
+
 // A page that reads slowly while the pictures keep changing (a browser starved of processor
 // time) still gets the menu that opened meanwhile: the pictures waiting for it give way to the
 // newest one, and the menus event, sent only when the menus change, is never dropped for them.

@@ -26,6 +26,9 @@ TEST(DisplayLink, SimulatedLinksTickEverySixtiethOfASecondWhileResumed) {
     std::vector<double> others;
     auto link = links.make(view, [&](double now) { ticks.push_back(now); });
     auto other = links.make(view, [&](double now) { others.push_back(now); });
+    // What a watch of the ticks sees: each tick once the links had theirs.
+    std::vector<std::size_t> watched;
+    Subscription watch = links.watchTicks([&] { watched.push_back(ticks.size()); });
     EXPECT_TRUE(link->paused());
     const double start = time.clock().monotonic();
     time.advance(0.1);
@@ -39,6 +42,8 @@ TEST(DisplayLink, SimulatedLinksTickEverySixtiethOfASecondWhileResumed) {
         EXPECT_NEAR(ticks[i], resumed + static_cast<double>(i + 1) / 60, 1e-9);
     }
     EXPECT_TRUE(others.empty());
+    EXPECT_EQ(watched, (std::vector<std::size_t>{1, 2, 3}));
+    watch.reset();
 
     // A menu tracks: the ticks go on inside the nested run.
     std::size_t duringMenu = 0;
@@ -55,6 +60,7 @@ TEST(DisplayLink, SimulatedLinksTickEverySixtiethOfASecondWhileResumed) {
     const std::size_t paused = ticks.size();
     time.advance(1);
     EXPECT_EQ(ticks.size(), paused);
+    EXPECT_EQ(watched.size(), 3U) << "an ended watch was called";
     EXPECT_GT(time.clock().monotonic(), start);
 }
 
