@@ -462,8 +462,18 @@ std::string nfkd(std::string_view text) {
 }
 
 bool textEquals(std::string_view a, std::string_view b) {
-    if (a == b) {
+    const auto [inA, inB] = std::mismatch(a.begin(), a.end(), b.begin(), b.end());
+    if (inA == a.end() && inB == b.end()) {
         return true;
+    }
+    // Two different ASCII characters where the texts first differ, after a common part that
+    // ends with an ASCII one (so at a character): an ASCII character decomposes to itself and
+    // keeps every mark after it, so the canonical decompositions differ there. Names and
+    // identifiers compared in a loop mostly part so.
+    const auto ascii = [](char c) { return static_cast<unsigned char>(c) < 0x80; };
+    if (inA != a.end() && inB != b.end() && ascii(*inA) && ascii(*inB) &&
+        (inA == a.begin() || ascii(*(inA - 1)))) {
+        return false;
     }
     if (isAscii(a) && isAscii(b)) {
         return false;

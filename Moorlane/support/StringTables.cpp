@@ -7,8 +7,10 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <functional>
 #include <limits>
 #include <optional>
+#include <unordered_map>
 #include <vector>
 
 namespace moorlane {
@@ -62,10 +64,8 @@ std::string grouped(std::string_view digits, std::string_view separator) {
     return result;
 }
 
-} // namespace
-
-std::string StringTables::lookup(std::string_view key, const platform::AppBundle &bundle) {
-    for (const std::string_view table : all) {
+std::string inTables(std::string_view key, const platform::AppBundle &bundle) {
+    for (const std::string_view table : StringTables::all) {
         std::string text = bundle.localizedString(key, notFound, table);
         if (text != notFound) {
             return text;
@@ -73,6 +73,47 @@ std::string StringTables::lookup(std::string_view key, const platform::AppBundle
     }
     return std::string(key);
 }
+
+// The texts one thread found in the bundle of one texts revision. A page asks for hundreds of
+// texts at each build, each otherwise a question to every table in turn.
+struct FoundTexts {
+    struct Hash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view text) const noexcept {
+            return std::hash<std::string_view>{}(text);
+        }
+    };
+    // More keys than the application has texts: a caller that looks up made-up texts cannot
+    // make it grow without end.
+    static constexpr std::size_t most = 8192;
+
+    std::uint64_t revision = 0;
+    std::unordered_map<std::string, std::string, Hash, std::equal_to<>> texts;
+};
+
+} // namespace
+
+std::string StringTables::lookup(std::string_view key, const platform::AppBundle &bundle) {
+    const std::optional<std::uint64_t> revision = bundle.textsRevision();
+    if (!revision) {
+        return inTables(key, bundle);
+    }
+    thread_local FoundTexts found;
+    if (found.revision != *revision) {
+        found.texts.clear();
+        found.revision = *revision;
+    }
+    if (const auto known = found.texts.find(key); known != found.texts.end()) {
+        return known->second;
+    }
+    std::string text = inTables(key, bundle);
+    if (found.texts.size() >= FoundTexts::most) {
+        found.texts.clear();
+    }
+    found.texts.emplace(std::string(key), text);
+    return text;
+}
+
 
 std::string StringTables::lookup(std::string_view key) {
     const platform::AppBundle *bundle = QuilletText::bundle();

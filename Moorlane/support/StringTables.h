@@ -8,8 +8,9 @@
 //
 // Lookup never formats: a caller that fills in values formats the looked-up text afterwards
 // (formatText), so a translation's placeholders are those of its English key. Keys are compared
-// byte for byte, typographic quotes included. Lookup keeps no cache and may run on any thread;
-// the bundle caches its tables.
+// byte for byte, typographic quotes included. Lookup may run on any thread: each thread keeps
+// the texts it found while the bundle's texts revision holds (AppBundle::textsRevision), and
+// asks the tables each time of a bundle that gives none.
 #pragma once
 
 #include <array>

@@ -54,6 +54,8 @@ class LinuxAppBundle final : public AppBundle {
     std::vector<std::string> preferredLocalizations() const override;
     std::string localizedString(std::string_view key, std::string_view valueIfMissing,
                                 std::string_view table) const override;
+    // Each table is read once, and the localisations are worked out once: the texts never change.
+    std::optional<std::uint64_t> textsRevision() const override { return textsRevision_; }
     std::int32_t pid() const override { return options_.pid; }
     double launchDate() const override { return options_.launchDate; }
 
@@ -69,6 +71,7 @@ class LinuxAppBundle final : public AppBundle {
     Path bundle_;
     mutable std::mutex mutex_;
     std::unique_ptr<Cache> cache_;
+    const std::uint64_t textsRevision_ = freshTextsRevision();
 };
 
 } // namespace moorlane::platform

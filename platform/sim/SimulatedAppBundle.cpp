@@ -24,11 +24,18 @@ void SimulatedAppBundle::setTable(std::string language, std::string table,
     auto &stored = tables_[std::move(language)][std::move(table)];
     stored.clear();
     stored.insert(texts.begin(), texts.end());
+    textsRevision_ = freshTextsRevision();
 }
 
 void SimulatedAppBundle::setPreferredLocalizations(std::vector<std::string> languages) {
     const std::lock_guard lock(mutex_);
     languages_ = std::move(languages);
+    textsRevision_ = freshTextsRevision();
+}
+
+std::optional<std::uint64_t> SimulatedAppBundle::textsRevision() const {
+    const std::lock_guard lock(mutex_);
+    return textsRevision_;
 }
 
 void SimulatedAppBundle::setBundlePath(Path bundle) {

@@ -39,6 +39,8 @@ class SimulatedAppBundle final : public AppBundle {
     std::vector<std::string> preferredLocalizations() const override;
     std::string localizedString(std::string_view key, std::string_view valueIfMissing,
                                 std::string_view table) const override;
+    // A fresh one after each change of the tables or the localisations.
+    std::optional<std::uint64_t> textsRevision() const override;
     std::int32_t pid() const override { return pid_; }
     double launchDate() const override { return launchDate_; }
 
@@ -53,6 +55,7 @@ class SimulatedAppBundle final : public AppBundle {
              std::map<std::string, std::map<std::string, std::string, std::less<>>, std::less<>>>
         tables_;
     std::vector<std::string> languages_;
+    std::uint64_t textsRevision_ = freshTextsRevision();
     Path bundle_ = "/Applications/Moorlane.app";
 };
 

@@ -48,6 +48,12 @@ class AppBundle {
     // it; `valueIfMissing` when none has.
     virtual std::string localizedString(std::string_view key, std::string_view valueIfMissing,
                                         std::string_view table) const = 0;
+    // A number that stays the same while every text localizedString gives stays the same, and
+    // that no other bundle's texts ever had: a lookup may keep the texts it found while it holds.
+    // None: no such promise, each text is asked for.
+    virtual std::optional<std::uint64_t> textsRevision() const { return std::nullopt; }
+    // A textsRevision that no bundle in this process has had before.
+    static std::uint64_t freshTextsRevision();
     virtual std::int32_t pid() const = 0;
     // Wall seconds taken once when the process started: whoever writes the time and whoever
     // compares it see the same double.

@@ -1051,15 +1051,19 @@ Node section(std::vector<Node> rows, Node header, Node footer) {
 Props paintProps(const Paint &paint) {
     static constexpr std::array<std::string_view, 4> shapes{"rect", "roundedRect", "capsule",
                                                             "circle"};
-    Props props{{"shape", std::string(shapes.at(static_cast<std::size_t>(paint.shape)))}};
-    // A shape, a corner, a fill and a stroke with its width.
-    props.reserve(11);
-    if (paint.shape == ShapeKind::roundedRectangle) {
-        props["cornerRadius"] = paint.cornerRadius;
+    // Every entry goes in in name order, so that each lands after the one before it rather than
+    // moving those after it along: a page draws thousands of paints at every build. (Any order
+    // gives the same props; this one is only the quickest.)
+    Props props;
+    props.reserve(12);
+    const bool rounded = paint.shape == ShapeKind::roundedRectangle;
+    if (rounded && !paint.continuousCorners) {
+        props.emplace("circularCorners", true);
     }
-    // The fixed colours' keys are written out: no key is put together at every paint. Each
-    // colour's keys go in in name order, so that each lands after the one before it rather
-    // than moving it.
+    if (rounded) {
+        props.emplace("cornerRadius", paint.cornerRadius);
+    }
+    // The fixed colours' keys are written out: no key is put together at every paint.
     const auto putColor = [&props](const char *red, const char *green, const char *blue,
                                    const char *alpha, platform::Color c) {
         props.emplace(alpha, c.alpha);
@@ -1073,52 +1077,58 @@ Props paintProps(const Paint &paint) {
         props[prefix + "Green"] = c.green;
         props[prefix + "Red"] = c.red;
     };
+    // Only what differs from a solid mitred line, so plain strokes read as before.
+    const bool dashed = paint.stroke && !paint.dash.empty();
+    if (dashed) {
+        for (std::size_t i = 0; i < paint.dash.size(); ++i) {
+            props["dash" + std::to_string(i)] = paint.dash[i];
+        }
+        props["dashCount"] = static_cast<double>(paint.dash.size());
+        props["dashPhase"] = paint.dashPhase;
+    }
     if (paint.fill) {
         putColor("fillRed", "fillGreen", "fillBlue", "fillAlpha", *paint.fill);
     }
     if (!paint.gradient.empty()) {
-        props["gradientAngle"] = paint.gradientAngle;
-        props["gradientStops"] = static_cast<double>(paint.gradient.size());
         for (std::size_t i = 0; i < paint.gradient.size(); ++i) {
             const std::string prefix = "gradient" + std::to_string(i);
             put(prefix, paint.gradient[i].color);
             props[prefix + "Location"] = paint.gradient[i].location;
         }
+        props["gradientAngle"] = paint.gradientAngle;
+        props["gradientStops"] = static_cast<double>(paint.gradient.size());
     }
     if (paint.stroke) {
-        putColor("strokeRed", "strokeGreen", "strokeBlue", "strokeAlpha", *paint.stroke);
-        props["strokeWidth"] = paint.strokeWidth;
-        // Only what differs from a solid mitred line, so plain strokes read as before.
-        if (!paint.dash.empty()) {
-            props["dashCount"] = static_cast<double>(paint.dash.size());
-            for (std::size_t i = 0; i < paint.dash.size(); ++i) {
-                props["dash" + std::to_string(i)] = paint.dash[i];
-            }
-            props["dashPhase"] = paint.dashPhase;
-        }
         static constexpr std::array<std::string_view, 3> caps{"butt", "round", "square"};
         static constexpr std::array<std::string_view, 3> joins{"miter", "round", "bevel"};
         if (paint.lineCap != LineCap::butt) {
-            props["lineCap"] = std::string(caps.at(static_cast<std::size_t>(paint.lineCap)));
+            props.emplace("lineCap", std::string(caps.at(static_cast<std::size_t>(paint.lineCap))));
         }
         if (paint.lineJoin != LineJoin::miter) {
-            props["lineJoin"] = std::string(joins.at(static_cast<std::size_t>(paint.lineJoin)));
+            props.emplace("lineJoin",
+                          std::string(joins.at(static_cast<std::size_t>(paint.lineJoin))));
         }
         if (paint.miterLimit != 10) {
-            props["miterLimit"] = paint.miterLimit;
+            props.emplace("miterLimit", paint.miterLimit);
         }
     }
-    if (paint.shape == ShapeKind::roundedRectangle && !paint.continuousCorners) {
-        props["circularCorners"] = true;
+    if (paint.outset != 0) {
+        props.emplace("outset", paint.outset);
     }
     if (paint.shadow) {
-        putColor("shadowRed", "shadowGreen", "shadowBlue", "shadowAlpha", paint.shadow->color);
-        props["shadowRadius"] = paint.shadow->radius;
-        props["shadowX"] = paint.shadow->x;
-        props["shadowY"] = paint.shadow->y;
+        const platform::Color &c = paint.shadow->color;
+        props.emplace("shadowAlpha", c.alpha);
+        props.emplace("shadowBlue", c.blue);
+        props.emplace("shadowGreen", c.green);
+        props.emplace("shadowRadius", paint.shadow->radius);
+        props.emplace("shadowRed", c.red);
+        props.emplace("shadowX", paint.shadow->x);
+        props.emplace("shadowY", paint.shadow->y);
     }
-    if (paint.outset != 0) {
-        props["outset"] = paint.outset;
+    props.emplace("shape", std::string(shapes.at(static_cast<std::size_t>(paint.shape))));
+    if (paint.stroke) {
+        putColor("strokeRed", "strokeGreen", "strokeBlue", "strokeAlpha", *paint.stroke);
+        props.emplace("strokeWidth", paint.strokeWidth);
     }
     return props;
 }

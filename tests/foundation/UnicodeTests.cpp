@@ -147,6 +147,14 @@ TEST(Unicode, CanonicalEqualityOrderAndHash) {
         {"abc", "abc", true},
         {"abc", "abd", false},
         {"", "", true},
+        // Where the two first differ in ASCII, a mark that follows may still compose with
+        // either, or the part before may not end at a character.
+        {"cafe\u0301", "caf\u00E9", true},
+        {"ab\u0301", "ac\u0301", false},
+        {"\u00E9a", "\u00E9b", false},
+        {"\u00E9\u0323", "e\u0323\u0301", true},
+        {"e\u0301x", "\u00E9x", true},
+        {"\xC3" "a", "\xC3" "b", false},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(hex(c.a) + "| " + hex(c.b));

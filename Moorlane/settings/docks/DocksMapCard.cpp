@@ -476,7 +476,7 @@ ui::Node DocksMapCard::body() const {
         }
         ui::Node map =
             ui::Node(ArrangementMapView{model, card.previewHover, card.previewDrag,
-                                        card.previewMapFocused, card.mapFocused})
+                                        card.previewMapFocused, card.mapFocused, card.scenes})
                 .frame({.height = DocksPageLayout::mapIdealHeight(metrics, *legendReasons.get())})
                 .probe("map")
                 .anchor("map")

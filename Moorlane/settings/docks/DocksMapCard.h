@@ -22,6 +22,7 @@
 
 namespace moorlane {
 
+class MapSceneMemo;
 class SettingsModel;
 
 // Whether the window is the key window, active, or behind another application's.
@@ -139,6 +140,8 @@ struct DocksMapCard {
     std::optional<MapSlot> previewHover{};
     std::optional<MapDragSession> previewDrag{};
     bool previewMapFocused = false;
+    // The scenes of the page's build, handed to the map.
+    std::shared_ptr<MapSceneMemo> scenes{};
 
     // The folding row as the page builds it, for the card and for the folded overview.
     static ArrangementDisclosure disclosure(const std::shared_ptr<SettingsModel> &model);

@@ -94,16 +94,20 @@ ui::Node dockRow(const std::shared_ptr<SettingsModel> &model, const DockConfig &
             [model, dock] { return std::vector{RemoveDockButton::menuItem(model, dock)}; });
 }
 
-ui::Node dockList(const std::shared_ptr<SettingsModel> &model, ui::FocusState<DocksFocus> focus) {
+// The list itself, built where the scroll reader builds its content: a list of many docks is a
+// large tree, which the reader would otherwise copy out of what it holds at every build.
+ui::Node dockListContent(const std::shared_ptr<SettingsModel> &model,
+                         const ui::FocusState<DocksFocus> &focus, std::vector<std::string> &ids) {
     const LiveSettings settings(*model);
     const std::optional<Uuid> &selected = model->selectedDockID();
     std::vector<ui::ListRow> rows;
     rows.reserve(settings->docks.size());
-    std::vector<std::string> ids;
+    ids.reserve(settings->docks.size());
     for (const DockConfig &dock : settings->docks) {
         // Named by the dock, so that the list can bring its row into view.
-        rows.push_back({dock.id.text(), dockRow(model, dock).id(dock.id.text())});
-        ids.push_back(dock.id.text());
+        std::string id = dock.id.text();
+        rows.push_back({id, dockRow(model, dock).id(id)});
+        ids.push_back(std::move(id));
     }
     const std::weak_ptr<SettingsModel> weak = model;
     ui::Binding<std::string> selection{
@@ -118,20 +122,23 @@ ui::Node dockList(const std::shared_ptr<SettingsModel> &model, ui::FocusState<Do
                 live->state().announceSelection(*dock);
             }
         }};
-    ui::Node list =
-        ui::list(std::move(selection), std::move(rows))
-            .listStyle(ui::ListStyle::sidebar)
-            .scrollContentBackground(false)
-            .accessibilityLabel(StringTables::lookup("Docks"))
-            .focused(focus, DocksFocus::list)
-            // Heard only while the list has the focus, in the window it is shown in.
-            .onDeleteCommand(platform::weakly(
-                weak, [](SettingsModel &live) { live.state().requestRemovalOfSelection(); }))
-            .anchor("docks.list");
+    return ui::list(std::move(selection), std::move(rows))
+        .listStyle(ui::ListStyle::sidebar)
+        .scrollContentBackground(false)
+        .accessibilityLabel(StringTables::lookup("Docks"))
+        .focused(focus, DocksFocus::list)
+        // Heard only while the list has the focus, in the window it is shown in.
+        .onDeleteCommand(platform::weakly(
+            weak, [](SettingsModel &live) { live.state().requestRemovalOfSelection(); }))
+        .anchor("docks.list");
+}
+
+ui::Node dockList(const std::shared_ptr<SettingsModel> &model, ui::FocusState<DocksFocus> focus) {
+    const std::weak_ptr<SettingsModel> weak = model;
     // A dock added (on the map, by "Add Dock") is selected: its row comes into view.
-    return ui::scrollReader([list = std::move(list), ids = std::move(ids),
-                             weak](ui::ScrollProxy proxy) {
-        ui::Node shown = list;
+    return ui::scrollReader([model, focus, weak](ui::ScrollProxy proxy) {
+        std::vector<std::string> ids;
+        ui::Node shown = dockListContent(model, focus, ids);
         return std::move(shown).onChange(ids, [proxy, weak](const std::vector<std::string> &before,
                                                             const std::vector<std::string> &now) {
             const auto live = weak.lock();
@@ -477,7 +484,11 @@ ui::Node DocksPage::body() const {
             const bool hasDocks = !LiveSettings(*model)->docks.empty();
             const bool shown = live.arrangementShown();
             const double mapWidth = size.width - 20;
-            const double minimumMap = ArrangementMapView::minimumHeight(*model, mapWidth);
+            // The map's scenes for this build: the one read for the minimum height is often the
+            // one the map then draws.
+            const auto scenes = std::make_shared<MapSceneMemo>();
+            const double minimumMap =
+                ArrangementMapView::minimumHeight(*model, mapWidth, scenes.get());
             const DocksContentMetrics metrics = DocksPageLayout::content(
                 size.width, size.height, scale, hasDocks, shown, minimumMap,
                 ArrangementMapView::preferredHeight(live.displays(), mapWidth));
@@ -489,7 +500,8 @@ ui::Node DocksPage::body() const {
                                         .mapFocused = mapFocused,
                                         .previewHover = page.previewHover,
                                         .previewDrag = page.previewDrag,
-                                        .previewMapFocused = page.previewMapFocused};
+                                        .previewMapFocused = page.previewMapFocused,
+                                        .scenes = scenes};
             } else {
                 overview = settingsCard(DocksMapCard::disclosure(model), 10);
             }

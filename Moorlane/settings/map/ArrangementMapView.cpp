@@ -291,15 +291,23 @@ double ArrangementMapView::minimumHeight(const std::vector<DisplaySnapshot> &dis
     return std::max(200.0, std::ceil(all->height() * scale + 32 + 20));
 }
 
-double ArrangementMapView::minimumHeight(const SettingsModel &model, double width) {
+double ArrangementMapView::minimumHeight(const SettingsModel &model, double width,
+                                         MapSceneMemo *scenes) {
     const SettingsModelState &state = model.state();
     const double h = minimumHeight(state.displays(), width);
     if (state.displays().empty()) {
         return h;
     }
     MapTextMetrics metrics(mapFonts());
-    const MapScene scene = MapScene::build(state, {width, h}, 0, metrics);
-    return h + MapScene::keyHeightFor(scene.key, width - 32, metrics);
+    MapScene scene = MapScene::build(state, {width, h}, 0, metrics);
+    const double key = MapScene::keyHeightFor(scene.key, width - 32, metrics);
+    // The map drawn at this height keeps the key's room below the same map: the same scene,
+    // where the sum gives the map's height back exactly.
+    if (scenes && (h + key) - key == h) {
+        scene.keyHeight = key;
+        scenes->keep({width, h + key}, std::make_shared<const MapScene>(std::move(scene)));
+    }
+    return h + key;
 }
 
 std::optional<Rect> ArrangementMapView::usableArea(const SettingsModelState &model,
@@ -533,8 +541,10 @@ ui::Node ArrangementMapView::body() const {
         return ui::geometryReader([=](Size canvas) mutable {
             const SettingsModelState &state = model->state();
             MapTextMetrics metrics(mapFonts());
-            const auto scene =
-                std::make_shared<const MapScene>(MapScene::forPass(state, canvas, metrics));
+            const std::shared_ptr<const MapScene> scene =
+                self.scenes
+                    ? MapScene::forPass(state, canvas, metrics, *self.scenes)
+                    : std::make_shared<const MapScene>(MapScene::forPass(state, canvas, metrics));
             const std::optional<MapDragSession> drag =
                 liveDrag.get() ? std::optional(*liveDrag.get()) : self.previewDrag;
             const bool carrying = drag && drag->isMoving;

@@ -89,12 +89,16 @@ struct ArrangementMapView {
     bool previewFocused = false;
     // The host's focus state: true while the map has the keyboard focus.
     ui::Binding<bool> mapFocused = ui::Binding<bool>::constant(false);
+    // The scenes of the page's build, which the map draws from where it can (none: its own).
+    std::shared_ptr<MapSceneMemo> scenes{};
 
     // The height the map would like at the width: the displays at most half size, 180 to 620.
     static double preferredHeight(const std::vector<DisplaySnapshot> &displays, double width);
     // The least height that gives each display tile 143 × 88 points where the width allows,
-    // at least 200, with the key's height; and the same before the key.
-    static double minimumHeight(const SettingsModel &model, double width);
+    // at least 200, with the key's height; and the same before the key. The scene it reads goes
+    // into `scenes` as the map drawn at that height.
+    static double minimumHeight(const SettingsModel &model, double width,
+                                MapSceneMemo *scenes = nullptr);
     static double minimumHeight(const std::vector<DisplaySnapshot> &displays, double width);
     // The part of the display a free dock may use, in screen coordinates.
     static std::optional<Rect> usableArea(const SettingsModelState &model,

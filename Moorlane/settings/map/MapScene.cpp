@@ -286,6 +286,34 @@ MapScene MapScene::forPass(const SettingsModelState &model, Size canvas, MapText
     return build(model, canvas, height, metrics);
 }
 
+std::shared_ptr<const MapScene> MapScene::forPass(const SettingsModelState &model, Size canvas,
+                                                  MapTextMetrics &metrics, MapSceneMemo &memo) {
+    std::shared_ptr<const MapScene> first = memo.scene(model, canvas, 0, metrics);
+    if (first->key.empty()) {
+        return first;
+    }
+    const double height = keyHeightFor(first->key, canvas.width - 32, metrics);
+    return memo.scene(model, canvas, height, metrics);
+}
+
+std::shared_ptr<const MapScene> MapSceneMemo::scene(const SettingsModelState &model, Size canvas,
+                                                    double keyHeight, MapTextMetrics &metrics) {
+    for (const Entry &entry : entries_) {
+        if (entry.canvas == canvas && entry.keyHeight == keyHeight) {
+            return entry.scene;
+        }
+    }
+    auto built =
+        std::make_shared<const MapScene>(MapScene::build(model, canvas, keyHeight, metrics));
+    keep(canvas, built);
+    return built;
+}
+
+void MapSceneMemo::keep(Size canvas, std::shared_ptr<const MapScene> scene) {
+    const double keyHeight = scene->keyHeight;
+    entries_.push_back({canvas, keyHeight, std::move(scene)});
+}
+
 double MapScene::keyHeightFor(std::span<const KeyEntry> entries, double width,
                               MapTextMetrics &metrics) {
     if (entries.empty()) {

@@ -22,6 +22,7 @@
 #include "platform/graphics/Font.h"
 
 #include <array>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -29,6 +30,7 @@
 
 namespace moorlane {
 
+class MapSceneMemo;
 class MapTextMetrics;
 class SettingsModelState;
 
@@ -97,6 +99,9 @@ struct MapScene {
     // As the view builds it on each pass: once, and again with the key's height when the first
     // scene has a key.
     static MapScene forPass(const SettingsModelState &model, Size canvas, MapTextMetrics &metrics);
+    // The same, taking from and adding to the scenes of one build of the page.
+    static std::shared_ptr<const MapScene> forPass(const SettingsModelState &model, Size canvas,
+                                                   MapTextMetrics &metrics, MapSceneMemo &memo);
     // The key's height for its entries at that width: 0 without entries, else rows of 20 plus 6.
     static double keyHeightFor(std::span<const KeyEntry> entries, double width,
                                MapTextMetrics &metrics);
@@ -119,6 +124,27 @@ struct MapScene {
     // A free 14-point square beside the tile (below, above, left, right) within `canvas`.
     static std::optional<Rect> outsideSpot(const Rect &tile, std::span<const Rect> others,
                                            const Rect &canvas);
+};
+
+// The scenes one build of a page made, by the canvas and key height each was built for: the page
+// asks for the scene at the map's minimum height to learn its key, and the map drawn at that
+// height (with the key's room) is the same scene. Made afresh with each build of the page, so
+// that it never outlives the model state it was read from. Main thread.
+class MapSceneMemo {
+  public:
+    // The scene build() makes for the canvas and key height: the one kept, else built and kept.
+    std::shared_ptr<const MapScene> scene(const SettingsModelState &model, Size canvas,
+                                          double keyHeight, MapTextMetrics &metrics);
+    // Keeps a scene for the canvas and key height it was built for.
+    void keep(Size canvas, std::shared_ptr<const MapScene> scene);
+
+  private:
+    struct Entry {
+        Size canvas;
+        double keyHeight = 0;
+        std::shared_ptr<const MapScene> scene;
+    };
+    std::vector<Entry> entries_;
 };
 
 } // namespace moorlane

@@ -93,6 +93,35 @@ TEST(StringTables, TheSettableBundleIsReadAtEachLookup) {
     EXPECT_EQ(StringTables::lookup("Remove Dock"), "Remove Dock");
 }
 
+// A bundle that promises a texts revision is asked once per text while the revision holds; a
+// changed table, other localisations or another bundle (at whatever address) are read afresh.
+TEST(StringTables, TextsFoundAreKeptWhileTheBundlesTextsStayAsTheyWere) {
+    auto bundle = std::make_unique<SimulatedAppBundle>(400, 0);
+    bundle->setPreferredLocalizations({"de"});
+    bundle->setTable("de", "Localizable", {{"Remove Dock", "Dock entfernen"}});
+    EXPECT_EQ(StringTables::lookup("Remove Dock", *bundle), "Dock entfernen");
+    EXPECT_EQ(StringTables::lookup("Remove Dock", *bundle), "Dock entfernen");
+    bundle->setTable("de", "Localizable", {{"Remove Dock", "Dock löschen"}});
+    EXPECT_EQ(StringTables::lookup("Remove Dock", *bundle), "Dock löschen");
+    bundle->setTable("fr", "Localizable", {{"Remove Dock", "Supprimer le Dock"}});
+    bundle->setPreferredLocalizations({"fr"});
+    EXPECT_EQ(StringTables::lookup("Remove Dock", *bundle), "Supprimer le Dock");
+    for (int i = 0; i < 4; ++i) {
+        bundle = std::make_unique<SimulatedAppBundle>(400, 0);
+        EXPECT_EQ(StringTables::lookup("Remove Dock", *bundle), "Remove Dock");
+        bundle->setPreferredLocalizations({"de"});
+        bundle->setTable("de", "Pin", {{"Remove Dock", "Anders"}});
+        EXPECT_EQ(StringTables::lookup("Remove Dock", *bundle), "Anders");
+    }
+    // A bundle that promises nothing is asked every time (the counting bundle's questions).
+    const auto counting = germanBundle();
+    for (int i = 0; i < 2; ++i) {
+        counting->asked.clear();
+        EXPECT_EQ(StringTables::lookup("Pin", *counting), "Anheften");
+        EXPECT_EQ(counting->asked.size(), 2u);
+    }
+}
+
 TEST(StringTables, AKeyOnlyTheWindowsTableHoldsIsFoundByTheGeneralLookupAlone) {
     SimulatedApplication app;
     const auto bundle = germanBundle();

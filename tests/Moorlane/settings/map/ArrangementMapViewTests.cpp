@@ -166,6 +166,45 @@ TEST_F(ArrangementMapViewTest, AClickOnABarSelectsItAndOnTheDisplayClearsTheSele
     EXPECT_EQ(ArrangementMapView::minimumHeight(*manager->settingsModel(), 532), before);
 }
 
+// The page reads the scene at the map's minimum height and hands it to the map drawn at that
+// height: what the map draws from it is what it would build itself, key and all.
+TEST_F(ArrangementMapViewTest, TheSceneOfTheMinimumHeightIsTheSceneTheMapDrawsAtIt) {
+    app.desktop->change([](platform::sim::DesktopWorld &world) {
+        for (std::uint32_t i = 0; i < 7; ++i) {
+            world.displays.push_back(
+                {.id = 20 + i,
+                 .uuid = "7D1A7D1A-0000-4000-8000-00000000002" + std::to_string(i),
+                 .name = "Wall display " + std::to_string(i),
+                 .frame = {{1440.0 + 1920 * i, 0}, {1920, 1080}}});
+        }
+    });
+    reconcile();
+    settle();
+    // Narrow, the labels become badges with a key under the map; wide, they fit on the tiles.
+    const struct {
+        double width;
+        bool keyed;
+    } cases[] = {{400, true}, {532, true}, {1400, false}};
+    for (const auto &[width, keyed] : cases) {
+        SCOPED_TRACE(width);
+        MapSceneMemo memo;
+        const double height = ArrangementMapView::minimumHeight(*manager->settingsModel(), width,
+                                                                &memo);
+        MapTextMetrics metrics(*app.record->fonts);
+        const std::shared_ptr<const MapScene> kept =
+            MapScene::forPass(state(), {width, height}, metrics, memo);
+        const MapScene fresh = MapScene::forPass(state(), {width, height}, metrics);
+        EXPECT_EQ(!fresh.key.empty(), keyed);
+        EXPECT_EQ(kept->keyHeight, fresh.keyHeight);
+        EXPECT_EQ(kept->tiles, fresh.tiles);
+        EXPECT_EQ(kept->docks, fresh.docks);
+        EXPECT_EQ(kept->addTargets, fresh.addTargets);
+        EXPECT_EQ(kept->key, fresh.key);
+        // Asked again for the same canvas, the memo gives the scene it kept.
+        EXPECT_EQ(MapScene::forPass(state(), {width, height}, metrics, memo), kept);
+    }
+}
+
 // A page in a browser sends no pointer moves between presses: the pointer was last seen
 // elsewhere, and the click lands where it was pressed.
 TEST_F(ArrangementMapViewTest, AClickWithoutAMoveBeforeItLandsWhereItWasPressed) {
