@@ -323,6 +323,17 @@ struct DesktopViewer::Core : std::enable_shared_from_this<Core> {
     int modal = 0;
     std::string dialogsEvent;
 
+    // The order of each page's numbered posts: the number due next. Under orderMutex, the
+    // most recently heard page last.
+    struct PostOrder {
+        std::uint64_t due = 1;
+    };
+    static constexpr std::size_t mostPages = 8;
+    std::mutex orderMutex;
+    std::condition_variable orderWake;
+    std::deque<std::pair<std::string, std::shared_ptr<PostOrder>>> orders;
+    bool orderStopping = false;
+
     // Shared with the server's threads and the encoder, under the mutex.
     std::mutex mutex;
     bool stopping = false;
@@ -973,24 +984,94 @@ struct DesktopViewer::Core : std::enable_shared_from_this<Core> {
                 return viewerhttp::error(refused);
             }
             std::optional<std::vector<PageInput>> inputs = readInputs(body);
-            if (!inputs) {
+            const auto numbered = request.headers.find("x-moorlane-sequence");
+            std::optional<std::pair<std::string, std::uint64_t>> place;
+            if (numbered != request.headers.end()) {
+                place = sequenceOf(numbered->second);
+            }
+            if (!inputs || (numbered != request.headers.end() && !place)) {
                 return viewerhttp::error(400);
             }
-            // In every mode: a menu that tracks takes the person's next moves and clicks. Each
-            // on its own turn, as if posted alone: a press that opens a menu returns only once
-            // it closed, and the release after it must reach the menu meanwhile.
-            for (PageInput &input : *inputs) {
-                loop.post(
-                    [weak = weak_from_this(), input = std::move(input)] {
-                        if (const auto self = weak.lock()) {
-                            self->apply(input);
-                        }
-                    },
-                    platform::RunLoopModes::common);
+            if (!place) {
+                postInputs(std::move(*inputs));
+                return {200, "application/json", "{}"};
             }
+            // Posts of one page may come on other connections before the ones made before
+            // them: each waits for its turn.
+            std::unique_lock lock(orderMutex);
+            const std::shared_ptr<PostOrder> order = orderOf(place->first);
+            orderWake.wait_until(
+                lock,
+                std::min(deadline,
+                         std::chrono::steady_clock::now() +
+                             std::chrono::duration_cast<std::chrono::nanoseconds>(
+                                 std::chrono::duration<double>(DesktopViewer::orderWait))),
+                [&] { return orderStopping || order->due >= place->second; });
+            // Posted under the lock, so that the main loop takes them in the page's order.
+            postInputs(std::move(*inputs));
+            order->due = std::max(order->due, place->second + 1);
+            orderWake.notify_all();
             return {200, "application/json", "{}"};
         }
         return viewerhttp::error(404);
+    }
+
+    // In every mode: a menu that tracks takes the person's next moves and clicks. Each on its
+    // own turn, as if posted alone: a press that opens a menu returns only once it closed, and
+    // the release after it must reach the menu meanwhile.
+    void postInputs(std::vector<PageInput> inputs) {
+        for (PageInput &input : inputs) {
+            loop.post(
+                [weak = weak_from_this(), input = std::move(input)] {
+                    if (const auto self = weak.lock()) {
+                        self->apply(input);
+                    }
+                },
+                platform::RunLoopModes::common);
+        }
+    }
+
+    // "<page>:<number>": the page's name for itself (letters, digits, "-" and "_") and the
+    // post's number, from 1.
+    static std::optional<std::pair<std::string, std::uint64_t>> sequenceOf(std::string_view text) {
+        const std::size_t colon = text.find(':');
+        if (colon == std::string_view::npos || colon == 0 || colon > 64) {
+            return std::nullopt;
+        }
+        const std::string_view page = text.substr(0, colon);
+        const std::string_view digits = text.substr(colon + 1);
+        const auto named = [](char c) {
+            return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
+                   c == '-' || c == '_';
+        };
+        if (!std::all_of(page.begin(), page.end(), named) || digits.empty() || digits.size() > 15 ||
+            digits.find_first_not_of("0123456789") != std::string_view::npos) {
+            return std::nullopt;
+        }
+        const std::uint64_t number = std::stoull(std::string(digits));
+        if (number == 0) {
+            return std::nullopt;
+        }
+        return std::pair{std::string(page), number};
+    }
+
+    // The page's order, made for its first post; under orderMutex. A page that went (reloaded)
+    // is never heard again: the least recently heard go beyond a few.
+    std::shared_ptr<PostOrder> orderOf(const std::string &page) {
+        const auto found = std::find_if(orders.begin(), orders.end(),
+                                        [&](const auto &entry) { return entry.first == page; });
+        std::shared_ptr<PostOrder> order;
+        if (found != orders.end()) {
+            order = found->second;
+            orders.erase(found);
+        } else {
+            order = std::make_shared<PostOrder>();
+        }
+        orders.emplace_back(page, order);
+        if (orders.size() > mostPages) {
+            orders.pop_front();
+        }
+        return order;
     }
 
     // The display drawn whole now, as a PNG: what the page's picture, made of the parts sent,
@@ -1162,6 +1243,12 @@ DesktopViewer::~DesktopViewer() {
             const std::uint64_t one = 1;
             [[maybe_unused]] const ssize_t written = ::write(core_->streamWake, &one, sizeof one);
         }
+    }
+    {
+        // A post waiting for its turn gives up.
+        const std::lock_guard lock(core_->orderMutex);
+        core_->orderStopping = true;
+        core_->orderWake.notify_all();
     }
     core_->next.cancel();
     server_.reset();
