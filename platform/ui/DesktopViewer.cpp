@@ -1159,6 +1159,8 @@ std::vector<platform::PixelBox> DesktopViewer::pixelsUnder(const Display &displa
                                                            const std::vector<Rect> &areas,
                                                            int width, int height) {
     constexpr int tile = platform::PictureChanges::tile;
+    // The pixels two boxes may gain by being joined: sixteen squares.
+    constexpr int joinSlack = 16 * tile;
     const Rect frame = display.frame.standardized();
     std::vector<platform::PixelBox> boxes;
     for (const Rect &area : areas) {
@@ -1180,21 +1182,29 @@ std::vector<platform::PixelBox> DesktopViewer::pixelsUnder(const Display &displa
         }
     }
     // Boxes that overlap are drawn as one: a window's frame before and now mostly cover each
-    // other, and each part drawn costs the shadows over it.
+    // other, and each part drawn costs the shadows over it. So are boxes close enough that the
+    // pixels between them cost less than a part of their own, which draws every window over
+    // it again (the options of a row of buttons, a few squares apart).
+    const auto area = [](long width, long height) { return width * height; };
     for (bool joined = true; joined;) {
         joined = false;
         for (std::size_t i = 0; i < boxes.size() && !joined; ++i) {
             for (std::size_t j = i + 1; j < boxes.size() && !joined; ++j) {
                 platform::PixelBox &a = boxes[i];
                 const platform::PixelBox &b = boxes[j];
-                if (a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height &&
-                    b.y < a.y + a.height) {
-                    const int right = std::max(a.x + a.width, b.x + b.width);
-                    const int bottom = std::max(a.y + a.height, b.y + b.height);
-                    a.x = std::min(a.x, b.x);
-                    a.y = std::min(a.y, b.y);
-                    a.width = right - a.x;
-                    a.height = bottom - a.y;
+                const int left = std::min(a.x, b.x);
+                const int top = std::min(a.y, b.y);
+                const int right = std::max(a.x + a.width, b.x + b.width);
+                const int bottom = std::max(a.y + a.height, b.y + b.height);
+                const bool overlap = a.x < b.x + b.width && b.x < a.x + a.width &&
+                                     a.y < b.y + b.height && b.y < a.y + a.height;
+                if (overlap || area(right - left, bottom - top) <= area(a.width, a.height) +
+                                                                       area(b.width, b.height) +
+                                                                       area(joinSlack, tile)) {
+                    a.x = left;
+                    a.y = top;
+                    a.width = right - left;
+                    a.height = bottom - top;
                     boxes.erase(boxes.begin() + static_cast<std::ptrdiff_t>(j));
                     joined = true;
                 }

@@ -1679,6 +1679,15 @@ TEST(DesktopViewerPictures, DrawsAgainTheSquaresOfPixelsUnderWhatChanged) {
          main,
          {{{0, 0}, {10, 10}}, {{800, 500}, {1, 1}}},
          {{0, 1952, 32, 48}, {1600, 992, 32, 32}}},
+        // Two options of a row of buttons, two squares between them: drawn as one.
+        {"close beside each other",
+         main,
+         {{{100, 100}, {40, 30}}, {{188, 100}, {40, 30}}},
+         {{192, 1728, 288, 96}}},
+        {"too far apart to be joined",
+         main,
+         {{{100, 100}, {40, 30}}, {{420, 100}, {40, 30}}},
+         {{192, 1728, 96, 96}, {832, 1728, 96, 96}}},
         {"the top of a display beside", side, {{{1600, 1070}, {5, 10}}}, {{0, 0, 32, 32}}},
     };
     for (const auto &c : cases) {
