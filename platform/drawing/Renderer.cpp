@@ -1478,6 +1478,15 @@ Result<Bitmap> Renderer::renderDisplay(const Screens &screens, WindowServer &win
               windowFrame.maxY() > frame.minY() && windowFrame.minY() < frame.maxY())) {
             continue;
         }
+        // A window draws nothing outside its frame (the clip below): one wholly outside the
+        // part is not drawn at all, where its whole tree was painted for nothing.
+        const Rect inPixels{{(windowFrame.minX() - frame.minX()) * scale,
+                             (frame.maxY() - windowFrame.maxY()) * scale},
+                            {windowFrame.width() * scale, windowFrame.height() * scale}};
+        if (part && !(inPixels.maxX() > drawn.x && inPixels.minX() < drawn.x + drawn.width &&
+                      inPixels.maxY() > drawn.y && inPixels.minY() < drawn.y + drawn.height)) {
+            continue;
+        }
         cairo_save(cairo);
         // The window's top left in the display's pixels, y down.
         cairo_translate(cairo, (windowFrame.minX() - frame.minX()) * scale,

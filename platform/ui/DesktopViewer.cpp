@@ -325,6 +325,17 @@ struct DesktopViewer::Core : std::enable_shared_from_this<Core> {
     int modal = 0;
     std::string dialogsEvent;
 
+    // The order of each page's numbered posts: the number due next. Under orderMutex, the
+    // most recently heard page last.
+    struct PostOrder {
+        std::uint64_t due = 1;
+    };
+    static constexpr std::size_t mostPages = 8;
+    std::mutex orderMutex;
+    std::condition_variable orderWake;
+    std::deque<std::pair<std::string, std::shared_ptr<PostOrder>>> orders;
+    bool orderStopping = false;
+
     // Shared with the server's threads and the encoder, under the mutex.
     std::mutex mutex;
     bool stopping = false;
@@ -988,24 +999,94 @@ struct DesktopViewer::Core : std::enable_shared_from_this<Core> {
                 return viewerhttp::error(refused);
             }
             std::optional<std::vector<PageInput>> inputs = readInputs(body);
-            if (!inputs) {
+            const auto numbered = request.headers.find("x-moorlane-sequence");
+            std::optional<std::pair<std::string, std::uint64_t>> place;
+            if (numbered != request.headers.end()) {
+                place = sequenceOf(numbered->second);
+            }
+            if (!inputs || (numbered != request.headers.end() && !place)) {
                 return viewerhttp::error(400);
             }
-            // In every mode: a menu that tracks takes the person's next moves and clicks. Each
-            // on its own turn, as if posted alone: a press that opens a menu returns only once
-            // it closed, and the release after it must reach the menu meanwhile.
-            for (PageInput &input : *inputs) {
-                loop.post(
-                    [weak = weak_from_this(), input = std::move(input)] {
-                        if (const auto self = weak.lock()) {
-                            self->apply(input);
-                        }
-                    },
-                    platform::RunLoopModes::common);
+            if (!place) {
+                postInputs(std::move(*inputs));
+                return {200, "application/json", "{}"};
             }
+            // Posts of one page may come on other connections before the ones made before
+            // them: each waits for its turn.
+            std::unique_lock lock(orderMutex);
+            const std::shared_ptr<PostOrder> order = orderOf(place->first);
+            orderWake.wait_until(
+                lock,
+                std::min(deadline,
+                         std::chrono::steady_clock::now() +
+                             std::chrono::duration_cast<std::chrono::nanoseconds>(
+                                 std::chrono::duration<double>(DesktopViewer::orderWait))),
+                [&] { return orderStopping || order->due >= place->second; });
+            // Posted under the lock, so that the main loop takes them in the page's order.
+            postInputs(std::move(*inputs));
+            order->due = std::max(order->due, place->second + 1);
+            orderWake.notify_all();
             return {200, "application/json", "{}"};
         }
         return viewerhttp::error(404);
+    }
+
+    // In every mode: a menu that tracks takes the person's next moves and clicks. Each on its
+    // own turn, as if posted alone: a press that opens a menu returns only once it closed, and
+    // the release after it must reach the menu meanwhile.
+    void postInputs(std::vector<PageInput> inputs) {
+        for (PageInput &input : inputs) {
+            loop.post(
+                [weak = weak_from_this(), input = std::move(input)] {
+                    if (const auto self = weak.lock()) {
+                        self->apply(input);
+                    }
+                },
+                platform::RunLoopModes::common);
+        }
+    }
+
+    // "<page>:<number>": the page's name for itself (letters, digits, "-" and "_") and the
+    // post's number, from 1.
+    static std::optional<std::pair<std::string, std::uint64_t>> sequenceOf(std::string_view text) {
+        const std::size_t colon = text.find(':');
+        if (colon == std::string_view::npos || colon == 0 || colon > 64) {
+            return std::nullopt;
+        }
+        const std::string_view page = text.substr(0, colon);
+        const std::string_view digits = text.substr(colon + 1);
+        const auto named = [](char c) {
+            return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
+                   c == '-' || c == '_';
+        };
+        if (!std::all_of(page.begin(), page.end(), named) || digits.empty() || digits.size() > 15 ||
+            digits.find_first_not_of("0123456789") != std::string_view::npos) {
+            return std::nullopt;
+        }
+        const std::uint64_t number = std::stoull(std::string(digits));
+        if (number == 0) {
+            return std::nullopt;
+        }
+        return std::pair{std::string(page), number};
+    }
+
+    // The page's order, made for its first post; under orderMutex. A page that went (reloaded)
+    // is never heard again: the least recently heard go beyond a few.
+    std::shared_ptr<PostOrder> orderOf(const std::string &page) {
+        const auto found = std::find_if(orders.begin(), orders.end(),
+                                        [&](const auto &entry) { return entry.first == page; });
+        std::shared_ptr<PostOrder> order;
+        if (found != orders.end()) {
+            order = found->second;
+            orders.erase(found);
+        } else {
+            order = std::make_shared<PostOrder>();
+        }
+        orders.emplace_back(page, order);
+        if (orders.size() > mostPages) {
+            orders.pop_front();
+        }
+        return order;
     }
 
     // The display drawn whole now, as a PNG: what the page's picture, made of the parts sent,
@@ -1093,6 +1174,8 @@ std::vector<platform::PixelBox> DesktopViewer::pixelsUnder(const Display &displa
                                                            const std::vector<Rect> &areas,
                                                            int width, int height) {
     constexpr int tile = platform::PictureChanges::tile;
+    // The pixels two boxes may gain by being joined: sixteen squares.
+    constexpr int joinSlack = 16 * tile;
     const Rect frame = display.frame.standardized();
     std::vector<platform::PixelBox> boxes;
     for (const Rect &area : areas) {
@@ -1114,21 +1197,29 @@ std::vector<platform::PixelBox> DesktopViewer::pixelsUnder(const Display &displa
         }
     }
     // Boxes that overlap are drawn as one: a window's frame before and now mostly cover each
-    // other, and each part drawn costs the shadows over it.
+    // other, and each part drawn costs the shadows over it. So are boxes close enough that the
+    // pixels between them cost less than a part of their own, which draws every window over
+    // it again (the options of a row of buttons, a few squares apart).
+    const auto area = [](long width, long height) { return width * height; };
     for (bool joined = true; joined;) {
         joined = false;
         for (std::size_t i = 0; i < boxes.size() && !joined; ++i) {
             for (std::size_t j = i + 1; j < boxes.size() && !joined; ++j) {
                 platform::PixelBox &a = boxes[i];
                 const platform::PixelBox &b = boxes[j];
-                if (a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height &&
-                    b.y < a.y + a.height) {
-                    const int right = std::max(a.x + a.width, b.x + b.width);
-                    const int bottom = std::max(a.y + a.height, b.y + b.height);
-                    a.x = std::min(a.x, b.x);
-                    a.y = std::min(a.y, b.y);
-                    a.width = right - a.x;
-                    a.height = bottom - a.y;
+                const int left = std::min(a.x, b.x);
+                const int top = std::min(a.y, b.y);
+                const int right = std::max(a.x + a.width, b.x + b.width);
+                const int bottom = std::max(a.y + a.height, b.y + b.height);
+                const bool overlap = a.x < b.x + b.width && b.x < a.x + a.width &&
+                                     a.y < b.y + b.height && b.y < a.y + a.height;
+                if (overlap || area(right - left, bottom - top) <= area(a.width, a.height) +
+                                                                       area(b.width, b.height) +
+                                                                       area(joinSlack, tile)) {
+                    a.x = left;
+                    a.y = top;
+                    a.width = right - left;
+                    a.height = bottom - top;
                     boxes.erase(boxes.begin() + static_cast<std::ptrdiff_t>(j));
                     joined = true;
                 }
@@ -1177,6 +1268,12 @@ DesktopViewer::~DesktopViewer() {
             const std::uint64_t one = 1;
             [[maybe_unused]] const ssize_t written = ::write(core_->streamWake, &one, sizeof one);
         }
+    }
+    {
+        // A post waiting for its turn gives up.
+        const std::lock_guard lock(core_->orderMutex);
+        core_->orderStopping = true;
+        core_->orderWake.notify_all();
     }
     core_->next.cancel();
     server_.reset();

@@ -80,6 +80,12 @@ class DesktopViewer {
     static constexpr std::size_t maxBodyBytes = 4 * 1024;
     // A post carries one input, or an array of as many as this that the page had waiting.
     static constexpr std::size_t mostInputsAPost = 16;
+    // The page posts its inputs without waiting for the answers, at most this many on their
+    // way at once, each numbered ("X-Moorlane-Sequence: <page>:<n>", n from 1): a post that
+    // comes before the one numbered before it waits for it, at most `orderWait` seconds (that
+    // one was lost), so that the desktop takes them in the order they were made.
+    static constexpr std::size_t mostPostsOnTheirWay = 4;
+    static constexpr double orderWait = 1;
     static constexpr double framePace = 1.0 / 60;
     // A person's last input keeps the drawing going this long (hover delays, fades).
     static constexpr double afterInput = 1.5;

@@ -1,8 +1,9 @@
 // The live desktop's page: one picture per display, placed as the displays lie (a point is a CSS
 // pixel), each a canvas that the parts of it that changed are drawn onto as they come; and every
-// pointer, wheel and key event sent in order, one request at a time, pointer moves coalesced
-// while one is on its way and the inputs that waited sent together (a click's press and release
-// in one request, not one round trip after the other).
+// pointer, wheel and key event sent at once, without waiting for the answer to the one before
+// (a click's release does not wait a round trip behind its press), each numbered so that the
+// application takes them in the order they were made; while as many as it takes are on their
+// way, pointer moves are coalesced and the inputs that wait are sent together.
 'use strict';
 (() => {
   const token = new URLSearchParams(location.search).get('t') || '';
@@ -11,17 +12,20 @@
   const pictures = new Map();
 
   const queue = [];
-  let sending = false;
+  // This page's name for itself and the number of its last post: a reload starts a new order.
+  const pageName = Array.from(crypto.getRandomValues(new Uint8Array(12)),
+    (byte) => byte.toString(16).padStart(2, '0')).join('');
+  let posted = 0;
+  let onTheirWay = 0;
   function send(input) {
     const last = queue[queue.length - 1];
     if (input.op === 'move' && last && last.op === 'move') queue[queue.length - 1] = input;
     else queue.push(input);
     pump();
   }
-  async function pump() {
-    if (sending) return;
-    sending = true;
-    while (queue.length > 0) {
+  function pump() {
+    // As many on their way as the application takes (mostPostsOnTheirWay).
+    while (queue.length > 0 && onTheirWay < 4) {
       // As many as the application takes in one request, within its size.
       const texts = [JSON.stringify(queue.shift())];
       let length = texts[0].length;
@@ -32,13 +36,16 @@
         length += next.length;
         queue.shift();
       }
-      try {
-        await fetch('/input', { method: 'POST', headers: { 'Content-Type': 'application/json',
-          'X-Moorlane-Token': token },
-          body: texts.length === 1 ? texts[0] : '[' + texts.join(',') + ']' });
-      } catch (error) { /* the application went: nothing to tell */ }
+      ++onTheirWay;
+      fetch('/input', { method: 'POST', headers: { 'Content-Type': 'application/json',
+        'X-Moorlane-Token': token, 'X-Moorlane-Sequence': pageName + ':' + (++posted) },
+        body: texts.length === 1 ? texts[0] : '[' + texts.join(',') + ']' })
+        .catch(() => { /* the application went: nothing to tell */ })
+        .finally(() => {
+          --onTheirWay;
+          pump();
+        });
     }
-    sending = false;
   }
   const modifiersOf = (event) => [
     event.shiftKey && 'shift', event.ctrlKey && 'control', event.altKey && 'option',

@@ -656,26 +656,33 @@ Node &&Node::accessibilityElement(AccessibilityChildren children) && {
 }
 
 std::vector<std::size_t> drawingOrder(const Node &node) {
-    std::vector<std::pair<double, std::size_t>> keyed;
-    keyed.reserve(node.children.size());
+    std::vector<std::size_t> order;
+    if (node.children.empty()) {
+        return order;
+    }
     // A background is drawn (and hit) before the node it is carried by.
     const Value *layer = node.kind == Kind::layered ? node.prop("layer") : nullptr;
     const bool behind =
         layer && *layer == Value(std::string("background")) && node.children.size() == 2;
-    for (std::size_t at = 0; at < node.children.size(); ++at) {
-        const std::size_t i = behind ? 1 - at : at;
+    const auto zOf = [&node](std::size_t i) {
         const Modifier *z = node.children[i].modifier(ModifierKind::zIndex);
         const auto found = z ? z->props.find("z") : Props::const_iterator{};
         const double *value =
             z && found != z->props.end() ? std::get_if<double>(&found->second) : nullptr;
-        keyed.emplace_back(value && std::isfinite(*value) ? *value : 0.0, i);
+        return value && std::isfinite(*value) ? *value : 0.0;
+    };
+    order.reserve(node.children.size());
+    bool raised = false;
+    for (std::size_t at = 0; at < node.children.size(); ++at) {
+        const std::size_t i = behind ? 1 - at : at;
+        order.push_back(i);
+        raised = raised || zOf(i) != 0;
     }
-    std::stable_sort(keyed.begin(), keyed.end(),
-                     [](const auto &a, const auto &b) { return a.first < b.first; });
-    std::vector<std::size_t> order;
-    order.reserve(keyed.size());
-    for (const auto &entry : keyed) {
-        order.push_back(entry.second);
+    // Most children keep their order: sorted only when one is raised or lowered (the tree is
+    // painted, recorded and hit-tested often, and the sort's buffers were a tenth of it).
+    if (raised) {
+        std::stable_sort(order.begin(), order.end(),
+                         [&zOf](std::size_t a, std::size_t b) { return zOf(a) < zOf(b); });
     }
     return order;
 }

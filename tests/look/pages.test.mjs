@@ -2171,6 +2171,52 @@ test('the live desktop\'s first picture shows the docks without a pointer move',
     }));
 });
 
+// A click's press and release leave the page one after the other without waiting for the
+// answers to the posts before them: each post is held on its way here, and the release is sent
+// while the press is still held. Let through in the other order, the application still takes
+// the press first: the status item's menu opens.
+test('the live desktop\'s page sends a click\'s release before its press is answered, and the ' +
+    'application takes them in the order made', async () => {
+    const home = makeHome();
+    await lookingAtDesktop(home, async (page) => {
+        const statusItem = { x: 1348, y: 12 };
+        const menuBar = { x: 1200, y: 12 };
+        for (const deadline = Date.now() + 60000; ; await delay(200)) {
+            const shown = await desktopPicture(page);
+            if (await squaresApart(page, shown, statusItem, shown, menuBar) > 10) break;
+            assert.ok(Date.now() < deadline, 'the menu bar shows no status item');
+        }
+        await page.setRequestInterception(true);
+        const held = [];
+        page.on('request', (request) => {
+            if (new URL(request.url()).pathname === '/input') {
+                held.push(request);
+            } else {
+                request.continue();
+            }
+        });
+        const ops = () => held.map((request) => JSON.parse(request.postData()))
+            .flatMap((body) => (Array.isArray(body) ? body : [body]).map((input) => input.op));
+        await page.mouse.click(statusItem.x, statusItem.y);
+        for (let tries = 0; tries < 100 && !ops().includes('up'); ++tries) {
+            await delay(100);
+        }
+        assert.deepEqual(ops().filter((op) => op !== 'move'), ['down', 'up'],
+            'the release waited for the answer to a post before it');
+        const numbers = held.map((request) =>
+            Number(/^[0-9a-f]+:([0-9]+)$/.exec(request.headers()['x-moorlane-sequence'])?.[1]));
+        assert.deepEqual(numbers, numbers.map((_, i) => numbers[0] + i), 'the posts are numbered');
+        // The last post first.
+        for (const request of [...held].reverse()) {
+            await request.continue();
+        }
+        const menu = await page.waitForFunction(() => [...(document.querySelector(
+            '#menus [role="menu"]')?.children ?? [])].some((row) => row.textContent === 'Settings…'),
+        { timeout: 30000, polling: 100 }).then(() => true, () => false);
+        assert.ok(menu, 'the status item\'s menu did not open');
+    });
+});
+
 // The page of every display: a hover magnifies the bar, a click on a folder tile opens its stack
 // panel, a right click on the Trash shows its context menu; each is read from the pictures the
 // page is sent (screen points are CSS pixels; the one display is 1600 × 1000 points).

@@ -101,6 +101,32 @@ Response exchange(std::uint16_t port, const std::string &raw) {
     return response;
 }
 
+// A desktop of one display drawn as a black pixel, to which tests add what it hears.
+DesktopViewer::Services oneDisplay() {
+    return {
+        .displays =
+            [] {
+                return std::vector<DesktopViewer::Display>{{1, {{0, 0}, {800, 600}}, 1}};
+            },
+        .render = [](std::uint32_t) -> Result<platform::Bitmap> {
+            return platform::Bitmap{1, 1, 1, {0, 0, 0, 255}};
+        },
+        .encodePng = [](const platform::Bitmap &) -> Result<Bytes> { return Bytes{1}; },
+    };
+}
+
+// The status of a post of inputs as the page makes it, with the head lines given.
+int postInputs(const DesktopViewer &viewer, const std::string &text,
+               const std::string &headLines = "") {
+    const std::string port = std::to_string(viewer.port());
+    return exchange(viewer.port(), "POST /input HTTP/1.1\r\nHost: 127.0.0.1:" + port +
+                                       "\r\nOrigin: http://127.0.0.1:" + port +
+                                       "\r\nX-Moorlane-Token: " + viewer.token() + "\r\n" +
+                                       headLines + "Content-Length: " +
+                                       std::to_string(text.size()) + "\r\n\r\n" + text)
+        .status;
+}
+
 // The event stream as a browser reads it.
 class EventStream {
   public:
@@ -1653,6 +1679,15 @@ TEST(DesktopViewerPictures, DrawsAgainTheSquaresOfPixelsUnderWhatChanged) {
          main,
          {{{0, 0}, {10, 10}}, {{800, 500}, {1, 1}}},
          {{0, 1952, 32, 48}, {1600, 992, 32, 32}}},
+        // Two options of a row of buttons, two squares between them: drawn as one.
+        {"close beside each other",
+         main,
+         {{{100, 100}, {40, 30}}, {{188, 100}, {40, 30}}},
+         {{192, 1728, 288, 96}}},
+        {"too far apart to be joined",
+         main,
+         {{{100, 100}, {40, 30}}, {{420, 100}, {40, 30}}},
+         {{192, 1728, 96, 96}, {832, 1728, 96, 96}}},
         {"the top of a display beside", side, {{{1600, 1070}, {5, 10}}}, {{0, 0, 32, 32}}},
     };
     for (const auto &c : cases) {
@@ -2007,6 +2042,49 @@ TEST(DesktopViewerInput, InputsPostedTogetherAreTakenInOrderEachOnItsOwnTurn) {
     // A press and a release move the pointer to where they are made first.
     EXPECT_EQ(heard, (std::vector<std::string>{"wheel -3", "key 0", "move 12", "move 12", "down",
                                                "move 12", "up", "tracked", "wheel 7"}));
+}
+
+// The page posts an input without waiting for the answer to the one before, so a later post may
+// reach the application first on its own connection: each is taken in the page's order, by the
+// number it carries. One whose predecessor never comes (lost) is still taken; a number that is
+// not one is refused.
+TEST(DesktopViewerInput, NumberedPostsAreTakenInThePagesOrderWhateverOrderTheyCameIn) {
+    platform::LinuxMainLoop loop;
+    std::vector<std::string> heard;
+    DesktopViewer::Services services = oneDisplay();
+    services.move = [&heard](Point at) { heard.push_back("move " + std::to_string(int(at.x))); };
+    services.press = [&heard](int, bool pressed, platform::ModifierFlags) {
+        heard.push_back(pressed ? "down" : "up");
+    };
+    services.wheel = [&heard](double, double dy, bool) {
+        heard.push_back("wheel " + std::to_string(int(dy)));
+    };
+    auto viewer = DesktopViewer::start(std::move(services), loop);
+    ASSERT_NE(viewer, nullptr);
+    const auto post = [&viewer](const std::string &sequence, const std::string &text) {
+        return postInputs(*viewer, text, "X-Moorlane-Sequence: " + sequence + "\r\n");
+    };
+    std::vector<int> statuses(6, 0);
+    std::thread client([&] {
+        // The release first, on a connection of its own; the press a moment later.
+        std::thread release(
+            [&] { statuses[1] = post("page-1:2", R"({"op":"up","x":5,"y":6,"button":0})"); });
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        statuses[0] =
+            post("page-1:1", R"([{"op":"move","x":5,"y":6},{"op":"down","x":5,"y":6,"button":0}])");
+        release.join();
+        // Another page's second post, its first lost: taken after a while all the same.
+        statuses[2] = post("page-2:2", R"({"op":"wheel","dx":0,"dy":3})");
+        statuses[3] = post("page-2:0", R"({"op":"wheel","dx":0,"dy":4})");
+        statuses[4] = post("page 3:1", R"({"op":"wheel","dx":0,"dy":5})");
+        statuses[5] = post("page-4:", R"({"op":"wheel","dx":0,"dy":6})");
+        loop.post([&loop] { loop.quit(0); });
+    });
+    loop.run();
+    client.join();
+    EXPECT_EQ(statuses, (std::vector<int>{200, 200, 200, 400, 400, 400}));
+    EXPECT_EQ(heard,
+              (std::vector<std::string>{"move 5", "move 5", "down", "move 5", "up", "wheel 3"}));
 }
 
 // An alert chosen from a menu is sent to the page after the picture of the desktop without that
