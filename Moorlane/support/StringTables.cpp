@@ -114,7 +114,6 @@ std::string StringTables::lookup(std::string_view key, const platform::AppBundle
     return text;
 }
 
-
 std::string StringTables::lookup(std::string_view key) {
     const platform::AppBundle *bundle = QuilletText::bundle();
     return bundle != nullptr ? lookup(key, *bundle) : std::string(key);

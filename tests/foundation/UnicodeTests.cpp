@@ -154,7 +154,7 @@ TEST(Unicode, CanonicalEqualityOrderAndHash) {
         {"\u00E9a", "\u00E9b", false},
         {"\u00E9\u0323", "e\u0323\u0301", true},
         {"e\u0301x", "\u00E9x", true},
-        {"\xC3" "a", "\xC3" "b", false},
+        {"\xC3\x61", "\xC3\x62", false},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(hex(c.a) + "| " + hex(c.b));

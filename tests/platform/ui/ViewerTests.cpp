@@ -119,11 +119,11 @@ DesktopViewer::Services oneDisplay() {
 int postInputs(const DesktopViewer &viewer, const std::string &text,
                const std::string &headLines = "") {
     const std::string port = std::to_string(viewer.port());
-    return exchange(viewer.port(), "POST /input HTTP/1.1\r\nHost: 127.0.0.1:" + port +
-                                       "\r\nOrigin: http://127.0.0.1:" + port +
-                                       "\r\nX-Moorlane-Token: " + viewer.token() + "\r\n" +
-                                       headLines + "Content-Length: " +
-                                       std::to_string(text.size()) + "\r\n\r\n" + text)
+    return exchange(viewer.port(),
+                    "POST /input HTTP/1.1\r\nHost: 127.0.0.1:" + port +
+                        "\r\nOrigin: http://127.0.0.1:" + port +
+                        "\r\nX-Moorlane-Token: " + viewer.token() + "\r\n" + headLines +
+                        "Content-Length: " + std::to_string(text.size()) + "\r\n\r\n" + text)
         .status;
 }
 
@@ -1822,13 +1822,7 @@ TEST(DesktopViewerPictures, AFrameTheDisplayLinksStepIsDrawnRightAfterTheirTick)
         reds.push_back(nextRed());
         arm = true;
         // A person moves: the drawing keeps the frame pace.
-        const std::string port = std::to_string(viewer->port());
-        const std::string move = R"({"op":"move","x":10,"y":10})";
-        exchange(viewer->port(), "POST /input HTTP/1.1\r\nHost: 127.0.0.1:" + port +
-                                     "\r\nOrigin: http://127.0.0.1:" + port +
-                                     "\r\nX-Moorlane-Token: " + viewer->token() +
-                                     "\r\nContent-Length: " + std::to_string(move.size()) +
-                                     "\r\n\r\n" + move);
+        EXPECT_EQ(postInputs(*viewer, R"({"op":"move","x":10,"y":10})"), 200);
         reds.push_back(nextRed());
         loop.post([&loop] { loop.quit(0); });
     });

@@ -188,8 +188,8 @@ TEST_F(ArrangementMapViewTest, TheSceneOfTheMinimumHeightIsTheSceneTheMapDrawsAt
     for (const auto &[width, keyed] : cases) {
         SCOPED_TRACE(width);
         MapSceneMemo memo;
-        const double height = ArrangementMapView::minimumHeight(*manager->settingsModel(), width,
-                                                                &memo);
+        const double height =
+            ArrangementMapView::minimumHeight(*manager->settingsModel(), width, &memo);
         MapTextMetrics metrics(*app.record->fonts);
         const std::shared_ptr<const MapScene> kept =
             MapScene::forPass(state(), {width, height}, metrics, memo);
