@@ -547,13 +547,9 @@ DesktopScene sceneOf(moorlane::platform::Platform &live,
     using namespace moorlane::platform;
     DesktopScene scene;
     scene.statusItems = std::move(statusItems);
-    Rect frame;
     for (const ScreenRecord &screen : live.screens->screens()) {
         if (screen.displayID == displayID) {
-            frame = screen.frame.standardized();
-        }
-        if (screen.displayID == displayID) {
-            scene.frame = frame;
+            scene.frame = screen.frame.standardized();
             scene.visible = screen.visibleFrame.standardized();
         }
         const Rect &rect = screen.frame;
@@ -579,7 +575,7 @@ DesktopScene sceneOf(moorlane::platform::Platform &live,
     }
     for (const auto &window : live.windows->orderedWindows()) {
         const Rect at = window->frame().standardized();
-        if (!(window->alpha() > 0) || !at.intersects(frame)) {
+        if (!(window->alpha() > 0) || !at.intersects(scene.frame)) {
             continue;
         }
         std::vector<Rect> materials;

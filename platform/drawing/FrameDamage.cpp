@@ -159,14 +159,17 @@ class CallDiff {
                                list.end() - std::ptrdiff_t(tail),
                                [](const Item &item) { return item.state; });
         };
+        // The items of a side from the head to `end`.
+        const auto damageFromHead = [&](const Side &side, const std::vector<Item> &list,
+                                        std::size_t end) {
+            for (std::size_t i = head; i < end; ++i) {
+                damage(side, list[i]);
+            }
+        };
         if (changesState(a) || changesState(b)) {
             // What follows draws otherwise too, to the level's end.
-            for (std::size_t i = head; i < a.size(); ++i) {
-                damage(sides_[0], a[i]);
-            }
-            for (std::size_t i = head; i < b.size(); ++i) {
-                damage(sides_[1], b[i]);
-            }
+            damageFromHead(sides_[0], a, a.size());
+            damageFromHead(sides_[1], b, b.size());
             return;
         }
         const std::size_t aMiddle = a.size() - tail;
@@ -188,12 +191,8 @@ class CallDiff {
             }
             return;
         }
-        for (std::size_t i = head; i < aMiddle; ++i) {
-            damage(sides_[0], a[i]);
-        }
-        for (std::size_t i = head; i < bMiddle; ++i) {
-            damage(sides_[1], b[i]);
-        }
+        damageFromHead(sides_[0], a, aMiddle);
+        damageFromHead(sides_[1], b, bMiddle);
     }
 
     static std::size_t closingOf(const Side &side, const Item &group) {

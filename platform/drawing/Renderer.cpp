@@ -1478,20 +1478,19 @@ Result<Bitmap> Renderer::renderDisplay(const Screens &screens, WindowServer &win
               windowFrame.maxY() > frame.minY() && windowFrame.minY() < frame.maxY())) {
             continue;
         }
-        // A window draws nothing outside its frame (the clip below): one wholly outside the
-        // part is not drawn at all, where its whole tree was painted for nothing.
+        // The window in the display's pixels, y down from its top left.
         const Rect inPixels{{(windowFrame.minX() - frame.minX()) * scale,
                              (frame.maxY() - windowFrame.maxY()) * scale},
                             {windowFrame.width() * scale, windowFrame.height() * scale}};
+        // A window draws nothing outside its frame (the clip below): one wholly outside the
+        // part is not drawn at all, where its whole tree was painted for nothing.
         if (part && !(inPixels.maxX() > drawn.x && inPixels.minX() < drawn.x + drawn.width &&
                       inPixels.maxY() > drawn.y && inPixels.minY() < drawn.y + drawn.height)) {
             continue;
         }
         cairo_save(cairo);
-        // The window's top left in the display's pixels, y down.
-        cairo_translate(cairo, (windowFrame.minX() - frame.minX()) * scale,
-                        (frame.maxY() - windowFrame.maxY()) * scale);
-        cairo_rectangle(cairo, 0, 0, windowFrame.width() * scale, windowFrame.height() * scale);
+        cairo_translate(cairo, inPixels.minX(), inPixels.minY());
+        cairo_rectangle(cairo, 0, 0, inPixels.width(), inPixels.height());
         cairo_clip(cairo);
         cairo_push_group(cairo);
         drawWindow(cairo, window, windowFrame.height(), scale, atTime);
@@ -1503,9 +1502,7 @@ Result<Bitmap> Renderer::renderDisplay(const Screens &screens, WindowServer &win
         }
         if (!materials.empty()) {
             blurBeneath(cairo, surface.get(), pixels->first, pixels->second, drawn, materials,
-                        {(windowFrame.minX() - frame.minX()) * scale,
-                         (frame.maxY() - windowFrame.maxY()) * scale},
-                        scale, window.alpha());
+                        inPixels.origin, scale, window.alpha());
         }
         cairo_set_source(cairo, drawn);
         cairo_paint_with_alpha(cairo, window.alpha());

@@ -563,10 +563,14 @@ struct DesktopViewer::Core : std::enable_shared_from_this<Core> {
     // that started it, reached the page 50 ms or more after that move).
     void frameTicked() {
         ticksTold = true;
-        if (drawing && watched() && now() - lastPass >= framePace / 2) {
+        if (passMayComeNow() && watched()) {
             passAfterWorkPosted();
         }
     }
+
+    // While the drawing keeps the frame pace, a pass half a frame after the last at least: what
+    // comes faster (moves, ticks) is not drawn more often than twice the pace.
+    bool passMayComeNow() const { return drawing && now() - lastPass >= framePace / 2; }
 
     void apply(const PageInput &input) {
         lastInput = now();
@@ -595,10 +599,9 @@ struct DesktopViewer::Core : std::enable_shared_from_this<Core> {
         }
         if (input.op != "move") {
             passAfterWorkPosted();
-        } else if (drawing && now() - lastPass >= framePace / 2) {
+        } else if (passMayComeNow()) {
             // Drawn at once rather than at the pace's next turn, which kept a move waiting up to
-            // a frame; half a frame apart at least, so that moves coming fast do not draw more
-            // often than twice the pace.
+            // a frame.
             passAfterWorkPosted();
         } else {
             wake();

@@ -85,6 +85,9 @@ class DesktopViewer {
     // comes before the one numbered before it waits for it, at most `orderWait` seconds (that
     // one was lost), so that the desktop takes them in the order they were made.
     static constexpr std::size_t mostPostsOnTheirWay = 4;
+    // Those waiting for their turn hold their connections: the one they wait for, and the
+    // page's stream of events, must still get one.
+    static_assert(mostPostsOnTheirWay + 1 < maxConnections);
     static constexpr double orderWait = 1;
     static constexpr double framePace = 1.0 / 60;
     // A person's last input keeps the drawing going this long (hover delays, fades).
