@@ -145,13 +145,52 @@ struct MeasureKeyHash {
     }
 };
 
+MeasureKey keyOf(std::string_view text, const Font &font, std::optional<double> wrapWidth) {
+    MeasureKey key;
+    key.text = std::string(text);
+    key.size = font.size;
+    key.weight = font.weight;
+    key.monospacedDigits = font.monospacedDigits;
+    key.wraps = wrapWidth && std::isfinite(*wrapWidth);
+    key.wrapWidth = key.wraps ? *wrapWidth : 0;
+    return key;
+}
+
+// What was worked out for a text, by what it depends on: bounded in count and in the bytes of
+// the texts kept (past either it starts afresh); a long text is worked out every time.
+template <class Value> struct Remembered {
+    static constexpr std::size_t longestText = std::size_t{16} << 10;
+    static constexpr std::size_t mostTextBytes = std::size_t{4} << 20;
+
+    std::unordered_map<MeasureKey, Value, MeasureKeyHash> values;
+    std::size_t textBytes = 0;
+
+    const Value *find(const MeasureKey &key) const {
+        const auto found = values.find(key);
+        return found != values.end() ? &found->second : nullptr;
+    }
+    void keep(std::size_t most, MeasureKey key, Value value, std::size_t bytes) {
+        if (most == 0 || key.text.size() > longestText) {
+            return;
+        }
+        if (values.size() >= most || textBytes + bytes > mostTextBytes) {
+            values.clear();
+            textBytes = 0;
+        }
+        textBytes += bytes;
+        values.emplace(std::move(key), std::move(value));
+    }
+};
+
 } // namespace
 
 // Guarded by the Pango lock.
 struct PangoFonts::Measures {
     std::size_t most = 0;
-    std::unordered_map<MeasureKey, Size, MeasureKeyHash> sizes;
-    std::size_t textBytes = 0;
+    Remembered<Size> sizes;
+    // The settings views lay out and paint the same texts at every pass: breaking them into
+    // lines anew each time was a sixth of a click's pass.
+    Remembered<std::vector<std::string>> lines;
 };
 
 PangoFonts::PangoFonts(std::size_t remembered) : measures_(std::make_unique<Measures>()) {
@@ -167,32 +206,14 @@ Size PangoFonts::measure(std::string_view text, const Font &font,
     if (!usableSize(font.size)) {
         return {0, 0};
     }
-    MeasureKey key;
-    key.text = std::string(text);
-    key.size = font.size;
-    key.weight = font.weight;
-    key.monospacedDigits = font.monospacedDigits;
-    key.wraps = wrapWidth && std::isfinite(*wrapWidth);
-    key.wrapWidth = key.wraps ? *wrapWidth : 0;
+    MeasureKey key = keyOf(text, font, wrapWidth);
     const std::lock_guard lock(pangoMutex);
-    if (const auto found = measures_->sizes.find(key); found != measures_->sizes.end()) {
-        return found->second;
+    if (const Size *found = measures_->sizes.find(key)) {
+        return *found;
     }
     const Size measured = measureAfresh(text, font, wrapWidth);
-    // Bounded in count and in the bytes of the texts kept: past either, it starts afresh. A
-    // long text is measured every time.
-    constexpr std::size_t longestText = std::size_t{16} << 10;
-    constexpr std::size_t mostTextBytes = std::size_t{4} << 20;
-    if (measures_->most == 0 || key.text.size() > longestText) {
-        return measured;
-    }
-    if (measures_->sizes.size() >= measures_->most ||
-        measures_->textBytes + key.text.size() > mostTextBytes) {
-        measures_->sizes.clear();
-        measures_->textBytes = 0;
-    }
-    measures_->textBytes += key.text.size();
-    measures_->sizes.emplace(std::move(key), measured);
+    const std::size_t bytes = key.text.size();
+    measures_->sizes.keep(measures_->most, std::move(key), measured, bytes);
     return measured;
 }
 
@@ -215,10 +236,14 @@ std::vector<std::string> PangoFonts::lines(std::string_view text, const Font &fo
     if (!usableSize(font.size)) {
         return {std::string(text)};
     }
+    MeasureKey key = keyOf(text, font, wrapWidth);
     const std::lock_guard lock(pangoMutex);
+    if (const std::vector<std::string> *found = measures_->lines.find(key)) {
+        return *found;
+    }
     const ContextPtr context = makeContext();
     const LayoutPtr layout = makeLayout(context.get(), text, font);
-    if (wrapWidth && std::isfinite(*wrapWidth)) {
+    if (key.wraps) {
         pango_layout_set_width(layout.get(), pangoUnits(*wrapWidth));
         pango_layout_set_wrap(layout.get(), PANGO_WRAP_WORD_CHAR);
     }
@@ -240,6 +265,9 @@ std::vector<std::string> PangoFonts::lines(std::string_view text, const Font &fo
     if (out.empty()) {
         out.emplace_back();
     }
+    // The text twice: the key's and the lines'.
+    const std::size_t bytes = 2 * key.text.size();
+    measures_->lines.keep(measures_->most, std::move(key), out, bytes);
     return out;
 }
 

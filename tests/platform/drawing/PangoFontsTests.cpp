@@ -60,9 +60,9 @@ TEST(PangoFonts, WidthsAreStableAcrossRunsAndGrowWithSizeAndWeight) {
     EXPECT_EQ(fonts.measure("x", Font::system(-1)), (Size{0, 0}));
 }
 
-TEST(PangoFonts, RememberedSizesAreThoseOfTheirOwnTextFontAndWidth) {
-    // Measured afresh every time (nothing remembered), then remembered; and by one that
-    // remembers three and starts afresh often. In both orders, so that a size remembered for one
+TEST(PangoFonts, RememberedSizesAndLinesAreThoseOfTheirOwnTextFontAndWidth) {
+    // Measured and broken into lines afresh every time (nothing remembered), then remembered;
+    // and by one that remembers three and starts afresh often. In both orders, so that a size remembered for one
     // of these cases and handed out for another shows.
     const PangoFonts afresh(0);
     const PangoFonts remembering;
@@ -96,6 +96,9 @@ TEST(PangoFonts, RememberedSizesAreThoseOfTheirOwnTextFontAndWidth) {
             const Size truth = afresh.measure(c.text, c.font, c.wrap);
             EXPECT_EQ(remembering.measure(c.text, c.font, c.wrap), truth) << c.text;
             EXPECT_EQ(few.measure(c.text, c.font, c.wrap), truth) << c.text;
+            const std::vector<std::string> lines = afresh.lines(c.text, c.font, c.wrap);
+            EXPECT_EQ(remembering.lines(c.text, c.font, c.wrap), lines) << c.text;
+            EXPECT_EQ(few.lines(c.text, c.font, c.wrap), lines) << c.text;
         }
     }
     EXPECT_EQ(remembering.lineHeight(Font::system(20)), afresh.lineHeight(Font::system(20)));
@@ -106,6 +109,8 @@ TEST(PangoFonts, RememberedSizesAreThoseOfTheirOwnTextFontAndWidth) {
               remembering.measure("Downloads", Font::system(12.5)));
     EXPECT_GT(remembering.measure(sentence, Font::system(12), width / 3).height,
               remembering.measure(sentence, Font::system(12), width / 2).height);
+    EXPECT_GT(remembering.lines(sentence, Font::system(12), width / 3).size(),
+              remembering.lines(sentence, Font::system(12), width / 2).size());
 }
 
 TEST(PangoFonts, TheFamilyIsDejaVuSansEvenWithAnotherFontFolderAdded) {
