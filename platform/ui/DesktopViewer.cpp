@@ -28,6 +28,7 @@
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
+#include <cstring>
 #include <deque>
 #include <future>
 #include <map>
@@ -918,19 +919,60 @@ struct DesktopViewer::Core : std::enable_shared_from_this<Core> {
         if (!current(encoding.epoch)) {
             return;
         }
-        nlohmann::json tiles = nlohmann::json::array();
-        bool encoded = true;
+        std::vector<std::pair<int, int>> sizes;
         for (const Part &part : encoding.parts) {
-            const Result<Bytes> png = services.encodePng(part.pixels);
+            sizes.emplace_back(part.box.width, part.box.height);
+        }
+        const Sheets placed = DesktopViewer::sheetsFor(sizes);
+        nlohmann::json tiles = nlohmann::json::array();
+        for (std::size_t i = 0; i < encoding.parts.size(); ++i) {
+            const platform::PixelBox &box = encoding.parts[i].box;
+            tiles.push_back({{"x", box.x},
+                             {"y", box.y},
+                             {"width", box.width},
+                             {"height", box.height},
+                             {"sheet", placed.parts[i].sheet},
+                             {"sx", placed.parts[i].x},
+                             {"sy", placed.parts[i].y}});
+        }
+        nlohmann::json sheets = nlohmann::json::array();
+        bool encoded = true;
+        for (std::size_t sheet = 0; sheet < placed.sizes.size() && encoded; ++sheet) {
+            const auto [width, height] = placed.sizes[sheet];
+            std::vector<const Part *> on;
+            for (std::size_t i = 0; i < encoding.parts.size(); ++i) {
+                if (placed.parts[i].sheet == sheet) {
+                    on.push_back(&encoding.parts[i]);
+                }
+            }
+            // A part alone on its sheet is encoded as it is.
+            platform::Bitmap packed;
+            const platform::Bitmap *pixels = &on.front()->pixels;
+            if (on.size() > 1 || width != pixels->width || height != pixels->height) {
+                packed = {width, height, pixels->scale, {}};
+                packed.rgbaPremultiplied.assign(std::size_t(width) * std::size_t(height) * 4, 0);
+                for (std::size_t i = 0; i < encoding.parts.size(); ++i) {
+                    if (placed.parts[i].sheet != sheet) {
+                        continue;
+                    }
+                    const platform::Bitmap &from = encoding.parts[i].pixels;
+                    for (int row = 0; row < from.height; ++row) {
+                        const std::size_t at =
+                            (std::size_t(placed.parts[i].y + row) * std::size_t(width) +
+                             std::size_t(placed.parts[i].x)) *
+                            4;
+                        std::memcpy(packed.rgbaPremultiplied.data() + at, from.pixel(0, row),
+                                    std::size_t(from.width) * 4);
+                    }
+                }
+                pixels = &packed;
+            }
+            const Result<Bytes> png = services.encodePng(*pixels);
             if (!png.ok()) {
                 encoded = false;
                 break;
             }
-            tiles.push_back({{"x", part.box.x},
-                             {"y", part.box.y},
-                             {"width", part.box.width},
-                             {"height", part.box.height},
-                             {"png", Base64::encode(*png)}});
+            sheets.push_back(Base64::encode(*png));
         }
         if (!encoded) {
             // The page never got these parts, which later pictures' changes build on: the next
@@ -949,6 +991,7 @@ struct DesktopViewer::Core : std::enable_shared_from_this<Core> {
                                                         {"generation", ++generation},
                                                         {"width", encoding.width},
                                                         {"height", encoding.height},
+                                                        {"sheets", std::move(sheets)},
                                                         {"tiles", std::move(tiles)}});
         const std::lock_guard lock(mutex);
         if (encoding.epoch == epoch) {
@@ -1230,6 +1273,60 @@ std::vector<platform::PixelBox> DesktopViewer::pixelsUnder(const Display &displa
         }
     }
     return boxes;
+}
+
+DesktopViewer::Sheets DesktopViewer::sheetsFor(const std::vector<std::pair<int, int>> &partSizes) {
+    Sheets out;
+    out.parts.resize(partSizes.size());
+    if (partSizes.empty()) {
+        return out;
+    }
+    // Shelves of parts, the tallest first, on sheets about as wide as they are tall, and no
+    // narrower than the widest part: a few pictures to decode, with little empty room on them.
+    std::vector<std::size_t> order(partSizes.size());
+    for (std::size_t i = 0; i < order.size(); ++i) {
+        order[i] = i;
+    }
+    std::stable_sort(order.begin(), order.end(), [&partSizes](std::size_t a, std::size_t b) {
+        return partSizes[a].second > partSizes[b].second;
+    });
+    double area = 0;
+    int widest = 0;
+    for (const auto &[width, height] : partSizes) {
+        area += double(std::max(0, width)) * double(std::max(0, height));
+        widest = std::max(widest, std::max(0, width));
+    }
+    const int across = std::max(
+        widest, std::min(sheetSide, static_cast<int>(std::ceil(std::sqrt(area)))));
+    // The sheet being filled, its shelf and the place on it.
+    std::optional<std::size_t> sheet;
+    int x = 0, shelfTop = 0, shelfHeight = 0, usedWidth = 0;
+    const auto close = [&] {
+        if (sheet) {
+            out.sizes[*sheet] = {std::max(1, usedWidth), std::max(1, shelfTop + shelfHeight)};
+        }
+    };
+    for (const std::size_t i : order) {
+        const int width = std::max(0, partSizes[i].first);
+        const int height = std::max(0, partSizes[i].second);
+        if (sheet && x > 0 && x + width > across) {
+            shelfTop += shelfHeight;
+            x = 0;
+            shelfHeight = 0;
+        }
+        if (!sheet || (shelfTop > 0 && x == 0 && shelfTop + height > sheetSide)) {
+            close();
+            sheet = out.sizes.size();
+            out.sizes.emplace_back(0, 0);
+            x = shelfTop = shelfHeight = usedWidth = 0;
+        }
+        out.parts[i] = {*sheet, x, shelfTop};
+        x += width;
+        usedWidth = std::max(usedWidth, x);
+        shelfHeight = std::max(shelfHeight, height);
+    }
+    close();
+    return out;
 }
 
 std::optional<std::uint16_t> DesktopViewer::keyCode(std::string_view name) {

@@ -15,10 +15,13 @@
 //     out("look: " + viewer->url());
 //
 // A "frame" event carries a display's picture size in pixels and the parts of it that changed
-// since the frame before (squares of PictureChanges, joined), each a PNG at its place: the page
-// draws them onto its canvas of the display, in the order they come. A new page, or a picture of
-// another size, gets the whole picture as its first frame; a page that falls behind by more than
-// a few events is sent everything again, since each frame builds on the ones before it.
+// since the frame before (squares of PictureChanges, joined), each at its place, their pixels
+// packed onto a few PNG "sheets" (sheetsFor): the page decodes each sheet once and draws the
+// parts from them onto its canvas of the display, in the order they come (a click changes a
+// score of small parts, and each decoded apart held the page's thread up). A new page, or a
+// picture of another size, gets the whole picture as its first frame; a page that falls behind
+// by more than a few events is sent everything again, since each frame builds on the ones
+// before it.
 //
 // Pace: while something moves (a person acted within the last second and a half, or a picture
 // changed within the last half second) the displays are drawn at the display link's rate and a
@@ -173,6 +176,23 @@ class DesktopViewer {
     // again when `changedAreas` names them.
     static std::vector<platform::PixelBox>
     pixelsUnder(const Display &display, const std::vector<Rect> &areas, int width, int height);
+
+    // Where each part of a frame (its width and height in pixels, in order) lies on the sheets
+    // the page is sent: no two parts overlap, and a sheet is at most `sheetSide` pixels a side,
+    // or as wide or as tall as its widest or tallest part.
+    static constexpr int sheetSide = 4096;
+    struct OnSheet {
+        std::size_t sheet = 0;
+        int x = 0;
+        int y = 0;
+    };
+    struct Sheets {
+        // Each sheet's width and height.
+        std::vector<std::pair<int, int>> sizes;
+        // One for each part, in the parts' order.
+        std::vector<OnSheet> parts;
+    };
+    static Sheets sheetsFor(const std::vector<std::pair<int, int>> &partSizes);
 
     // The key code of a browser's key name ("KeyA", "ArrowLeft"), nothing for one not known.
     static std::optional<std::uint16_t> keyCode(std::string_view name);

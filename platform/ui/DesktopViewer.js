@@ -240,40 +240,38 @@
     desktop.appendChild(menus);
   });
   inOrder('dialogs', drawDialogs);
-  // The parts of a display's picture that changed, each a PNG at its place in the picture's
-  // pixels, drawn together once all are decoded. A picture's parts are decoded as soon as it
-  // comes, beside those of the pictures before it, and drawn in its turn.
-  const bytesOf = (text) => {
+  // The parts of a display's picture that changed, each at its place in the picture's pixels,
+  // their pixels packed onto a few PNG sheets, drawn together once the sheets are decoded. A
+  // picture's sheets are decoded as soon as it comes, beside those of the pictures before it,
+  // and drawn in its turn.
+  const bytesOf = Uint8Array.fromBase64 ? (text) => Uint8Array.fromBase64(text) : (text) => {
     const binary = atob(text);
     const bytes = new Uint8Array(binary.length);
     for (let i = 0; i < binary.length; ++i) bytes[i] = binary.charCodeAt(i);
     return bytes;
   };
   // Decoded off the page's thread, each as it is, without a colour conversion.
-  const decoded = (frame) => Promise.all(frame.tiles.map(async (tile) => {
-    const image = await createImageBitmap(new Blob([bytesOf(tile.png)], { type: 'image/png' }),
-      { colorSpaceConversion: 'none', premultiplyAlpha: 'premultiply' });
-    return { tile, image };
-  }));
-  const drawFrame = (frame, parts) => {
+  const decoded = (frame) => Promise.all(frame.sheets.map((png) =>
+    createImageBitmap(new Blob([bytesOf(png)], { type: 'image/png' }),
+      { colorSpaceConversion: 'none', premultiplyAlpha: 'premultiply' })));
+  const drawFrame = (frame, sheets) => {
     const picture = pictures.get(frame.display);
-    if (!picture) {
-      for (const { image } of parts) image.close();
-      return;
+    if (picture) {
+      if (picture.width !== frame.width || picture.height !== frame.height) {
+        picture.width = frame.width;
+        picture.height = frame.height;
+      }
+      const context = picture.getContext('2d');
+      context.imageSmoothingEnabled = false;
+      for (const tile of frame.tiles) {
+        context.clearRect(tile.x, tile.y, tile.width, tile.height);
+        context.drawImage(sheets[tile.sheet], tile.sx, tile.sy, tile.width, tile.height,
+          tile.x, tile.y, tile.width, tile.height);
+      }
+      picture.dataset.generation = String(frame.generation);
+      desktop.dataset.generation = String(frame.generation);
     }
-    if (picture.width !== frame.width || picture.height !== frame.height) {
-      picture.width = frame.width;
-      picture.height = frame.height;
-    }
-    const context = picture.getContext('2d');
-    context.imageSmoothingEnabled = false;
-    for (const { tile, image } of parts) {
-      context.clearRect(tile.x, tile.y, tile.width, tile.height);
-      context.drawImage(image, tile.x, tile.y);
-      image.close();
-    }
-    picture.dataset.generation = String(frame.generation);
-    desktop.dataset.generation = String(frame.generation);
+    for (const sheet of sheets) sheet.close();
   };
   events.addEventListener('frame', (message) => {
     const frame = JSON.parse(message.data);

@@ -80,14 +80,21 @@ const hook = () => {
     };
 };
 const summary = (times, lost) => {
-    const sorted = [...times].sort((a, b) => a - b);
-    const at = (q) => sorted[Math.min(sorted.length - 1, Math.floor(q * sorted.length))];
-    console.log(`clicks ${times.length}: median ${at(0.5).toFixed(1)} ms, ` +
-        `90th percentile ${at(0.9).toFixed(1)} ms, most ${sorted[sorted.length - 1].toFixed(1)} ms` +
+    const line = (label, values) => {
+        const sorted = [...values].sort((a, b) => a - b);
+        const at = (q) => sorted[Math.min(sorted.length - 1, Math.floor(q * sorted.length))];
+        return `${label}: median ${at(0.5).toFixed(1)} ms, ` +
+            `90th percentile ${at(0.9).toFixed(1)} ms, most ${sorted[sorted.length - 1].toFixed(1)} ms`;
+    };
+    console.log(`clicks ${times.length}: ${line('painted', times.map((t) => t.painted))}` +
         (lost > 0 ? `; ${lost} not drawn` : ''));
+    console.log(`  the frame after: ${line('began', times.map((t) => t.next))}`);
 };
-// In the page: the press's time, then the first painted frame after `drawn()` holds (a frame
-// callback runs before the paint it belongs to, so the one after it); null after 5 s.
+// In the page: from the press to the end of the first frame that paints with `drawn()` holding,
+// and to the start of the frame after it. A frame's callbacks run before its paint, in the same
+// task of the page's thread, so a message posted in the first callback that sees the change is
+// handled once that frame is painted; the frame after it comes a frame later still. Each null
+// after 5 s.
 const timedClick = async (page, at, watch, arg) => {
     await page.evaluate(`window.__drawn = ${watch}`);
     await page.evaluate((arg) => {
@@ -100,7 +107,19 @@ const timedClick = async (page, at, watch, arg) => {
             }, { capture: true, once: true });
             const look = () => requestAnimationFrame(() => {
                 if (!drawn()) return look();
-                requestAnimationFrame(() => resolve(performance.now() - pressed));
+                const times = {};
+                const both = () => times.painted !== undefined && times.next !== undefined &&
+                    resolve(times);
+                const channel = new MessageChannel();
+                channel.port1.onmessage = () => {
+                    times.painted = performance.now() - pressed;
+                    both();
+                };
+                channel.port2.postMessage(null);
+                requestAnimationFrame(() => {
+                    times.next = performance.now() - pressed;
+                    both();
+                });
             });
             look();
         });
@@ -150,7 +169,8 @@ async function inThePage(page) {
                 script: last.handled - last.arrived, bytes: last.bytes,
                 renders: renders.length } : null;
         }, rendersBefore);
-        console.log(`click ${i + 1} on ${target.name}: drawn after ${ms.toFixed(1)} ms` +
+        console.log(`click ${i + 1} on ${target.name}: painted after ${ms.painted.toFixed(1)} ms ` +
+            `(the frame after it began after ${ms.next.toFixed(1)} ms)` +
             (shown ? ` (render came after ${shown.came.toFixed(1)} ms, ${shown.bytes} bytes, ` +
                 `${shown.script.toFixed(1)} ms in the page's script; ${shown.renders} renders)` : ''));
     }
@@ -247,7 +267,8 @@ async function onTheDesktop(places) {
                 continue;
             }
             times.push(ms);
-            console.log(`click ${i + 1} on ${option.name}: drawn after ${ms.toFixed(1)} ms`);
+            console.log(`click ${i + 1} on ${option.name}: painted after ${ms.painted.toFixed(1)} ms ` +
+                `(the frame after it began after ${ms.next.toFixed(1)} ms)`);
         }
         if (times.length === 0) throw new Error('no click was drawn on the desktop');
         summary(times, lost);

@@ -1633,7 +1633,7 @@ TEST(DesktopViewerPictures, EncodingAPictureHoldsNeitherTheMainLoopNorTheLaterPi
             }
             const auto frame = nlohmann::json::parse(data);
             generations.push_back(frame.at("generation").get<std::uint64_t>());
-            const auto png = Base64::decode(frame.at("tiles").at(0).at("png").get<std::string>());
+            const auto png = Base64::decode(frame.at("sheets").at(0).get<std::string>());
             reds.push_back(png && png->size() == 1 ? (*png)[0] : -1);
         }
         loop.post([&loop] { loop.quit(0); });
@@ -1698,6 +1698,67 @@ TEST(DesktopViewerPictures, DrawsAgainTheSquaresOfPixelsUnderWhatChanged) {
     }
 }
 
+// The parts of a frame lie on the sheets the page decodes without overlapping, each whole on its
+// sheet, the sheets within their side (or the largest part's) and with little empty room.
+TEST(DesktopViewerPictures, AFramesPartsArePackedOntoFewSheetsWithoutOverlapping) {
+    using Sizes = std::vector<std::pair<int, int>>;
+    Sizes squares(300, {32, 32});
+    Sizes tall(10, {1000, 3000});
+    const struct {
+        const char *what;
+        Sizes parts;
+        // The sheets' pixels at most this many times the parts'.
+        double room;
+    } cases[] = {
+        {"one", {{640, 160}}, 1},
+        {"a click's",
+         {{640, 160}, {160, 640}, {160, 192}, {256, 64}, {160, 64}, {352, 64}, {192, 64}},
+         2.1},
+        {"squares", squares, 1.25},
+        {"a display larger than a sheet and a few small parts",
+         {{32, 32}, {5000, 3000}, {64, 32}},
+         1.02},
+        {"more than a sheet holds", tall, 1.5},
+        {"empty parts beside others", {{0, 0}, {64, 64}, {0, 10}}, 1},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        const DesktopViewer::Sheets sheets = DesktopViewer::sheetsFor(c.parts);
+        ASSERT_EQ(sheets.parts.size(), c.parts.size());
+        int widest = 0, tallest = 0;
+        double area = 0;
+        for (const auto &[width, height] : c.parts) {
+            widest = std::max(widest, width);
+            tallest = std::max(tallest, height);
+            area += double(width) * height;
+        }
+        double sheetArea = 0;
+        for (const auto &[width, height] : sheets.sizes) {
+            EXPECT_LE(width, std::max(DesktopViewer::sheetSide, widest));
+            EXPECT_LE(height, std::max(DesktopViewer::sheetSide, tallest));
+            sheetArea += double(width) * height;
+        }
+        EXPECT_LE(sheetArea, c.room * area + 1);
+        for (std::size_t i = 0; i < c.parts.size(); ++i) {
+            const DesktopViewer::OnSheet &at = sheets.parts[i];
+            ASSERT_LT(at.sheet, sheets.sizes.size());
+            EXPECT_GE(at.x, 0);
+            EXPECT_GE(at.y, 0);
+            EXPECT_LE(at.x + c.parts[i].first, sheets.sizes[at.sheet].first) << i;
+            EXPECT_LE(at.y + c.parts[i].second, sheets.sizes[at.sheet].second) << i;
+            for (std::size_t j = 0; j < i; ++j) {
+                const DesktopViewer::OnSheet &other = sheets.parts[j];
+                const bool apart = other.sheet != at.sheet ||
+                                   other.x + c.parts[j].first <= at.x ||
+                                   at.x + c.parts[i].first <= other.x ||
+                                   other.y + c.parts[j].second <= at.y ||
+                                   at.y + c.parts[i].second <= other.y;
+                EXPECT_TRUE(apart) << i << " and " << j;
+            }
+        }
+    }
+}
+
 // The live desktop follows what changes by itself once the desktop tells of it, long before the
 // idle check: told while the picture still looks the same (a panel shown at alpha 0, its fade to
 // come), it keeps looking at the frame pace, and the picture that changes a moment later without
@@ -1733,7 +1794,7 @@ TEST(DesktopViewerPictures, AChangeTheDesktopTellsOfIsDrawnBeforeTheIdleCheck) {
                 return -1;
             }
             const auto png = Base64::decode(
-                nlohmann::json::parse(data).at("tiles").at(0).at("png").get<std::string>());
+                nlohmann::json::parse(data).at("sheets").at(0).get<std::string>());
             return png && png->size() == 1 ? int((*png)[0]) : -1;
         };
         reds.push_back(nextRed());
@@ -1816,7 +1877,7 @@ TEST(DesktopViewerPictures, AFrameTheDisplayLinksStepIsDrawnRightAfterTheirTick)
                 return -1;
             }
             const auto png = Base64::decode(
-                nlohmann::json::parse(data).at("tiles").at(0).at("png").get<std::string>());
+                nlohmann::json::parse(data).at("sheets").at(0).get<std::string>());
             return png && png->size() == 1 ? int((*png)[0]) : -1;
         };
         reds.push_back(nextRed());
@@ -2118,7 +2179,7 @@ TEST(DesktopViewerDialogs, AnAlertFollowsThePictureItLiesOver) {
     std::vector<std::string> heard;
     std::thread client([&] {
         EventStream events(viewer->port(), viewer->token());
-        EXPECT_NE(events.nextData("frame").find("\"png\":\"AQ==\""), std::string::npos)
+        EXPECT_NE(events.nextData("frame").find("\"sheets\":[\"AQ==\"]"), std::string::npos)
             << "the first picture is not the one with the menu";
         heard.push_back("menu");
         // The menu closes and the item chosen from it shows its alert at once.
@@ -2134,7 +2195,7 @@ TEST(DesktopViewerDialogs, AnAlertFollowsThePictureItLiesOver) {
                 break;
             }
             if (event == "frame") {
-                heard.push_back(data.find("\"png\":\"AA==\"") != std::string::npos ? "no menu"
+                heard.push_back(data.find("\"sheets\":[\"AA==\"]") != std::string::npos ? "no menu"
                                                                                    : "menu");
             } else if (event == "dialogs" && data.find("data-alert=") != std::string::npos) {
                 heard.push_back("alert");
