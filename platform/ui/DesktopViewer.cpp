@@ -1296,8 +1296,8 @@ DesktopViewer::Sheets DesktopViewer::sheetsFor(const std::vector<std::pair<int, 
         area += double(std::max(0, width)) * double(std::max(0, height));
         widest = std::max(widest, std::max(0, width));
     }
-    const int across = std::max(
-        widest, std::min(sheetSide, static_cast<int>(std::ceil(std::sqrt(area)))));
+    const int across =
+        std::max(widest, std::min(sheetSide, static_cast<int>(std::ceil(std::sqrt(area)))));
     // The sheet being filled, its shelf and the place on it.
     std::optional<std::size_t> sheet;
     int x = 0, shelfTop = 0, shelfHeight = 0, usedWidth = 0;

@@ -62,8 +62,8 @@ TEST(PangoFonts, WidthsAreStableAcrossRunsAndGrowWithSizeAndWeight) {
 
 TEST(PangoFonts, RememberedSizesAndLinesAreThoseOfTheirOwnTextFontAndWidth) {
     // Measured and broken into lines afresh every time (nothing remembered), then remembered;
-    // and by one that remembers three and starts afresh often. In both orders, so that a size remembered for one
-    // of these cases and handed out for another shows.
+    // and by one that remembers three and starts afresh often. In both orders, so that a size
+    // remembered for one of these cases and handed out for another shows.
     const PangoFonts afresh(0);
     const PangoFonts remembering;
     const PangoFonts few(3);

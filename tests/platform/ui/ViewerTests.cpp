@@ -1748,8 +1748,7 @@ TEST(DesktopViewerPictures, AFramesPartsArePackedOntoFewSheetsWithoutOverlapping
             EXPECT_LE(at.y + c.parts[i].second, sheets.sizes[at.sheet].second) << i;
             for (std::size_t j = 0; j < i; ++j) {
                 const DesktopViewer::OnSheet &other = sheets.parts[j];
-                const bool apart = other.sheet != at.sheet ||
-                                   other.x + c.parts[j].first <= at.x ||
+                const bool apart = other.sheet != at.sheet || other.x + c.parts[j].first <= at.x ||
                                    at.x + c.parts[i].first <= other.x ||
                                    other.y + c.parts[j].second <= at.y ||
                                    at.y + c.parts[i].second <= other.y;
@@ -1793,8 +1792,8 @@ TEST(DesktopViewerPictures, AChangeTheDesktopTellsOfIsDrawnBeforeTheIdleCheck) {
             if (data.empty()) {
                 return -1;
             }
-            const auto png = Base64::decode(
-                nlohmann::json::parse(data).at("sheets").at(0).get<std::string>());
+            const auto png =
+                Base64::decode(nlohmann::json::parse(data).at("sheets").at(0).get<std::string>());
             return png && png->size() == 1 ? int((*png)[0]) : -1;
         };
         reds.push_back(nextRed());
@@ -1876,8 +1875,8 @@ TEST(DesktopViewerPictures, AFrameTheDisplayLinksStepIsDrawnRightAfterTheirTick)
             if (data.empty()) {
                 return -1;
             }
-            const auto png = Base64::decode(
-                nlohmann::json::parse(data).at("sheets").at(0).get<std::string>());
+            const auto png =
+                Base64::decode(nlohmann::json::parse(data).at("sheets").at(0).get<std::string>());
             return png && png->size() == 1 ? int((*png)[0]) : -1;
         };
         reds.push_back(nextRed());
@@ -2196,7 +2195,7 @@ TEST(DesktopViewerDialogs, AnAlertFollowsThePictureItLiesOver) {
             }
             if (event == "frame") {
                 heard.push_back(data.find("\"sheets\":[\"AA==\"]") != std::string::npos ? "no menu"
-                                                                                   : "menu");
+                                                                                        : "menu");
             } else if (event == "dialogs" && data.find("data-alert=") != std::string::npos) {
                 heard.push_back("alert");
             }
