@@ -7,10 +7,10 @@
 // windows' pictures compared with the last (what the display is drawn from), the pixels under
 // the changed windows drawn again (the parts of the display, DesktopViewer::pixelsUnder, with
 // the materials beside them that blur what changed), compared square by square with the picture
-// the page has, the changed squares encoded as PNG and written into the frame event for the
-// stream. "xFrame30" is that time as a share of a 30 Hz frame (33.3 ms); "xFrame30Whole" the
-// same for what a pass did before: the changed display drawn whole and sent as one PNG in
-// Base64.
+// the page has, the changed squares packed onto sheets, each encoded as PNG and written into
+// the frame event for the stream. "xFrame30" is that time as a share of a 30 Hz frame (33.3 ms);
+// "xFrame30Whole" the same for what a pass did before: the changed display drawn whole and sent
+// as one PNG in Base64.
 #include "Moorlane/docks/DockPanelController.h"
 #include "bench/BenchBar.h"
 #include "core/settings/DockSettings.h"
@@ -137,19 +137,38 @@ struct Shown {
 
 std::string frameEvent(std::uint32_t display, const platform::Bitmap &picture,
                        const std::vector<platform::PixelBox> &boxes) {
-    nlohmann::json tiles = nlohmann::json::array();
+    std::vector<platform::Bitmap> parts;
+    std::vector<const platform::Bitmap *> pixels;
+    std::vector<std::pair<int, int>> sizes;
     for (const platform::PixelBox &box : boxes) {
-        const Bytes png = platform::PictureChanges::encodePng(
-            platform::PictureChanges::crop(picture, box), {0, 0, box.width, box.height});
-        tiles.push_back({{"x", box.x},
-                         {"y", box.y},
-                         {"width", box.width},
-                         {"height", box.height},
-                         {"png", Base64::encode(png)}});
+        parts.push_back(platform::PictureChanges::crop(picture, box));
+        sizes.emplace_back(box.width, box.height);
+    }
+    for (const platform::Bitmap &part : parts) {
+        pixels.push_back(&part);
+    }
+    const ui::DesktopViewer::Sheets placed = ui::DesktopViewer::sheetsFor(sizes);
+    nlohmann::json tiles = nlohmann::json::array();
+    for (std::size_t i = 0; i < boxes.size(); ++i) {
+        tiles.push_back({{"x", boxes[i].x},
+                         {"y", boxes[i].y},
+                         {"width", boxes[i].width},
+                         {"height", boxes[i].height},
+                         {"sheet", placed.parts[i].sheet},
+                         {"sx", placed.parts[i].x},
+                         {"sy", placed.parts[i].y}});
+    }
+    nlohmann::json sheets = nlohmann::json::array();
+    for (std::size_t sheet = 0; sheet < placed.sizes.size(); ++sheet) {
+        platform::Bitmap packed;
+        const platform::Bitmap &on = ui::DesktopViewer::sheetPicture(placed, sheet, pixels, packed);
+        sheets.push_back(
+            Base64::encode(platform::PictureChanges::encodePng(on, {0, 0, on.width, on.height})));
     }
     return nlohmann::json{{"display", display},
                           {"width", picture.width},
                           {"height", picture.height},
+                          {"sheets", std::move(sheets)},
                           {"tiles", std::move(tiles)}}
         .dump();
 }

@@ -920,8 +920,10 @@ struct DesktopViewer::Core : std::enable_shared_from_this<Core> {
             return;
         }
         std::vector<std::pair<int, int>> sizes;
+        std::vector<const platform::Bitmap *> pixels;
         for (const Part &part : encoding.parts) {
             sizes.emplace_back(part.box.width, part.box.height);
+            pixels.push_back(&part.pixels);
         }
         const Sheets placed = DesktopViewer::sheetsFor(sizes);
         nlohmann::json tiles = nlohmann::json::array();
@@ -938,36 +940,9 @@ struct DesktopViewer::Core : std::enable_shared_from_this<Core> {
         nlohmann::json sheets = nlohmann::json::array();
         bool encoded = true;
         for (std::size_t sheet = 0; sheet < placed.sizes.size() && encoded; ++sheet) {
-            const auto [width, height] = placed.sizes[sheet];
-            std::vector<const Part *> on;
-            for (std::size_t i = 0; i < encoding.parts.size(); ++i) {
-                if (placed.parts[i].sheet == sheet) {
-                    on.push_back(&encoding.parts[i]);
-                }
-            }
-            // A part alone on its sheet is encoded as it is.
             platform::Bitmap packed;
-            const platform::Bitmap *pixels = &on.front()->pixels;
-            if (on.size() > 1 || width != pixels->width || height != pixels->height) {
-                packed = {width, height, pixels->scale, {}};
-                packed.rgbaPremultiplied.assign(std::size_t(width) * std::size_t(height) * 4, 0);
-                for (std::size_t i = 0; i < encoding.parts.size(); ++i) {
-                    if (placed.parts[i].sheet != sheet) {
-                        continue;
-                    }
-                    const platform::Bitmap &from = encoding.parts[i].pixels;
-                    for (int row = 0; row < from.height; ++row) {
-                        const std::size_t at =
-                            (std::size_t(placed.parts[i].y + row) * std::size_t(width) +
-                             std::size_t(placed.parts[i].x)) *
-                            4;
-                        std::memcpy(packed.rgbaPremultiplied.data() + at, from.pixel(0, row),
-                                    std::size_t(from.width) * 4);
-                    }
-                }
-                pixels = &packed;
-            }
-            const Result<Bytes> png = services.encodePng(*pixels);
+            const Result<Bytes> png =
+                services.encodePng(DesktopViewer::sheetPicture(placed, sheet, pixels, packed));
             if (!png.ok()) {
                 encoded = false;
                 break;
@@ -1327,6 +1302,37 @@ DesktopViewer::Sheets DesktopViewer::sheetsFor(const std::vector<std::pair<int, 
     }
     close();
     return out;
+}
+
+const platform::Bitmap &
+DesktopViewer::sheetPicture(const Sheets &placed, std::size_t sheet,
+                            const std::vector<const platform::Bitmap *> &parts,
+                            platform::Bitmap &packed) {
+    std::vector<std::size_t> on;
+    for (std::size_t i = 0; i < parts.size() && i < placed.parts.size(); ++i) {
+        if (placed.parts[i].sheet == sheet) {
+            on.push_back(i);
+        }
+    }
+    const auto [width, height] = placed.sizes.at(sheet);
+    // A part alone on its sheet is encoded as it is: the first frame of a page is the whole
+    // display, and copying it would cost as much as a small frame's encoding.
+    if (on.size() == 1 && parts[on.front()]->width == width &&
+        parts[on.front()]->height == height) {
+        return *parts[on.front()];
+    }
+    packed = {width, height, on.empty() ? 1.0 : parts[on.front()]->scale, {}};
+    packed.rgbaPremultiplied.assign(std::size_t(width) * std::size_t(height) * 4, 0);
+    for (const std::size_t i : on) {
+        const platform::Bitmap &from = *parts[i];
+        const OnSheet at = placed.parts[i];
+        for (int row = 0; row < from.height; ++row) {
+            std::memcpy(packed.rgbaPremultiplied.data() +
+                            (std::size_t(at.y + row) * std::size_t(width) + std::size_t(at.x)) * 4,
+                        from.pixel(0, row), std::size_t(from.width) * 4);
+        }
+    }
+    return packed;
 }
 
 std::optional<std::uint16_t> DesktopViewer::keyCode(std::string_view name) {

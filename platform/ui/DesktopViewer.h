@@ -193,6 +193,11 @@ class DesktopViewer {
         std::vector<OnSheet> parts;
     };
     static Sheets sheetsFor(const std::vector<std::pair<int, int>> &partSizes);
+    // The picture of one sheet: the parts placed on it (`parts` in the order `placed` was worked
+    // out for), clear between them; in `packed`, or the part itself where it fills the sheet.
+    static const platform::Bitmap &sheetPicture(const Sheets &placed, std::size_t sheet,
+                                                const std::vector<const platform::Bitmap *> &parts,
+                                                platform::Bitmap &packed);
 
     // The key code of a browser's key name ("KeyA", "ArrowLeft"), nothing for one not known.
     static std::optional<std::uint16_t> keyCode(std::string_view name);
