@@ -92,6 +92,8 @@ class CairoCanvas final : public Canvas {
     void drawText(std::string_view text, Rect rect, const TextStyle &style) override;
     void setShadow(std::optional<Shadow> shadow) override;
     void setBlendMode(BlendMode mode) override;
+    // The clip's extents in user space (points, y up, under the transforms concatenated).
+    std::optional<Rect> clipBounds() const override;
 
   private:
     struct State {

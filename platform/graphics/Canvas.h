@@ -102,6 +102,11 @@ class Canvas {
     // Applies to what is drawn from now on; nothing turns it off.
     virtual void setShadow(std::optional<Shadow> shadow) = 0;
     virtual void setBlendMode(BlendMode mode) = 0;
+
+    // A box in user space holding every pixel that what is drawn next can change, for callers
+    // to leave out what lies wholly outside it; none: anything may show (a canvas that keeps
+    // every call, or a shadow or blend mode that reaches past what is drawn).
+    virtual std::optional<Rect> clipBounds() const { return std::nullopt; }
 };
 
 } // namespace moorlane::platform
