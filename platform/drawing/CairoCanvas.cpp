@@ -507,10 +507,6 @@ void CairoCanvas::drawImage(const Image &image, Rect rect, double opacity) {
     });
 }
 
-double CairoCanvas::drawingRoom(Rect rect) {
-    return std::max(2.0, 0.25 * std::max(rect.width(), rect.height()));
-}
-
 std::optional<Rect> CairoCanvas::clipBounds() const {
     // A shadow falls elsewhere, and keeping only what lies under the drawing changes all the
     // clip holds.

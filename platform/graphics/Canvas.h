@@ -22,6 +22,7 @@
 #include "platform/graphics/Font.h"
 #include "platform/graphics/Transform.h"
 
+#include <algorithm>
 #include <optional>
 #include <string_view>
 #include <vector>
@@ -107,6 +108,12 @@ class Canvas {
     // to leave out what lies wholly outside it; none: anything may show (a canvas that keeps
     // every call, or a shadow or blend mode that reaches past what is drawn).
     virtual std::optional<Rect> clipBounds() const { return std::nullopt; }
+
+    // How far past its rectangle a drawn image's drawing may reach (strokes and ink beyond its
+    // bounds): a canvas that paints draws it clipped to the rectangle grown by this much.
+    static double drawingRoom(Rect rect) {
+        return std::max(2.0, 0.25 * std::max(rect.width(), rect.height()));
+    }
 };
 
 } // namespace moorlane::platform

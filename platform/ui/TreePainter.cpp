@@ -174,10 +174,6 @@ struct Reach {
 // antialiased edge shares with the clip's; generously.
 constexpr double reachSlack = 12;
 
-// How far a drawn picture may reach past its rectangle: the Cairo canvas, the one that tells
-// its clip, draws it clipped to the rectangle grown by this much (CairoCanvas::drawingRoom).
-double pictureRoom(const Rect &r) { return std::max(2.0, 0.25 * std::max(r.width(), r.height())); }
-
 // How far a shadow or a stroke given by the props can fall outside the frame they paint.
 double paintedReach(const Props &props) {
     const auto size = [&](std::string_view key) {
@@ -229,22 +225,22 @@ void measure(const Node &node, const platform::Fonts *fonts, std::vector<Reach> 
         break;
     case Kind::image:
         // A picture or a symbol in the content, a file's icon in the frame.
-        add(node.placedContent, pictureRoom(node.placedContent));
-        add(node.placedFrame, pictureRoom(node.placedFrame));
+        add(node.placedContent, platform::Canvas::drawingRoom(node.placedContent));
+        add(node.placedFrame, platform::Canvas::drawingRoom(node.placedFrame));
         break;
     case Kind::label:
         if (!node.placedCells.empty()) {
-            add(node.placedCells.front(), pictureRoom(node.placedCells.front()));
+            add(node.placedCells.front(), platform::Canvas::drawingRoom(node.placedCells.front()));
         }
         break;
     case Kind::button:
-        add(node.placedContent, pictureRoom(node.placedContent));
+        add(node.placedContent, platform::Canvas::drawingRoom(node.placedContent));
         break;
     case Kind::picker:
     case Kind::menu: {
         const Rect box = popUpBox(node);
         const Point chevrons = chevronsAt(box);
-        add(box, pictureRoom(box));
+        add(box, platform::Canvas::drawingRoom(box));
         addControlLine(box);
         add({{chevrons.x - 3, chevrons.y - 4.5}, {6, 9}}, 0);
         break;

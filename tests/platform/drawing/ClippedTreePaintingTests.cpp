@@ -356,8 +356,8 @@ TEST_F(ClippedPaintingTest, EveryClipShowsThePixelsOfTheWholePicture) {
                 ASSERT_TRUE(matches(part, unculled, {0, 0, 0, 0}, 0))
                     << where << ": a clip of " << box.width << " x " << box.height << " at ("
                     << box.x << ", " << box.y << ")";
-                // Cairo rounds a pixel of a clipped drawing a few units apart from the whole
-                // picture's, culled or not.
+                // Cairo rounds a pixel of a clipped drawing apart from the whole picture's,
+                // culled or not (by up to about a tenth of the range).
                 ASSERT_TRUE(matches(part, all, box, 24))
                     << where << ": a clip of " << box.width << " x " << box.height << " at ("
                     << box.x << ", " << box.y << ")";
