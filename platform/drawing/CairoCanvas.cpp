@@ -507,24 +507,28 @@ void CairoCanvas::drawImage(const Image &image, Rect rect, double opacity) {
     });
 }
 
-double CairoCanvas::drawingRoom(Rect rect) {
-    return std::max(2.0, 0.25 * std::max(rect.width(), rect.height()));
-}
-
-bool CairoCanvas::mayShow(Rect rect, double room) const {
+std::optional<Rect> CairoCanvas::clipBounds() const {
     // A shadow falls elsewhere, and keeping only what lies under the drawing changes all the
     // clip holds.
     if ((state_.shadow && state_.shadow->color.alpha > 0) ||
         state_.blend == BlendMode::destinationIn) {
-        return true;
+        return std::nullopt;
     }
     double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
     cairo_clip_extents(cairo_, &x1, &y1, &x2, &y2);
+    return Rect{{x1, y1}, {x2 - x1, y2 - y1}};
+}
+
+bool CairoCanvas::mayShow(Rect rect, double room) const {
+    const auto bounds = clipBounds();
+    if (!bounds) {
+        return true;
+    }
     rect = rect.standardized();
     // A unit of slack for antialiased edges.
     room += 1;
-    return !(rect.maxX() + room <= x1 || rect.minX() - room >= x2 || rect.maxY() + room <= y1 ||
-             rect.minY() - room >= y2);
+    return !(rect.maxX() + room <= bounds->minX() || rect.minX() - room >= bounds->maxX() ||
+             rect.maxY() + room <= bounds->minY() || rect.minY() - room >= bounds->maxY());
 }
 
 void CairoCanvas::drawText(std::string_view text, Rect rect, const TextStyle &style) {

@@ -49,9 +49,6 @@ class CairoCanvas final : public Canvas {
     // The pixel size of `points` at `scale`, rounded half away from zero; nothing when it is not
     // finite, not positive, or over the bounds above.
     static std::optional<std::pair<int, int>> pixelSize(Size points, double scale);
-    // How far past its rectangle a drawn image's drawing may reach (strokes and ink beyond its
-    // bounds): it is drawn clipped to the rectangle grown by this much.
-    static double drawingRoom(Rect rect);
     // A transparent bitmap of `points` at `scale` with the drawing in it; nothing for a size
     // pixelSize refuses.
     static std::optional<Bitmap> draw(Size points, double scale, Appearance appearance,
@@ -92,6 +89,8 @@ class CairoCanvas final : public Canvas {
     void drawText(std::string_view text, Rect rect, const TextStyle &style) override;
     void setShadow(std::optional<Shadow> shadow) override;
     void setBlendMode(BlendMode mode) override;
+    // The clip's extents in user space (points, y up, under the transforms concatenated).
+    std::optional<Rect> clipBounds() const override;
 
   private:
     struct State {

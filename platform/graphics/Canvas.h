@@ -22,6 +22,7 @@
 #include "platform/graphics/Font.h"
 #include "platform/graphics/Transform.h"
 
+#include <algorithm>
 #include <optional>
 #include <string_view>
 #include <vector>
@@ -102,6 +103,17 @@ class Canvas {
     // Applies to what is drawn from now on; nothing turns it off.
     virtual void setShadow(std::optional<Shadow> shadow) = 0;
     virtual void setBlendMode(BlendMode mode) = 0;
+
+    // A box in user space holding every pixel that what is drawn next can change, for callers
+    // to leave out what lies wholly outside it; none: anything may show (a canvas that keeps
+    // every call, or a shadow or blend mode that reaches past what is drawn).
+    virtual std::optional<Rect> clipBounds() const { return std::nullopt; }
+
+    // How far past its rectangle a drawn image's drawing may reach (strokes and ink beyond its
+    // bounds): a canvas that paints draws it clipped to the rectangle grown by this much.
+    static double drawingRoom(Rect rect) {
+        return std::max(2.0, 0.25 * std::max(rect.width(), rect.height()));
+    }
 };
 
 } // namespace moorlane::platform

@@ -36,6 +36,8 @@ class UprightCanvas final : public Canvas {
     void drawText(std::string_view text, Rect rect, const TextStyle &style) override;
     void setShadow(std::optional<Shadow> shadow) override { canvas_.setShadow(shadow); }
     void setBlendMode(BlendMode mode) override { canvas_.setBlendMode(mode); }
+    // Turning a text or an image over within its rectangle keeps it inside that rectangle.
+    std::optional<Rect> clipBounds() const override { return canvas_.clipBounds(); }
 
   private:
     // Mirrors y within the rectangle for the one call.

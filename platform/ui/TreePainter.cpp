@@ -105,6 +105,182 @@ std::optional<platform::EffectView::Material> materialNamed(std::string_view nam
     return std::nullopt;
 }
 
+// Where a pop-up draws its bezel, its text and its chevrons: a picker's first cell (its title
+// lies before it), a pull-down's content.
+Rect popUpBox(const Node &node) {
+    return node.kind == Kind::picker && !node.placedCells.empty() ? node.placedCells.front()
+                                                                  : node.placedContent;
+}
+
+// The middle of a pop-up's chevrons: 14 points in from the end, as the pages draw them.
+Point chevronsAt(const Rect &box) { return {box.maxX() - 14, box.midY()}; }
+
+// The font a control's own text is set in; its size is not checked.
+platform::Font controlFont(const Node &node) {
+    platform::Font font = node.resolvedFont;
+    font.size *= node.placedFontScale;
+    return font;
+}
+
+// The one line of a control's own text in the room given, centred on the room's height: a
+// large font reaches above and below a low room.
+Rect controlLine(const Rect &room, double lineHeight) {
+    return {{room.minX(), room.midY() - lineHeight / 2}, {room.width(), lineHeight}};
+}
+
+// What a subtree can change on the canvas: a box in the coordinates its node is drawn in, the
+// node and everything below it. A painting through a small clip leaves out the subtrees whose
+// box misses the clip, which must give the same pixels as painting them, so the box errs on the
+// large side: every rectangle the drawing uses, grown by what reaches past it.
+struct Reach {
+    double minX = INFINITY, minY = INFINITY, maxX = -INFINITY, maxY = -INFINITY;
+    // A rectangle that is not finite: Cairo's drawing of it is not bounded by its numbers.
+    bool unbounded = false;
+    // Alerts, sheets and popovers are collected on the walk and drawn after it: a subtree with
+    // one below its node is walked whatever its box.
+    bool holdsModal = false;
+    // The node and those measured below it, in the order they are measured: a node's first
+    // child comes next, its next sibling this far on.
+    std::size_t nodes = 1;
+
+    void add(const Rect &r, double margin) {
+        if (!finiteRect(r) || !std::isfinite(margin)) {
+            unbounded = true;
+            return;
+        }
+        minX = std::min(minX, r.minX() - margin);
+        minY = std::min(minY, r.minY() - margin);
+        maxX = std::max(maxX, r.maxX() + margin);
+        maxY = std::max(maxY, r.maxY() + margin);
+    }
+    void add(const Reach &inner) {
+        unbounded = unbounded || inner.unbounded;
+        holdsModal = holdsModal || inner.holdsModal;
+        minX = std::min(minX, inner.minX);
+        minY = std::min(minY, inner.minY);
+        maxX = std::max(maxX, inner.maxX);
+        maxY = std::max(maxY, inner.maxY);
+    }
+    bool meets(const Rect &visible) const {
+        return unbounded || holdsModal ||
+               !(maxX <= visible.minX() || minX >= visible.maxX() || maxY <= visible.minY() ||
+                 minY >= visible.maxY());
+    }
+};
+
+// Room past every rectangle a node draws in: the focus ring (TreePainter::focusRingOutset),
+// marks a little outside their boxes (a slider's knob and a check box, at most 8.5 above and
+// below a low one; a divider on a frame 0 high; a disclosure's triangle) and the pixel an
+// antialiased edge shares with the clip's; generously.
+constexpr double reachSlack = 12;
+
+// How far a shadow or a stroke given by the props can fall outside the frame they paint.
+double paintedReach(const Props &props) {
+    const auto size = [&](std::string_view key) {
+        return std::abs(numberIn(props, key).value_or(0));
+    };
+    // The blur of three box passes reaches three radii (CairoCanvas::paintShadow).
+    return 3 * size("shadowRadius") + size("shadowX") + size("shadowY") + 2 +
+           std::max(size("strokeWidth"), size("lineWidth"));
+}
+
+// Measures the subtree into `reaches` from its end, the node first and its children after it in
+// their written order, as NativePainter::node draws them; the node's reach is that first entry.
+void measure(const Node &node, const platform::Fonts *fonts, std::vector<Reach> &reaches) {
+    const std::size_t at = reaches.size();
+    reaches.emplace_back();
+    if (!finiteRect(node.placedFrame)) {
+        // Drawn as nothing, with all below it.
+        return;
+    }
+    Reach own;
+    const auto add = [&own](const Rect &r, double room) { own.add(r, reachSlack + room); };
+    add(node.placedFrame, 0);
+    add(node.placedContent, 0);
+    for (const Rect &cell : node.placedCells) {
+        add(cell, 0);
+    }
+    for (const TextLine &line : node.placedLines) {
+        // Set clipped to its frame; one that is not finite is left out.
+        if (finiteRect(line.frame)) {
+            add(line.frame, 0);
+        }
+    }
+    for (const Modifier &m : node.modifiers) {
+        if (m.kind == ModifierKind::background) {
+            add(layerOf(node, m),
+                std::abs(numberIn(m.props, "outset").value_or(0)) + paintedReach(m.props));
+        }
+    }
+    // A control's own text, drawn only with fonts and in a font of some size.
+    const auto addControlLine = [&](const Rect &room) {
+        const platform::Font font = controlFont(node);
+        if (fonts && font.size > 0 && std::isfinite(font.size)) {
+            add(controlLine(room, fonts->lineHeight(font)), 0);
+        }
+    };
+    switch (node.kind) {
+    case Kind::shape:
+        add(node.placedContent, paintedReach(node.props));
+        break;
+    case Kind::image:
+        // A picture or a symbol in the content, a file's icon in the frame.
+        add(node.placedContent, platform::Canvas::drawingRoom(node.placedContent));
+        add(node.placedFrame, platform::Canvas::drawingRoom(node.placedFrame));
+        break;
+    case Kind::label:
+        if (!node.placedCells.empty()) {
+            add(node.placedCells.front(), platform::Canvas::drawingRoom(node.placedCells.front()));
+        }
+        break;
+    case Kind::button:
+        add(node.placedContent, platform::Canvas::drawingRoom(node.placedContent));
+        break;
+    case Kind::picker:
+    case Kind::menu: {
+        const Rect box = popUpBox(node);
+        const Point chevrons = chevronsAt(box);
+        add(box, platform::Canvas::drawingRoom(box));
+        addControlLine(box);
+        add({{chevrons.x - 3, chevrons.y - 4.5}, {6, 9}}, 0);
+        break;
+    }
+    case Kind::textField:
+        addControlLine(node.placedContent);
+        break;
+    default:
+        break;
+    }
+    switch (node.kind) {
+    case Kind::picker:
+    case Kind::menu:
+    case Kind::textField:
+    case Kind::slider:
+        // Their entries are not drawn.
+        reaches[at] = own;
+        return;
+    default:
+        break;
+    }
+    Reach below;
+    for (const Node &child : node.children) {
+        const std::size_t first = reaches.size();
+        measure(child, fonts, reaches);
+        below.add(reaches[first]);
+        below.holdsModal = below.holdsModal || isModal(child.kind);
+    }
+    if (isScrollArea(node.kind) && !below.unbounded) {
+        // The content is drawn clipped to the area's frame, wherever it is scrolled to.
+        const bool modal = below.holdsModal;
+        below = {};
+        below.holdsModal = modal;
+        below.add(drawnInside(node.kind) ? node.placedContent : node.placedFrame, 1);
+    }
+    own.add(below);
+    own.nodes = reaches.size() - at;
+    reaches[at] = own;
+}
+
 // What a node is drawn with: the ink of the texts and symbols inside it, and the opacity of it.
 struct PaintContext {
     std::optional<Color> ink;
@@ -121,8 +297,12 @@ class NativePainter {
         : canvas_(canvas), upright_(canvas), symbols_(symbols), fileIcon_(fileIcon), fonts_(fonts),
           scrolled_(scrolled), ring_(ring) {}
 
-    void node(const Node &node, PaintContext context);
-    std::vector<const Node *> modals;
+    // The clip's bounds: subtrees whose reach (measured from `root`) misses them are left out.
+    void cullTo(const Node &root);
+    // The node `at` its index among the reaches measured, if any.
+    void node(const Node &node, PaintContext context, std::size_t at = 0);
+    // With their indices among the reaches.
+    std::vector<std::pair<const Node *, std::size_t>> modals;
 
   private:
     Color inkOf(const Node &node, const PaintContext &context) const;
@@ -150,7 +330,21 @@ class NativePainter {
     const platform::Fonts *fonts_;
     const TreePainter::ScrollOffsets &scrolled_;
     const std::string &ring_;
+    // What the canvas's clip leaves, in the coordinates being drawn in; none: all may show.
+    std::optional<Rect> visible_;
+    std::vector<Reach> reaches_;
+    // Where each child of the nodes being drawn starts among the reaches: a stack, each node's
+    // children above its parent's.
+    std::vector<std::size_t> starts_;
 };
+
+void NativePainter::cullTo(const Node &root) {
+    visible_ = canvas_.clipBounds();
+    if (visible_) {
+        reaches_.clear();
+        measure(root, fonts_, reaches_);
+    }
+}
 
 // The keyboard focus ring: the accent colour around the control, outside its frame.
 void NativePainter::focusRing(const Node &node) {
@@ -359,14 +553,12 @@ void NativePainter::button(const Node &node, double alpha) {
 // One line of a control's own text in the room given, centred on its height and cut short with
 // "…", in the font the layout measured the control with.
 void NativePainter::controlText(const Node &node, std::string_view text, Rect room, Color color) {
-    platform::Font font = node.resolvedFont;
-    font.size *= node.placedFontScale;
+    const platform::Font font = controlFont(node);
     if (!fonts_ || text.empty() || !(room.width() > 0) || !(font.size > 0) ||
         !std::isfinite(font.size)) {
         return;
     }
-    const double line = fonts_->lineHeight(font);
-    upright_.drawText(text, {{room.minX(), room.midY() - line / 2}, {room.width(), line}},
+    upright_.drawText(text, controlLine(room, fonts_->lineHeight(font)),
                       {.font = font, .color = color, .truncatesEnd = true});
 }
 
@@ -376,12 +568,9 @@ void NativePainter::controlText(const Node &node, std::string_view text, Rect ro
 void NativePainter::popUp(const Node &node, const PaintContext &context) {
     const Color ink = inkOf(node, context);
     std::string shown = node.kind == Kind::menu ? node.text() : std::string();
-    Rect box = node.placedContent;
+    const Rect box = popUpBox(node);
     if (node.kind == Kind::picker) {
         lines(node, ink);
-        if (!node.placedCells.empty()) {
-            box = node.placedCells.front();
-        }
         const std::string chosen = textIn(node.props, "selection");
         const Node *option = nullptr;
         for (const Node &entry : node.children) {
@@ -410,9 +599,7 @@ void NativePainter::popUp(const Node &node, const PaintContext &context) {
                 {{box.minX() + padding, box.minY()},
                  {std::max(0.0, box.width() - 2 * padding - arrows), box.height()}},
                 ink);
-    // As the pages draw them: 14 points in from the end.
-    const double cx = box.maxX() - 14;
-    const double cy = box.midY();
+    const auto [cx, cy] = chevronsAt(box);
     const platform::StrokeStyle style{
         .width = 1.4, .cap = platform::LineCap::round, .join = platform::LineJoin::round};
     canvas_.stroke(
@@ -564,8 +751,12 @@ void NativePainter::card(const Node &section, double alpha) {
     }
 }
 
-void NativePainter::node(const Node &node, PaintContext context) {
+void NativePainter::node(const Node &node, PaintContext context, std::size_t at) {
     if (!finiteRect(node.placedFrame)) {
+        return;
+    }
+    const bool culls = visible_ && at < reaches_.size();
+    if (culls && !reaches_[at].meets(*visible_)) {
         return;
     }
     for (const Modifier &m : node.modifiers) {
@@ -612,6 +803,7 @@ void NativePainter::node(const Node &node, PaintContext context) {
     }
 
     canvas_.save();
+    std::optional<Rect> outside;
     // A clip shape holds the node's backgrounds and subtree; a scroll area its content.
     for (const Modifier &m : node.modifiers) {
         if (m.kind == ModifierKind::clipShape) {
@@ -643,6 +835,11 @@ void NativePainter::node(const Node &node, PaintContext context) {
         canvas_.clip(BezierPath::rect(frame));
         if (const auto offset = scrolled_.find(node.identity); offset != scrolled_.end()) {
             canvas_.concat(platform::Transform::translation(-offset->second.x, -offset->second.y));
+        }
+        if (culls) {
+            // The content's own coordinates, as its reaches are measured.
+            outside = visible_;
+            visible_ = canvas_.clipBounds();
         }
     }
     if (isModal(node.kind) && node.kind != Kind::popover) {
@@ -730,13 +927,28 @@ void NativePainter::node(const Node &node, PaintContext context) {
     default:
         break;
     }
+    const std::size_t base = starts_.size();
+    if (culls) {
+        std::size_t start = at + 1;
+        for (std::size_t i = 0; i < node.children.size() && start < reaches_.size(); ++i) {
+            starts_.push_back(start);
+            start += reaches_[start].nodes;
+        }
+    }
+    const bool indexed = starts_.size() - base == node.children.size();
     for (const std::size_t index : drawingOrder(node)) {
         const Node &child = node.children[index];
+        // Past the reaches measured (none, or a tree that changed): nothing is left out.
+        const std::size_t start = indexed ? starts_[base + index] : reaches_.size();
         if (isModal(child.kind)) {
-            modals.push_back(&child);
+            modals.emplace_back(&child, start);
         } else {
-            this->node(child, context);
+            this->node(child, context, start);
         }
+    }
+    starts_.resize(base);
+    if (outside) {
+        visible_ = outside;
     }
     canvas_.restore();
     focusRing(node);
@@ -748,10 +960,12 @@ void NativePainter::node(const Node &node, PaintContext context) {
 void TreePainter::paint(platform::Canvas &canvas, const Node &root,
                         const ScrollOffsets &scrolled) const {
     native::NativePainter painter(canvas, symbols_, fileIcon_, fonts_, scrolled, focusRing);
+    painter.cullTo(root);
     painter.node(root, {});
     // Over everything else, in the order they were met; a modal inside one comes after it.
     for (std::size_t i = 0; i < painter.modals.size(); ++i) {
-        painter.node(*painter.modals[i], {});
+        const auto [modal, at] = painter.modals[i];
+        painter.node(*modal, {}, at);
     }
 }
 
