@@ -25,7 +25,6 @@
 #include "platform/windows/WindowSystem.h"
 
 #include <benchmark/benchmark.h>
-#include <nlohmann/json.hpp>
 
 #include <chrono>
 #include <map>
@@ -137,40 +136,17 @@ struct Shown {
 
 std::string frameEvent(std::uint32_t display, const platform::Bitmap &picture,
                        const std::vector<platform::PixelBox> &boxes) {
-    std::vector<platform::Bitmap> parts;
-    std::vector<const platform::Bitmap *> pixels;
-    std::vector<std::pair<int, int>> sizes;
+    std::vector<ui::DesktopViewer::FramePart> parts;
     for (const platform::PixelBox &box : boxes) {
-        parts.push_back(platform::PictureChanges::crop(picture, box));
-        sizes.emplace_back(box.width, box.height);
+        parts.push_back({box, platform::PictureChanges::crop(picture, box)});
     }
-    for (const platform::Bitmap &part : parts) {
-        pixels.push_back(&part);
-    }
-    const ui::DesktopViewer::Sheets placed = ui::DesktopViewer::sheetsFor(sizes);
-    nlohmann::json tiles = nlohmann::json::array();
-    for (std::size_t i = 0; i < boxes.size(); ++i) {
-        tiles.push_back({{"x", boxes[i].x},
-                         {"y", boxes[i].y},
-                         {"width", boxes[i].width},
-                         {"height", boxes[i].height},
-                         {"sheet", placed.parts[i].sheet},
-                         {"sx", placed.parts[i].x},
-                         {"sy", placed.parts[i].y}});
-    }
-    nlohmann::json sheets = nlohmann::json::array();
-    for (std::size_t sheet = 0; sheet < placed.sizes.size(); ++sheet) {
-        platform::Bitmap packed;
-        const platform::Bitmap &on = ui::DesktopViewer::sheetPicture(placed, sheet, pixels, packed);
-        sheets.push_back(
-            Base64::encode(platform::PictureChanges::encodePng(on, {0, 0, on.width, on.height})));
-    }
-    return nlohmann::json{{"display", display},
-                          {"width", picture.width},
-                          {"height", picture.height},
-                          {"sheets", std::move(sheets)},
-                          {"tiles", std::move(tiles)}}
-        .dump();
+    // As the application encodes them.
+    const auto encodePng = [](const platform::Bitmap &bitmap) -> Result<Bytes> {
+        return platform::PictureChanges::encodePng(bitmap, {0, 0, bitmap.width, bitmap.height});
+    };
+    return ui::DesktopViewer::frameEvent(display, 1, picture.width, picture.height, parts,
+                                         encodePng)
+        .value_or(std::string());
 }
 
 // One pass over the displays: the frame events it sends.

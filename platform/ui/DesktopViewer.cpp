@@ -277,12 +277,6 @@ std::optional<std::vector<PageInput>> readInputs(std::string_view body) {
 
 } // namespace
 
-// A changed part of a display's picture: where it lies, and its pixels.
-struct Part {
-    platform::PixelBox box;
-    platform::Bitmap pixels;
-};
-
 struct DesktopViewer::Core : std::enable_shared_from_this<Core> {
     Core(Services s, platform::MainLoop &l) : services(std::move(s)), loop(l) {}
 
@@ -357,7 +351,7 @@ struct DesktopViewer::Core : std::enable_shared_from_this<Core> {
         // The picture's size in pixels, and the parts of it the page has not had yet.
         int width = 0;
         int height = 0;
-        std::vector<Part> parts;
+        std::vector<FramePart> parts;
     };
     std::mutex encodingMutex;
     std::condition_variable encodingWake;
@@ -441,7 +435,7 @@ struct DesktopViewer::Core : std::enable_shared_from_this<Core> {
             }
             changed = true;
             const platform::Bitmap &shown = last.at(display.id);
-            std::vector<Part> parts;
+            std::vector<FramePart> parts;
             for (const platform::PixelBox &box : boxes) {
                 parts.push_back({box, platform::PictureChanges::crop(shown, box)});
             }
@@ -760,7 +754,7 @@ struct DesktopViewer::Core : std::enable_shared_from_this<Core> {
     // Hands the changed parts of a picture of that size to the encoder. Those of the display
     // still waiting there go first, but for the ones a new part covers: the page has not had
     // them yet.
-    void encode(std::uint32_t display, int width, int height, std::vector<Part> parts) {
+    void encode(std::uint32_t display, int width, int height, std::vector<FramePart> parts) {
         std::uint64_t current = 0;
         {
             const std::lock_guard lock(mutex);
@@ -770,12 +764,13 @@ struct DesktopViewer::Core : std::enable_shared_from_this<Core> {
             const std::lock_guard lock(encodingMutex);
             Encoding &waiting = toEncode[display];
             if (waiting.epoch == current && waiting.width == width && waiting.height == height) {
-                std::erase_if(waiting.parts, [&parts](const Part &older) {
-                    return std::any_of(parts.begin(), parts.end(), [&older](const Part &newer) {
-                        return newer.box.x <= older.box.x && newer.box.y <= older.box.y &&
-                               newer.box.x + newer.box.width >= older.box.x + older.box.width &&
-                               newer.box.y + newer.box.height >= older.box.y + older.box.height;
-                    });
+                std::erase_if(waiting.parts, [&parts](const FramePart &older) {
+                    return std::any_of(
+                        parts.begin(), parts.end(), [&older](const FramePart &newer) {
+                            return newer.box.x <= older.box.x && newer.box.y <= older.box.y &&
+                                   newer.box.x + newer.box.width >= older.box.x + older.box.width &&
+                                   newer.box.y + newer.box.height >= older.box.y + older.box.height;
+                        });
                 });
                 parts.insert(parts.begin(), std::make_move_iterator(waiting.parts.begin()),
                              std::make_move_iterator(waiting.parts.end()));
@@ -919,37 +914,10 @@ struct DesktopViewer::Core : std::enable_shared_from_this<Core> {
         if (!current(encoding.epoch)) {
             return;
         }
-        std::vector<std::pair<int, int>> sizes;
-        std::vector<const platform::Bitmap *> pixels;
-        for (const Part &part : encoding.parts) {
-            sizes.emplace_back(part.box.width, part.box.height);
-            pixels.push_back(&part.pixels);
-        }
-        const Sheets placed = DesktopViewer::sheetsFor(sizes);
-        nlohmann::json tiles = nlohmann::json::array();
-        for (std::size_t i = 0; i < encoding.parts.size(); ++i) {
-            const platform::PixelBox &box = encoding.parts[i].box;
-            tiles.push_back({{"x", box.x},
-                             {"y", box.y},
-                             {"width", box.width},
-                             {"height", box.height},
-                             {"sheet", placed.parts[i].sheet},
-                             {"sx", placed.parts[i].x},
-                             {"sy", placed.parts[i].y}});
-        }
-        nlohmann::json sheets = nlohmann::json::array();
-        bool encoded = true;
-        for (std::size_t sheet = 0; sheet < placed.sizes.size() && encoded; ++sheet) {
-            platform::Bitmap packed;
-            const Result<Bytes> png =
-                services.encodePng(DesktopViewer::sheetPicture(placed, sheet, pixels, packed));
-            if (!png.ok()) {
-                encoded = false;
-                break;
-            }
-            sheets.push_back(Base64::encode(*png));
-        }
-        if (!encoded) {
+        std::optional<std::string> event =
+            DesktopViewer::frameEvent(display, generation + 1, encoding.width, encoding.height,
+                                      encoding.parts, services.encodePng);
+        if (!event) {
             // The page never got these parts, which later pictures' changes build on: the next
             // pass sends the display whole.
             loop.post(
@@ -962,15 +930,10 @@ struct DesktopViewer::Core : std::enable_shared_from_this<Core> {
                 platform::RunLoopModes::common);
             return;
         }
-        std::string event = viewerhttp::event("frame", {{"display", display},
-                                                        {"generation", ++generation},
-                                                        {"width", encoding.width},
-                                                        {"height", encoding.height},
-                                                        {"sheets", std::move(sheets)},
-                                                        {"tiles", std::move(tiles)}});
+        ++generation;
         const std::lock_guard lock(mutex);
         if (encoding.epoch == epoch) {
-            enqueueLocked(std::move(event));
+            enqueueLocked(std::move(*event));
         }
     }
 
@@ -1304,10 +1267,13 @@ DesktopViewer::Sheets DesktopViewer::sheetsFor(const std::vector<std::pair<int, 
     return out;
 }
 
-const platform::Bitmap &
-DesktopViewer::sheetPicture(const Sheets &placed, std::size_t sheet,
-                            const std::vector<const platform::Bitmap *> &parts,
-                            platform::Bitmap &packed) {
+namespace {
+
+// The picture of one sheet: the parts placed on it, clear between them; in `packed`, or the
+// part itself where it fills the sheet.
+const platform::Bitmap &sheetPicture(const DesktopViewer::Sheets &placed, std::size_t sheet,
+                                     const std::vector<DesktopViewer::FramePart> &parts,
+                                     platform::Bitmap &packed) {
     std::vector<std::size_t> on;
     for (std::size_t i = 0; i < parts.size() && i < placed.parts.size(); ++i) {
         if (placed.parts[i].sheet == sheet) {
@@ -1317,15 +1283,15 @@ DesktopViewer::sheetPicture(const Sheets &placed, std::size_t sheet,
     const auto [width, height] = placed.sizes.at(sheet);
     // A part alone on its sheet is encoded as it is: the first frame of a page is the whole
     // display, and copying it would cost as much as a small frame's encoding.
-    if (on.size() == 1 && parts[on.front()]->width == width &&
-        parts[on.front()]->height == height) {
-        return *parts[on.front()];
+    if (on.size() == 1 && parts[on.front()].pixels.width == width &&
+        parts[on.front()].pixels.height == height) {
+        return parts[on.front()].pixels;
     }
-    packed = {width, height, on.empty() ? 1.0 : parts[on.front()]->scale, {}};
+    packed = {width, height, on.empty() ? 1.0 : parts[on.front()].pixels.scale, {}};
     packed.rgbaPremultiplied.assign(std::size_t(width) * std::size_t(height) * 4, 0);
     for (const std::size_t i : on) {
-        const platform::Bitmap &from = *parts[i];
-        const OnSheet at = placed.parts[i];
+        const platform::Bitmap &from = parts[i].pixels;
+        const DesktopViewer::OnSheet at = placed.parts[i];
         for (int row = 0; row < from.height; ++row) {
             std::memcpy(packed.rgbaPremultiplied.data() +
                             (std::size_t(at.y + row) * std::size_t(width) + std::size_t(at.x)) * 4,
@@ -1333,6 +1299,45 @@ DesktopViewer::sheetPicture(const Sheets &placed, std::size_t sheet,
         }
     }
     return packed;
+}
+
+} // namespace
+
+std::optional<std::string>
+DesktopViewer::frameEvent(std::uint32_t display, std::uint64_t generation, int width, int height,
+                          const std::vector<FramePart> &parts,
+                          const std::function<Result<Bytes>(const platform::Bitmap &)> &encodePng) {
+    std::vector<std::pair<int, int>> sizes;
+    for (const FramePart &part : parts) {
+        sizes.emplace_back(part.box.width, part.box.height);
+    }
+    const Sheets placed = sheetsFor(sizes);
+    nlohmann::json tiles = nlohmann::json::array();
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+        const platform::PixelBox &box = parts[i].box;
+        tiles.push_back({{"x", box.x},
+                         {"y", box.y},
+                         {"width", box.width},
+                         {"height", box.height},
+                         {"sheet", placed.parts[i].sheet},
+                         {"sx", placed.parts[i].x},
+                         {"sy", placed.parts[i].y}});
+    }
+    nlohmann::json sheets = nlohmann::json::array();
+    for (std::size_t sheet = 0; sheet < placed.sizes.size(); ++sheet) {
+        platform::Bitmap packed;
+        const Result<Bytes> png = encodePng(sheetPicture(placed, sheet, parts, packed));
+        if (!png.ok()) {
+            return std::nullopt;
+        }
+        sheets.push_back(Base64::encode(*png));
+    }
+    return viewerhttp::event("frame", {{"display", display},
+                                       {"generation", generation},
+                                       {"width", width},
+                                       {"height", height},
+                                       {"sheets", std::move(sheets)},
+                                       {"tiles", std::move(tiles)}});
 }
 
 std::optional<std::uint16_t> DesktopViewer::keyCode(std::string_view name) {

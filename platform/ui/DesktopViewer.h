@@ -35,11 +35,11 @@
 // display is drawn only when what it is drawn from changed (`sceneChanged`), which costs a small
 // part of drawing it. Without a page open nothing is drawn at all. Inputs run on the main loop in
 // every run-loop mode, so that a menu that tracks hears them. Server threads only read, check and
-// queue. The changed parts are encoded (`encodePng`, one call for each) on the viewer's own thread,
-// which takes the newest picture of each display and its parts with those of the pictures it
-// replaced: the main loop only draws and compares, so that its timers and the answers posted to it
-// are not held for as long as an encoding takes. `encodePng` must therefore be callable on another
-// thread than the main one.
+// queue. The changed parts are encoded (`encodePng`, one call for each sheet) on the viewer's own
+// thread, which takes the newest picture of each display and its parts with those of the pictures
+// it replaced: the main loop only draws and compares, so that its timers and the answers posted to
+// it are not held for as long as an encoding takes. `encodePng` must therefore be callable on
+// another thread than the main one.
 //
 // The alerts and the open and save panels the application shows while the page is open
 // (showAlert, runPanel) are drawn in the page over the main display, in the settings views'
@@ -193,11 +193,18 @@ class DesktopViewer {
         std::vector<OnSheet> parts;
     };
     static Sheets sheetsFor(const std::vector<std::pair<int, int>> &partSizes);
-    // The picture of one sheet: the parts placed on it (`parts` in the order `placed` was worked
-    // out for), clear between them; in `packed`, or the part itself where it fills the sheet.
-    static const platform::Bitmap &sheetPicture(const Sheets &placed, std::size_t sheet,
-                                                const std::vector<const platform::Bitmap *> &parts,
-                                                platform::Bitmap &packed);
+    // A changed part of a display's picture: where it lies, and its pixels.
+    struct FramePart {
+        platform::PixelBox box;
+        platform::Bitmap pixels;
+    };
+    // The "frame" event of a display's picture of `width` x `height` pixels: the parts, in
+    // order, packed onto sheets (sheetsFor), each sheet encoded by `encodePng`; nothing when one
+    // cannot be encoded.
+    static std::optional<std::string>
+    frameEvent(std::uint32_t display, std::uint64_t generation, int width, int height,
+               const std::vector<FramePart> &parts,
+               const std::function<Result<Bytes>(const platform::Bitmap &)> &encodePng);
 
     // The key code of a browser's key name ("KeyA", "ArrowLeft"), nothing for one not known.
     static std::optional<std::uint16_t> keyCode(std::string_view name);
