@@ -346,6 +346,12 @@ void HostingView::didMoveToWindow() {
         return view && view->window() == window &&
                static_cast<HostingView &>(*view).host().presentsSheet();
     });
+    // Its menus pop up on the screen wherever the view lies: opened by a click or by a key.
+    host_->setMenuHost(platform::Platform::current().menus.get(), [weak](Point at) {
+        const std::shared_ptr<View> view = weak.lock();
+        platform::Window *in = view ? view->window() : nullptr;
+        return in ? in->convertToScreen(view->convertToView(at, nullptr)) : at;
+    });
 }
 
 void HostingView::didChangeEffectiveAppearance() {
@@ -475,17 +481,7 @@ void HostingView::rightMouseDown(const platform::Event &event) {
 }
 
 bool HostingView::popUpMenu(Point point, bool secondary) {
-    platform::Window *window = this->window();
-    if (!window) {
-        return false;
-    }
-    std::weak_ptr<View> weak = weak_from_this();
-    host_->setMenuHost(platform::Platform::current().menus.get(), [weak](Point at) {
-        const std::shared_ptr<View> view = weak.lock();
-        platform::Window *in = view ? view->window() : nullptr;
-        return in ? in->convertToScreen(view->convertToView(at, nullptr)) : at;
-    });
-    return host_->popUpMenu(point, secondary);
+    return window() != nullptr && host_->popUpMenu(point, secondary);
 }
 
 platform::AccessibleElement *HostingView::accessibilityElement() {

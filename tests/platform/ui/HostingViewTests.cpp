@@ -229,6 +229,56 @@ TEST_F(HostingViewTest, AClickOnAPickerPopsUpItsOptionsUnderItAndAChoiceSelects)
     EXPECT_EQ(menus.shown().size(), 1u);
 }
 
+// A pull-down and a pop-up the key view loop reaches open with Space, Return or Down under
+// their buttons, with no click in the window before, and a choice there runs.
+TEST_F(HostingViewTest, APullDownAndAPopUpTabReachesOpenWithTheirKeys) {
+    std::vector<std::string> chosen;
+    auto day = std::make_shared<std::string>("s");
+    Node root =
+        vstack({.align = Alignment::leading, .spacing = 0},
+               menu("Actions",
+                    {MenuItem{.title = "Open", .action = [&chosen] { chosen.push_back("open"); }}})
+                   .frame(200, 50),
+               picker("Day",
+                      Binding<std::string>{[day] { return *day; },
+                                           [day, &chosen](const std::string &tag) {
+                                               *day = tag;
+                                               chosen.push_back(tag);
+                                           }},
+                      {{"s", "Sun"}, {"w", "Wed"}})
+                   .frame(200, 50));
+    auto view = std::make_shared<HostingView>(std::move(root), "Test panel");
+    auto window = show(view);
+    ASSERT_TRUE(window->makeFirstResponder(view.get()));
+    auto &menus = static_cast<platform::sim::SimulatedMenuHost &>(*platform->menus);
+    const auto send = [&](std::uint16_t code) {
+        platform::Event event;
+        event.type = platform::EventType::keyDown;
+        event.keyCode = code;
+        event.window = window.get();
+        window->sendEvent(event);
+        time.runUntilIdle();
+    };
+    using K = platform::KeyCode;
+    send(K::tab);
+    for (const std::uint16_t key : {K::space, K::returnKey, K::downArrow}) {
+        SCOPED_TRACE(key);
+        // The pull-down first, then the pop-up; Tab goes round between them.
+        chosen.clear();
+        menus.play(platform::sim::MenuScript().choose({"Open"}));
+        send(key);
+        send(K::tab);
+        menus.play(platform::sim::MenuScript().choose({*day == "w" ? "Sun" : "Wed"}));
+        send(key);
+        send(K::tab);
+        EXPECT_EQ(chosen, (std::vector<std::string>{"open", *day}));
+    }
+    ASSERT_EQ(menus.shown().size(), 6u);
+    // Under its button: the pull-down is the top 50 points, at screen y 350 to 400.
+    EXPECT_EQ(menus.shown()[0].at, (Point{300, 350}));
+    EXPECT_EQ(menus.shown()[0].title, "Actions");
+}
+
 // The wheel scrolls the area under the pointer: a notched wheel by lines of ten points, a
 // touchpad by its points, never past either end; the rows are drawn where they moved and a
 // click lands on the one drawn under it. A sideways strip passes a vertical wheel on to the
