@@ -186,7 +186,6 @@ ui::Node SettingsMenu::body() const {
     return ui::component("SettingsMenu", [menu = *this](ui::Context &ctx) {
         const double s = settingsControlScale(ctx.environment());
         ui::Node node = ui::menu(menu.label, menu.items);
-        node.children.insert(node.children.end(), menu.submenus.begin(), menu.submenus.end());
         if (isScaledMode(s)) {
             ScaledControlLook look = lookHere(ctx.environment(), s);
             look.indicator = menu.kind != Kind::borderless;

@@ -176,8 +176,6 @@ struct SettingsMenu {
     // What the closed menu button shows.
     std::string label;
     std::vector<ui::MenuItem> items{};
-    // Menus shown after the items as submenus of their own (ui::menu each).
-    std::vector<ui::Node> submenus{};
 
     ui::Node body() const;
     operator ui::Node() const { return body(); }

@@ -291,7 +291,7 @@ ui::Node addDockMenu(const std::shared_ptr<SettingsModel> &model) {
         // One submenu per display, named as people know it.
         SettingsMenu outer{SettingsMenu::Kind::button, label};
         for (const DisplaySnapshot &display : displays) {
-            outer.submenus.push_back(ui::menu(model->displayName(display.uuid),
+            outer.items.push_back(ui::submenu(model->displayName(display.uuid),
                                               DocksMenus::edgeButtons(model, display)));
         }
         menu = outer;

@@ -112,9 +112,19 @@ TEST_F(DocksPageTest, SeveralDisplaysGetOneSubmenuEach) {
     }
     EXPECT_EQ(names, expected);
     ASSERT_NE(std::find(names.begin(), names.end(), "Studio"), names.end());
+    // The native window's menu lists what the menu's own entries hold: the displays, each
+    // with its edges.
+    const std::optional<std::vector<ui::MenuItem>> entries =
+        host->openMenu(ui::Query::label("Add Dock"));
+    ASSERT_TRUE(entries);
+    EXPECT_EQ(titles(*entries), expected);
+    for (const ui::MenuItem &entry : *entries) {
+        EXPECT_FALSE(entry.submenu.empty()) << entry.title;
+    }
+    host->closeMenu();
     // The submenu adds on its own display; its bottom edge is taken by the new display's dock.
     EXPECT_EQ(titles(host->menu(ui::Query::label("Studio")))[1], "Bottom (off)");
-    ASSERT_TRUE(host->chooseMenuItem(ui::Query::label("Studio"), "Left"));
+    ASSERT_TRUE(host->chooseMenuPath(ui::Query::label("Add Dock"), {"Studio", "Left"}));
     settle();
     const DockConfig added = manager->settings->docks.back();
     EXPECT_EQ(added.edge, DockEdge::left);
