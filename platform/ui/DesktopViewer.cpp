@@ -8,6 +8,7 @@
 #include "platform/input/MenuLayout.h"
 #include "platform/input/Menus.h"
 #include "platform/net/LoopbackServer.h"
+#include "platform/runtime/Clock.h"
 #include "platform/runtime/MainLoop.h"
 #include "platform/runtime/RunLoopModes.h"
 #include "platform/runtime/WorkItem.h"
@@ -31,9 +32,11 @@
 #include <cstring>
 #include <deque>
 #include <future>
+#include <list>
 #include <map>
 #include <mutex>
 #include <thread>
+#include <unordered_map>
 #include <utility>
 
 namespace moorlane::ui {
@@ -278,10 +281,12 @@ std::optional<std::vector<PageInput>> readInputs(std::string_view body) {
 } // namespace
 
 struct DesktopViewer::Core : std::enable_shared_from_this<Core> {
-    Core(Services s, platform::MainLoop &l) : services(std::move(s)), loop(l) {}
+    Core(Services s, platform::MainLoop &l, const platform::Clock *c)
+        : services(std::move(s)), loop(l), clock(c) {}
 
     Services services;
     platform::MainLoop &loop;
+    const platform::Clock *clock;
     std::string token;
     std::atomic<std::uint16_t> port{0};
     std::atomic<std::uint64_t> drawnCount{0};
@@ -320,16 +325,30 @@ struct DesktopViewer::Core : std::enable_shared_from_this<Core> {
     int modal = 0;
     std::string dialogsEvent;
 
-    // The order of each page's numbered posts: the number due next. Under orderMutex, the
-    // most recently heard page last.
+    // The order of each page's numbered posts (main thread): the number due next, and the posts
+    // that came before their turn, held here until the ones before them come or they waited
+    // `orderWait` (those were lost). Nothing of it holds a connection: a post is answered as
+    // soon as it is read.
+    struct EarlyPost {
+        std::vector<PageInput> inputs;
+        double arrived = 0;
+    };
     struct PostOrder {
         std::uint64_t due = 1;
+        std::map<std::uint64_t, EarlyPost> early;
+        double lastHeard = 0;
+        // Ends the wait of the earliest held post.
+        platform::WorkItem waitEnds;
+        std::list<std::string>::iterator heard;
     };
-    static constexpr std::size_t mostPages = 8;
-    std::mutex orderMutex;
-    std::condition_variable orderWake;
-    std::deque<std::pair<std::string, std::shared_ptr<PostOrder>>> orders;
-    bool orderStopping = false;
+    // A page that went (reloaded) is never heard again. Every page heard within
+    // `keepOrderFor` is known, however many others post meanwhile; beyond `pagesKept` pages the
+    // least recently heard of the older ones are forgotten.
+    static constexpr double keepOrderFor = 30;
+    static constexpr std::size_t pagesKept = 64;
+    std::unordered_map<std::string, PostOrder> orders;
+    // The pages' names, the least recently heard first.
+    std::list<std::string> heardOrder;
 
     // Shared with the server's threads and the encoder, under the mutex.
     std::mutex mutex;
@@ -387,6 +406,9 @@ struct DesktopViewer::Core : std::enable_shared_from_this<Core> {
     }
 
     double now() const {
+        if (clock) {
+            return clock->monotonic();
+        }
         return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch())
             .count();
     }
@@ -996,20 +1018,16 @@ struct DesktopViewer::Core : std::enable_shared_from_this<Core> {
                 return {200, "application/json", "{}"};
             }
             // Posts of one page may come on other connections before the ones made before
-            // them: each waits for its turn.
-            std::unique_lock lock(orderMutex);
-            const std::shared_ptr<PostOrder> order = orderOf(place->first);
-            orderWake.wait_until(
-                lock,
-                std::min(deadline,
-                         std::chrono::steady_clock::now() +
-                             std::chrono::duration_cast<std::chrono::nanoseconds>(
-                                 std::chrono::duration<double>(DesktopViewer::orderWait))),
-                [&] { return orderStopping || order->due >= place->second; });
-            // Posted under the lock, so that the main loop takes them in the page's order.
-            postInputs(std::move(*inputs));
-            order->due = std::max(order->due, place->second + 1);
-            orderWake.notify_all();
+            // them: the main loop puts them in order (takeNumbered), and the post is answered
+            // now rather than waiting on its connection for its turn.
+            loop.post(
+                [weak = weak_from_this(), page = std::move(place->first), number = place->second,
+                 taken = std::move(*inputs)]() mutable {
+                    if (const auto self = weak.lock()) {
+                        self->takeNumbered(page, number, std::move(taken));
+                    }
+                },
+                platform::RunLoopModes::common);
             return {200, "application/json", "{}"};
         }
         return viewerhttp::error(404);
@@ -1028,6 +1046,67 @@ struct DesktopViewer::Core : std::enable_shared_from_this<Core> {
                 },
                 platform::RunLoopModes::common);
         }
+    }
+
+    // ---- Main thread: the numbered posts' order ----
+
+    // A numbered post of the page: taken now when its turn came (with the held ones its turn
+    // lets follow), and late ones (their turn given up on) too; else held for those before it.
+    void takeNumbered(const std::string &page, std::uint64_t number,
+                      std::vector<PageInput> inputs) {
+        const double at = now();
+        PostOrder &order = orderOf(page, at);
+        if (number > order.due) {
+            EarlyPost &held = order.early[number];
+            held.arrived = held.inputs.empty() ? at : held.arrived;
+            held.inputs.insert(held.inputs.end(), std::make_move_iterator(inputs.begin()),
+                               std::make_move_iterator(inputs.end()));
+        } else {
+            order.due = std::max(order.due, number + 1);
+            postInputs(std::move(inputs));
+        }
+        takeHeld(page, order, at);
+    }
+
+    // Takes the held posts whose turn came, and those whose wait is over at `at` with every one
+    // held before them; then waits for the earliest of the rest.
+    void takeHeld(const std::string &page, PostOrder &order, double at) {
+        std::uint64_t waitedOut = 0;
+        for (const auto &[number, held] : order.early) {
+            if (at - held.arrived >= DesktopViewer::orderWait) {
+                waitedOut = number;
+            }
+        }
+        while (!order.early.empty() &&
+               order.early.begin()->first <= std::max(waitedOut, order.due)) {
+            auto taken = order.early.extract(order.early.begin());
+            order.due = std::max(order.due, taken.key() + 1);
+            postInputs(std::move(taken.mapped().inputs));
+        }
+        order.waitEnds.cancel();
+        if (order.early.empty()) {
+            return;
+        }
+        double earliest = at;
+        for (const auto &entry : order.early) {
+            earliest = std::min(earliest, entry.second.arrived);
+        }
+        const double ends = earliest + DesktopViewer::orderWait;
+        order.waitEnds = loop.postAfter(
+            ends - at,
+            [weak = weak_from_this(), page, ends] {
+                const auto self = weak.lock();
+                if (!self) {
+                    return;
+                }
+                const auto found = self->orders.find(page);
+                // At the moment it was due, not the clock's reading, which a timer may come a
+                // hair before.
+                if (found != self->orders.end()) {
+                    self->takeHeld(page, found->second, std::max(self->now(), ends));
+                }
+            },
+            platform::RunLoopModes::common);
     }
 
     // "<page>:<number>": the page's name for itself (letters, digits, "-" and "_") and the
@@ -1054,23 +1133,26 @@ struct DesktopViewer::Core : std::enable_shared_from_this<Core> {
         return std::pair{std::string(page), number};
     }
 
-    // The page's order, made for its first post; under orderMutex. A page that went (reloaded)
-    // is never heard again: the least recently heard go beyond a few.
-    std::shared_ptr<PostOrder> orderOf(const std::string &page) {
-        const auto found = std::find_if(orders.begin(), orders.end(),
-                                        [&](const auto &entry) { return entry.first == page; });
-        std::shared_ptr<PostOrder> order;
-        if (found != orders.end()) {
-            order = found->second;
-            orders.erase(found);
+    // The page's order, made for its first post, and heard now.
+    PostOrder &orderOf(const std::string &page, double at) {
+        auto found = orders.find(page);
+        if (found == orders.end()) {
+            found = orders.try_emplace(page).first;
+            found->second.heard = heardOrder.insert(heardOrder.end(), page);
         } else {
-            order = std::make_shared<PostOrder>();
+            heardOrder.splice(heardOrder.end(), heardOrder, found->second.heard);
         }
-        orders.emplace_back(page, order);
-        if (orders.size() > mostPages) {
-            orders.pop_front();
+        found->second.lastHeard = at;
+        // One that holds posts was heard within the order's wait, so is never among them.
+        while (orders.size() > pagesKept) {
+            const auto oldest = orders.find(heardOrder.front());
+            if (at - oldest->second.lastHeard < keepOrderFor || !oldest->second.early.empty()) {
+                break;
+            }
+            orders.erase(oldest);
+            heardOrder.pop_front();
         }
-        return order;
+        return found->second;
     }
 
     // The display drawn whole now, as a PNG: what the page's picture, made of the parts sent,
@@ -1349,12 +1431,13 @@ std::optional<std::uint16_t> DesktopViewer::keyCode(std::string_view name) {
     return std::nullopt;
 }
 
-std::unique_ptr<DesktopViewer> DesktopViewer::start(Services services, platform::MainLoop &loop) {
+std::unique_ptr<DesktopViewer> DesktopViewer::start(Services services, platform::MainLoop &loop,
+                                                    const platform::Clock *clock) {
     std::optional<std::string> token = viewerhttp::randomToken();
     if (!token) {
         return nullptr;
     }
-    auto core = std::make_shared<Core>(std::move(services), loop);
+    auto core = std::make_shared<Core>(std::move(services), loop, clock);
     core->token = std::move(*token);
     auto server = platform::LoopbackServer::start(
         [core](platform::LoopbackServer::Admitted admitted) { core->serve(std::move(admitted)); },
@@ -1379,12 +1462,6 @@ DesktopViewer::~DesktopViewer() {
             const std::uint64_t one = 1;
             [[maybe_unused]] const ssize_t written = ::write(core_->streamWake, &one, sizeof one);
         }
-    }
-    {
-        // A post waiting for its turn gives up.
-        const std::lock_guard lock(core_->orderMutex);
-        core_->orderStopping = true;
-        core_->orderWake.notify_all();
     }
     core_->next.cancel();
     server_.reset();

@@ -69,6 +69,7 @@
 
 namespace moorlane::platform {
 class AlertWindow;
+class Clock;
 class FilePanel;
 class LoopbackServer;
 class MainLoop;
@@ -84,12 +85,12 @@ class DesktopViewer {
     // A post carries one input, or an array of as many as this that the page had waiting.
     static constexpr std::size_t mostInputsAPost = 16;
     // The page posts its inputs without waiting for the answers, at most this many on their
-    // way at once, each numbered ("X-Moorlane-Sequence: <page>:<n>", n from 1): a post that
-    // comes before the one numbered before it waits for it, at most `orderWait` seconds (that
-    // one was lost), so that the desktop takes them in the order they were made.
+    // way at once, each numbered ("X-Moorlane-Sequence: <page>:<n>", n from 1), so that the
+    // desktop takes them in the order they were made: a post that comes before the one
+    // numbered before it is answered at once, and its inputs wait in the viewer for that one,
+    // at most `orderWait` seconds (it was lost), on the viewer's clock.
     static constexpr std::size_t mostPostsOnTheirWay = 4;
-    // Those waiting for their turn hold their connections: the one they wait for, and the
-    // page's stream of events, must still get one.
+    // Those and the page's stream of events leave a connection for a page load.
     static_assert(mostPostsOnTheirWay + 1 < maxConnections);
     static constexpr double orderWait = 1;
     static constexpr double framePace = 1.0 / 60;
@@ -140,8 +141,11 @@ class DesktopViewer {
     };
 
     // Serves the desktop; nullptr when the kernel gives no random bytes or no socket. The loop
-    // must outlive the viewer, and so must what the services reach.
-    static std::unique_ptr<DesktopViewer> start(Services services, platform::MainLoop &loop);
+    // must outlive the viewer, and so must what the services reach and the clock, whose
+    // monotonic seconds the viewer's waits and paces are read from (the steady clock when
+    // none is given); the loop's timers must keep the same time.
+    static std::unique_ptr<DesktopViewer> start(Services services, platform::MainLoop &loop,
+                                                const platform::Clock *clock = nullptr);
     ~DesktopViewer();
     DesktopViewer(const DesktopViewer &) = delete;
     DesktopViewer &operator=(const DesktopViewer &) = delete;

@@ -14,6 +14,7 @@
 #include "platform/sim/DesktopServices.h"
 #include "platform/sim/DesktopWorld.h"
 #include "platform/sim/SimulatedFonts.h"
+#include "platform/sim/VirtualTime.h"
 #include "platform/ui/DesktopViewer.h"
 #include "platform/ui/Host.h"
 #include "platform/ui/Node.h"
@@ -2098,47 +2099,120 @@ TEST(DesktopViewerInput, InputsPostedTogetherAreTakenInOrderEachOnItsOwnTurn) {
                                                "move 12", "up", "tracked", "wheel 7"}));
 }
 
-// The page posts an input without waiting for the answer to the one before, so a later post may
-// reach the application first on its own connection: each is taken in the page's order, by the
-// number it carries. One whose predecessor never comes (lost) is still taken; a number that is
-// not one is refused.
-TEST(DesktopViewerInput, NumberedPostsAreTakenInThePagesOrderWhateverOrderTheyCameIn) {
-    platform::LinuxMainLoop loop;
-    std::vector<std::string> heard;
-    DesktopViewer::Services services = oneDisplay();
-    services.move = [&heard](Point at) { heard.push_back("move " + std::to_string(int(at.x))); };
-    services.press = [&heard](int, bool pressed, platform::ModifierFlags) {
-        heard.push_back(pressed ? "down" : "up");
-    };
-    services.wheel = [&heard](double, double dy, bool) {
-        heard.push_back("wheel " + std::to_string(int(dy)));
-    };
-    auto viewer = DesktopViewer::start(std::move(services), loop);
-    ASSERT_NE(viewer, nullptr);
-    const auto post = [&viewer](const std::string &sequence, const std::string &text) {
+// A desktop on virtual time whose inputs are heard as "move X", "down", "up" and "wheel DY", and
+// posts of numbered inputs as the page makes them, each on its own connection.
+class NumberedPosts : public ::testing::Test {
+  protected:
+    NumberedPosts() {
+        DesktopViewer::Services services = oneDisplay();
+        services.move = [this](Point at) { heard.push_back("move " + std::to_string(int(at.x))); };
+        services.press = [this](int, bool pressed, platform::ModifierFlags) {
+            heard.push_back(pressed ? "down" : "up");
+        };
+        services.wheel = [this](double, double dy, bool) {
+            heard.push_back("wheel " + std::to_string(int(dy)));
+        };
+        viewer = DesktopViewer::start(std::move(services), time.mainLoop(), &time.clock());
+    }
+    // The answer's status; the post's inputs are on the main loop's way (or held) by then.
+    int post(const std::string &sequence, const std::string &text) {
         return postInputs(*viewer, text, "X-Moorlane-Sequence: " + sequence + "\r\n");
-    };
-    std::vector<int> statuses(6, 0);
-    std::thread client([&] {
-        // The release first, on a connection of its own; the press a moment later.
-        std::thread release(
-            [&] { statuses[1] = post("page-1:2", R"({"op":"up","x":5,"y":6,"button":0})"); });
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        statuses[0] =
-            post("page-1:1", R"([{"op":"move","x":5,"y":6},{"op":"down","x":5,"y":6,"button":0}])");
-        release.join();
-        // Another page's second post, its first lost: taken after a while all the same.
-        statuses[2] = post("page-2:2", R"({"op":"wheel","dx":0,"dy":3})");
-        statuses[3] = post("page-2:0", R"({"op":"wheel","dx":0,"dy":4})");
-        statuses[4] = post("page 3:1", R"({"op":"wheel","dx":0,"dy":5})");
-        statuses[5] = post("page-4:", R"({"op":"wheel","dx":0,"dy":6})");
-        loop.post([&loop] { loop.quit(0); });
-    });
-    loop.run();
-    client.join();
-    EXPECT_EQ(statuses, (std::vector<int>{200, 200, 200, 400, 400, 400}));
-    EXPECT_EQ(heard,
-              (std::vector<std::string>{"move 5", "move 5", "down", "move 5", "up", "wheel 3"}));
+    }
+    int wheel(const std::string &sequence, int dy) {
+        return post(sequence, R"({"op":"wheel","dx":0,"dy":)" + std::to_string(dy) + "}");
+    }
+    // What the desktop heard since the last call, once the main loop took what is due now.
+    std::vector<std::string> taken() {
+        time.runUntilIdle();
+        return std::exchange(heard, {});
+    }
+
+    platform::sim::VirtualTime time;
+    std::vector<std::string> heard;
+    std::unique_ptr<DesktopViewer> viewer;
+};
+
+// The page posts an input without waiting for the answer to the one before, so a later post may
+// reach the application first on its own connection: it is answered at once, and its inputs wait
+// in the viewer until the ones before them come, or the wait for a lost one ends. A number that
+// is not one is refused.
+TEST_F(NumberedPosts, AnEarlyPostIsAnsweredAtOnceAndItsInputsWaitForTheirTurn) {
+    ASSERT_NE(viewer, nullptr);
+    // The release first, then the press made before it.
+    EXPECT_EQ(post("page-1:2", R"({"op":"up","x":5,"y":6,"button":0})"), 200);
+    EXPECT_EQ(taken(), std::vector<std::string>{}) << "taken before the post made before it";
+    EXPECT_EQ(
+        post("page-1:1", R"([{"op":"move","x":5,"y":6},{"op":"down","x":5,"y":6,"button":0}])"),
+        200);
+    EXPECT_EQ(taken(), (std::vector<std::string>{"move 5", "move 5", "down", "move 5", "up"}));
+
+    // Another page's post 1 is lost: its second and fourth wait, the third fills the gap between
+    // them, and all go in order once the first one's wait is over; the lost one, coming after
+    // all, is taken too.
+    EXPECT_EQ(wheel("page-2:2", 2), 200);
+    time.advance(DesktopViewer::orderWait / 2);
+    EXPECT_EQ(wheel("page-2:4", 4), 200);
+    EXPECT_EQ(wheel("page-2:3", 3), 200);
+    time.advance(DesktopViewer::orderWait / 2 - 0.001);
+    EXPECT_EQ(taken(), std::vector<std::string>{});
+    time.advance(0.001);
+    EXPECT_EQ(taken(), (std::vector<std::string>{"wheel 2", "wheel 3", "wheel 4"}));
+    EXPECT_EQ(wheel("page-2:5", 5), 200);
+    EXPECT_EQ(wheel("page-2:1", 1), 200);
+    EXPECT_EQ(taken(), (std::vector<std::string>{"wheel 5", "wheel 1"}));
+
+    // After a gap given up on, each later post waits no more than its own wait.
+    EXPECT_EQ(wheel("page-2:7", 7), 200);
+    time.advance(DesktopViewer::orderWait / 2);
+    EXPECT_EQ(wheel("page-2:9", 9), 200);
+    time.advance(DesktopViewer::orderWait / 2);
+    EXPECT_EQ(taken(), std::vector<std::string>{"wheel 7"});
+    time.advance(DesktopViewer::orderWait / 2);
+    EXPECT_EQ(taken(), std::vector<std::string>{"wheel 9"});
+
+    for (const char *sequence : {"page-2:0", "page 3:1", "page-4:", ":1", "page-5:x"}) {
+        EXPECT_EQ(wheel(sequence, 6), 400) << sequence;
+    }
+    EXPECT_EQ(taken(), std::vector<std::string>{});
+}
+
+// A page's posts in the reverse of their order, none waiting for an answer: every one is
+// answered, however many more than the connections there are, and they are taken in order once
+// the first comes.
+TEST_F(NumberedPosts, ManyPostsOutOfOrderAreAllAnsweredAndTakenInOrder) {
+    ASSERT_NE(viewer, nullptr);
+    constexpr int posts = 3 * DesktopViewer::maxConnections;
+    std::vector<std::string> expected;
+    for (int number = posts; number >= 1; --number) {
+        EXPECT_EQ(wheel("page:" + std::to_string(number), number), 200) << number;
+        if (number > 1) {
+            EXPECT_EQ(taken(), std::vector<std::string>{}) << number;
+        }
+        expected.insert(expected.begin(), "wheel " + std::to_string(number));
+    }
+    EXPECT_EQ(taken(), expected);
+}
+
+// Many other pages posting (reloads, other windows) between two of the person's posts never
+// make the person's page one the viewer forgot, whose next post would wait for the posts
+// before it.
+TEST_F(NumberedPosts, OtherPagesPostingDoNotHoldThePersonsPage) {
+    ASSERT_NE(viewer, nullptr);
+    EXPECT_EQ(wheel("person:1", 1), 200);
+    EXPECT_EQ(taken(), std::vector<std::string>{"wheel 1"});
+    for (int churn = 0; churn < 3; ++churn) {
+        for (int page = 0; page < 100; ++page) {
+            EXPECT_EQ(
+                wheel("other-" + std::to_string(churn) + "-" + std::to_string(page) + ":1", 0),
+                200);
+        }
+        time.advance(10);
+        taken();
+    }
+    // The third comes first.
+    EXPECT_EQ(wheel("person:3", 3), 200);
+    EXPECT_EQ(wheel("person:2", 2), 200);
+    EXPECT_EQ(taken(), (std::vector<std::string>{"wheel 2", "wheel 3"}));
 }
 
 // An alert chosen from a menu is sent to the page after the picture of the desktop without that
