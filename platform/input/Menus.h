@@ -85,6 +85,9 @@ class Menu : public std::enable_shared_from_this<Menu> {
     std::shared_ptr<MenuDelegate> delegate;
     // When false every item keeps the enabled flag it was given.
     bool autoenablesItems = true;
+    // The item highlighted as the menu opens (a pop-up button's current choice, so that the
+    // arrows move on from it); none: no item is until the pointer or a key reaches one.
+    std::optional<std::size_t> highlightedOnOpen;
 
     // An index past the end appends.
     void insert(std::shared_ptr<MenuItem> item, std::size_t index);

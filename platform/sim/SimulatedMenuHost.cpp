@@ -239,7 +239,12 @@ void SimulatedMenuHost::popUp(std::shared_ptr<Menu> menu, Point screen) {
     tracking->loop = &loop_;
     tracking->root = menu;
     tracking->at = screen;
-    tracking->chain.push_back({menu, 0, std::nullopt});
+    std::optional<std::size_t> first = menu->highlightedOnOpen;
+    if (first && (*first >= menu->items.size() || !menu->items[*first] ||
+                  menu->items[*first]->separator || !MenuLayout::isShown(*menu->items[*first]))) {
+        first.reset();
+    }
+    tracking->chain.push_back({menu, 0, first});
     const bool held = scripts_.empty() && holdOpen_;
     if (!scripts_.empty()) {
         tracking->steps = scripts_.front().steps();

@@ -458,6 +458,13 @@ struct Host::Impl : std::enable_shared_from_this<Impl> {
     Size laidOut{};
     // The text field an input method composes in, by identity.
     std::optional<std::string> composing;
+    // The text field that held the focus at the last build, the selection request it showed
+    // then, and whether its whole text is selected: typing replaces it, Delete empties it.
+    std::optional<std::string> editing;
+    std::optional<double> editingRequest;
+    bool wholeSelected = false;
+    // The next field to take the focus takes it from a click, which leaves its text unselected.
+    bool focusByPointer = false;
 
     // The focused text field, whatever its undo.
     const Node *focusedField() {
@@ -1068,10 +1075,37 @@ struct Host::Impl : std::enable_shared_from_this<Impl> {
             }
         }
         focusHolders = std::move(kept);
+        settleSelection(holding);
         for (const auto &resign : resigning) {
             resign();
         }
         focusYielded = focusYielded || !resigning.empty();
+    }
+
+    // A text field that takes the focus otherwise than by a click has its whole text selected, as
+    // a window's field editor selects it; so does a new selection request while it has it.
+    void settleSelection(const std::vector<const Node *> &holding) {
+        const auto field = std::find_if(holding.begin(), holding.end(), [this](const Node *n) {
+            return focusHolders.count(n->identity) != 0;
+        });
+        if (field == holding.end() || (*field)->kind != Kind::textField) {
+            editing.reset();
+            wholeSelected = false;
+            focusByPointer = false;
+            return;
+        }
+        const Value *asked = (*field)->prop("selectRequest");
+        const auto *number = asked ? std::get_if<double>(asked) : nullptr;
+        const std::optional<double> request =
+            number ? std::optional<double>(*number) : std::nullopt;
+        if (editing != (*field)->identity) {
+            wholeSelected = !focusByPointer;
+        } else if (request != editingRequest) {
+            wholeSelected = true;
+        }
+        focusByPointer = false;
+        editing = (*field)->identity;
+        editingRequest = request;
     }
 
     // A sheet or an alert holds the keys and the one focus ring: when one comes, the nodes
@@ -1841,6 +1875,7 @@ bool Host::focusFieldAt(Point location) {
         return false;
     }
     const std::shared_ptr<Handlers> handlers = field->handlers;
+    impl_->focusByPointer = true;
     handlers->takeFocus();
     return true;
 }
@@ -1870,6 +1905,9 @@ bool Host::set(const Node &node, Value value) {
     }
     const std::shared_ptr<Handlers> handlers = node.handlers;
     const auto *text = std::get_if<std::string>(&value);
+    if (impl_->editing == node.identity) {
+        impl_->wholeSelected = false;
+    }
     if (node.kind == Kind::textField && text) {
         const std::string before = fieldText(*handlers);
         if (before == *text) {
@@ -1895,12 +1933,25 @@ bool Host::type(const Query &query, const std::string &text) {
 
 bool Host::editFocusedField(const KeyPress &press) {
     const Node *field = impl_->focusedField();
-    if (!field || !field->enabled || !field->handlers->set ||
-        press.modifiers.contains(platform::Modifier::command) ||
+    if (!field || !field->enabled || !field->handlers->set) {
+        return false;
+    }
+    Impl &impl = *impl_;
+    const bool selected = impl.wholeSelected && impl.editing == field->identity;
+    // Command-A selects the whole text.
+    if (press.modifiers.commandKeys() == platform::ModifierFlags(platform::Modifier::command) &&
+        (press.charactersIgnoringModifiers == "a" || press.charactersIgnoringModifiers == "A")) {
+        impl.wholeSelected = impl.editing == field->identity;
+        return true;
+    }
+    if (press.modifiers.contains(platform::Modifier::command) ||
         press.modifiers.contains(platform::Modifier::control)) {
         return false;
     }
-    std::string text = fieldText(*field->handlers);
+    std::string text = selected ? std::string() : fieldText(*field->handlers);
+    if (selected && press.keyCode == platform::KeyCode::deleteKey) {
+        return set(*field, Value(std::move(text)));
+    }
     if (press.keyCode == platform::KeyCode::deleteKey) {
         // The last scalar goes, with every continuation byte after its lead.
         std::size_t end = text.size();
@@ -1917,6 +1968,10 @@ bool Host::editFocusedField(const KeyPress &press) {
     const bool functionKey = typed.size() == 3 && lead == 0xEF &&
                              static_cast<unsigned char>(typed[1]) >= 0x9C &&
                              static_cast<unsigned char>(typed[1]) <= 0xA3;
+    if (functionKey) {
+        // An arrow or another move ends the selection, as the caret moves off it.
+        impl.wholeSelected = false;
+    }
     if (typed.empty() || lead < 0x20 || lead == 0x7F || functionKey ||
         press.keyCode == platform::KeyCode::returnKey ||
         press.keyCode == platform::KeyCode::escape || press.keyCode == platform::KeyCode::tab) {
@@ -2202,6 +2257,32 @@ const Node *Host::keyViewFocus() {
     }
     return node && node->enabled && isWithin(node->identity, impl.interactive().identity) ? node
                                                                                           : nullptr;
+}
+
+const Node *Host::focusRingNode() {
+    if (const Node *reached = impl_->keyViewLoop ? keyViewFocus() : nullptr) {
+        return reached;
+    }
+    std::vector<const Node *> holding;
+    Impl::gatherFocused(impl_->interactive(), holding);
+    for (auto it = holding.rbegin(); it != holding.rend(); ++it) {
+        const Node &node = **it;
+        switch (node.kind) {
+        case Kind::button:
+        case Kind::toggle:
+        case Kind::slider:
+        case Kind::textField:
+        case Kind::disclosure:
+        case Kind::link:
+        case Kind::picker:
+        case Kind::menu:
+        case Kind::list:
+            return node.enabled ? &node : nullptr;
+        default:
+            break;
+        }
+    }
+    return nullptr;
 }
 
 bool Host::walkKeyViews(int step) {
@@ -2874,6 +2955,16 @@ bool Host::popUpMenu(Point location, bool secondaryClick) {
                          : location;
     const auto menu =
         platformMenu(target->kind == Kind::menu ? target->text() : std::string(), items);
+    if (target->kind == Kind::picker) {
+        // A pop-up opens on its current choice.
+        const auto current =
+            std::find_if(menu->items.begin(), menu->items.end(), [](const auto &item) {
+                return item && item->state == platform::MenuItemState::on;
+            });
+        if (current != menu->items.end()) {
+            menu->highlightedOnOpen = static_cast<std::size_t>(current - menu->items.begin());
+        }
+    }
     impl_->openMenu.reset();
     menus->popUp(menu, impl_->toScreen ? impl_->toScreen(at) : at);
     return true;

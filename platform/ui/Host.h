@@ -129,9 +129,11 @@ class Host {
     // Appends the text to a text field's value.
     bool type(const Query &query, const std::string &text);
     // A key a window's field editor takes, for the focused text field: the characters it
-    // types are appended to its text, Delete takes the last character away. False (nothing
-    // done) when no text field has the focus, or for a command, a control key or a key that
-    // types nothing.
+    // types are appended to its text, Delete takes the last character away; while its whole
+    // text is selected (it took the focus otherwise than by a click, its selection request
+    // changed, or Command-A selected it) they replace or empty it, and a move ends that.
+    // Command-A is taken. False (nothing done) when no text field has the focus, or for another
+    // command, a control key or a key that types nothing.
     bool editFocusedField(const KeyPress &press);
     // The text fields' own undo (a window's undo manager for text): every change of a field's
     // text made through the host (set, type) is one step, kept while the same field is edited;
@@ -227,6 +229,10 @@ class Host {
     bool endSlide();
     // The control the key view loop reached last, while it holds the focus; nullptr otherwise.
     const Node *keyViewFocus();
+    // The control whose focus ring is drawn: the key view loop's while it holds the focus, else
+    // the innermost node holding the focus that draws a ring (a text field, a list, a control,
+    // not a focusable area); nullptr when none does. One at a time, however the focus got there.
+    const Node *focusRingNode();
     // The items of a node's context menu, and running one by its title.
     std::vector<MenuItem> menu(const Query &query);
     bool chooseMenuItem(const Query &query, const std::string &title);

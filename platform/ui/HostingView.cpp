@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -140,6 +141,19 @@ bool areasAround(const Node &node, const Node *target, std::vector<const Node *>
     return false;
 }
 
+// The node whose identity ends with the suffix (an explicit identifier's "/#" and itself).
+const Node *nodeWithID(const Node &node, std::string_view suffix) {
+    if (node.identity.ends_with(suffix)) {
+        return &node;
+    }
+    for (const Node &child : node.children) {
+        if (const Node *found = nodeWithID(child, suffix)) {
+            return found;
+        }
+    }
+    return nullptr;
+}
+
 // The workspace's icon of a file, while there is a workspace.
 TreePainter::FileIcon workspaceIcons(platform::Workspace *workspace) {
     if (!workspace) {
@@ -220,6 +234,7 @@ void HostingView::layoutTree() {
         laidOutSize_ = size;
         laidOutRebuild_ = host_->rebuildCount();
     }
+    followScrollRequests();
     if (scrolled_.empty()) {
         return;
     }
@@ -240,6 +255,40 @@ void HostingView::layoutTree() {
     }
     if (kept != scrolled_) {
         scrolled_ = std::move(kept);
+        sendScrollOffsets();
+    }
+}
+
+void HostingView::followScrollRequests() {
+    const std::vector<ScrollRequest> &requests = host_->scrollRequests();
+    bool moved = false;
+    for (; scrollsFollowed_ < requests.size(); ++scrollsFollowed_) {
+        const ScrollRequest &request = requests[scrollsFollowed_];
+        const Node *target = nodeWithID(host_->tree(), "/#" + request.id);
+        std::vector<const Node *> areas;
+        if (!target || !areasAround(host_->tree(), target, areas) || areas.empty()) {
+            continue;
+        }
+        // The innermost area moves its content so that the request's point of the node lies
+        // on the same point of the area, as far as the content reaches.
+        const Node &area = *areas.back();
+        const bool across = scrollsSideways(area);
+        const Rect &frame = area.placedFrame;
+        const Rect &node = target->placedFrame;
+        const double share = across ? request.anchor.x : request.anchor.y;
+        const double offset =
+            across ? node.minX() - frame.minX() - (frame.width() - node.width()) * share
+                   : node.minY() - frame.minY() - (frame.height() - node.height()) * share;
+        const Point range = scrollRange(area);
+        const double held = std::clamp(offset, 0.0, std::max(0.0, across ? range.x : range.y));
+        if (!std::isfinite(held)) {
+            continue;
+        }
+        Point &now = scrolled_[area.identity];
+        (across ? now.x : now.y) = held;
+        moved = true;
+    }
+    if (moved) {
         sendScrollOffsets();
     }
 }
@@ -379,8 +428,8 @@ void HostingView::draw(platform::Canvas &canvas) {
             if (drawsBackground) {
                 plate();
             }
-            const Node *reached = host_->keyViewFocus();
-            painter_.focusRing = reached ? reached->identity : std::string();
+            const Node *ringed = host_->focusRingNode();
+            painter_.focusRing = ringed ? ringed->identity : std::string();
             painter_.paint(canvas, root, scrolled_);
             return;
         }

@@ -106,6 +106,9 @@ class HostingView : public platform::View,
     // Scrolls the areas around a node of the laid-out tree until it shows, as the key view loop
     // reaching it does.
     void scrollIntoView(const Node &node);
+    // Carries out what the tree's scroll readers asked for since the last layout: the area
+    // around each named node puts it at the request's point.
+    void followScrollRequests();
 
     std::string title_;
     std::unique_ptr<Host> host_;
@@ -120,6 +123,8 @@ class HostingView : public platform::View,
     // The size and the tree's rebuild the last layout was made for.
     std::optional<Size> laidOutSize_;
     std::uint64_t laidOutRebuild_ = 0;
+    // How many of the tree's scroll requests were carried out.
+    std::size_t scrollsFollowed_ = 0;
 };
 
 } // namespace moorlane::ui

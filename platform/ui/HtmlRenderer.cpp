@@ -1386,6 +1386,14 @@ void PageWriter::control(const Node &node) {
     if (const auto *s = std::get_if<std::string>(&value)) {
         attribute("value", *s);
     }
+    // Each new request selects the field's text once it has the focus.
+    const Value *select = node.prop("selectRequest");
+    if (const auto *d = select ? std::get_if<double>(select) : nullptr;
+        d && finite(node, "select request", *d)) {
+        out_ += " data-select-request=\"";
+        number(*d);
+        out_ += '"';
+    }
 }
 
 // A picker's title and pop-up, or a pull-down's items under its title.

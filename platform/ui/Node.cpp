@@ -615,6 +615,11 @@ Node &&Node::clipShape(ShapeKind shape, double cornerRadius) && {
 
 Node &&Node::focusable() && { return add(ModifierKind::focusable, {{"effect", false}}); }
 
+Node &&Node::selectsText(int request) && {
+    props["selectRequest"] = static_cast<double>(request);
+    return std::move(*this);
+}
+
 Node &&Node::listStyle(ListStyle style) && {
     return add(ModifierKind::listStyle,
                {{"style", std::string(style == ListStyle::sidebar ? "sidebar" : "plain")}});

@@ -725,6 +725,10 @@ class Node {
     // The node can take the keyboard focus, drawn without a focus ring: with `focused` inside
     // it, a click on it takes the focus and its key handlers hear keys while it has it.
     Node &&focusable() &&;
+    // A text field asked for the focus by a counter (a window's find command raises one): each
+    // new value selects its whole text while it has the focus, as making a field first
+    // responder again does, so that typing replaces the last search.
+    Node &&selectsText(int request) &&;
     // A list's look (ListStyle), and whether a scroll area's own content background is drawn
     // (hidden: what is behind the area shows through).
     Node &&listStyle(ListStyle style) &&;

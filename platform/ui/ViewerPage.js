@@ -410,6 +410,27 @@
       }
     }
   });
+  // A field the application asks to select (Command-K makes the search field the focus with its
+  // text selected) selects its whole text once per request, when the render that asks finds it
+  // focused; not when the person already typed into it after the find key, which that would
+  // take away.
+  const selectRequests = new Map();
+  let typedAfterFind = false;
+  document.addEventListener('keydown', (event) => {
+    if ((event.metaKey || event.ctrlKey) && event.code === 'KeyK') typedAfterFind = false;
+  }, true);
+  root.addEventListener('input', () => { typedAfterFind = true; });
+  events.addEventListener('render', () => {
+    for (const field of root.querySelectorAll('input[data-select-request]')) {
+      const node = field.dataset.node;
+      const asked = field.dataset.selectRequest;
+      const seen = selectRequests.get(node);
+      if (seen === undefined || (seen !== asked && document.activeElement === field)) {
+        selectRequests.set(node, asked);
+        if (seen !== undefined && !typedAfterFind) field.select();
+      }
+    }
+  });
   events.addEventListener('scroll', (message) => {
     const data = JSON.parse(message.data);
     const target = root.querySelector('[data-node$="/#' + CSS.escape(data.id) + '"]');

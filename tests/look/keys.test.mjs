@@ -286,6 +286,51 @@ test('Escape empties the search field first and lets go second; Control-A select
         });
     });
 
+// Command-K makes the search field the focus with its text selected, so that typing replaces
+// the last search; Command-A selects it again, so that Delete empties it.
+test('Command-K selects the search field\'s text and typing replaces it', async () => {
+    await looking('docks', async (page) => {
+        const field = 'input[aria-label="Search settings"]';
+        await press(page, 'KeyK', ['Meta']);
+        await becomes(async () => (await focused(page))?.label, 'Search settings',
+            'Command-K focuses the search field');
+        await page.keyboard.type('Docks', { delay: 55 });
+        await becomes(() => valueOf(page, field), 'Docks', 'typed');
+        await press(page, 'Enter');
+        await settles(page);
+        await press(page, 'KeyK', ['Meta']);
+        await settles(page);
+        await page.keyboard.type('Behaviour', { delay: 55 });
+        await becomes(() => valueOf(page, field), 'Behaviour', 'the new search replaces the last');
+        await settles(page);
+        await press(page, 'KeyA', ['Meta']);
+        await press(page, 'Backspace');
+        await becomes(() => valueOf(page, field), '', 'Command-A and Delete empty the field');
+    });
+});
+
+// A chosen hit's page opens where the hit is, its row flashed.
+test('choosing a search hit scrolls its page to it', async () => {
+    await looking('docks', async (page) => {
+        await press(page, 'KeyK', ['Meta']);
+        await becomes(async () => (await focused(page))?.label, 'Search settings',
+            'Command-K focuses the search field');
+        await page.keyboard.type('Export', { delay: 55 });
+        await settles(page);
+        await press(page, 'Enter');
+        const shown = () => page.evaluate(() => {
+            const target = document.querySelector('[data-node$="/#Export and import"]');
+            const area = target?.closest('[data-scroll]');
+            if (!area) return 'not drawn';
+            const a = area.getBoundingClientRect();
+            const t = target.getBoundingClientRect();
+            return area.scrollTop > 0 && t.top >= a.top && t.bottom <= a.bottom ? 'shown'
+                : `at ${Math.round(t.top - a.top)} of ${Math.round(a.height)}`;
+        });
+        await becomes(shown, 'shown', 'the section is scrolled into the page');
+    });
+});
+
 // A sheet holds the keys: the map behind draws no ring while the sheet's controls take Tab,
 // Tab walks only the sheet, and the focus goes back to the map once the sheet is gone.
 test('a sheet holds the keys and the one ring, and the focus goes back when it closes',

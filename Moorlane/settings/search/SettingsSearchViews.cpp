@@ -109,7 +109,8 @@ ui::Node SettingsSearchField::body() const {
             }
         };
         const std::string title = StringTables::lookup("Search settings");
-        ui::Node field = ui::searchField(title + "  ⌘K", text).accessibilityLabel(title);
+        ui::Node field =
+            ui::searchField(title + "  ⌘K", text).accessibilityLabel(title).selectsText(request);
         if (external) {
             ui::Handlers &handlers = field.mutableHandlers();
             handlers.takeFocus = [owned] { owned.set(true); };
