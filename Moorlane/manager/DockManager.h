@@ -656,6 +656,9 @@ class DockManager final : public DockFocusTarget, public std::enable_shared_from
     Bytes statusDocument() const;
     Path statusFileURL() const;
     bool trashFull() const { return trashFull_; }
+    // The application itself changed the Trash: its tile reads it again now rather than at the
+    // next poll.
+    void trashChanged() { readTrash(); }
 
     // ---- Polls of collaborators built elsewhere (DockManagerPolls.cpp) ----
 

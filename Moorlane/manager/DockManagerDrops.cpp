@@ -83,7 +83,11 @@ class ManagerDropServices final : public DropServices {
     std::vector<std::string> moveToTrash(const std::vector<Url> &files) override {
         const auto self = manager_.lock();
         if (self && self->trashMover) {
-            return self->trashMover(files);
+            std::vector<std::string> failures = self->trashMover(files);
+            if (failures.size() < files.size()) {
+                self->trashChanged();
+            }
+            return failures;
         }
         return std::vector<std::string>(files.size(), "The Trash is not available.");
     }

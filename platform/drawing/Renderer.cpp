@@ -25,6 +25,7 @@
 #include <cerrno>
 #include <cmath>
 #include <cstring>
+#include <cxxabi.h>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -1093,11 +1094,28 @@ int blurRadius(double scale) {
     return std::max(1, static_cast<int>(std::lround(materialBlurPoints * scale)));
 }
 
-// Whether the view is a material. The controls are the program's, not this module's: the class
-// is known by its name, as the module holds no type information of its own for it.
-bool isMaterial(const View &view) {
-    return std::string_view(typeid(view).name()) == "N8moorlane8platform10EffectViewE";
+// Whether a view of the type is a material: an EffectView, or of a kind made from one (a panel's
+// content view that lays out its controls). The controls are the program's, not this module's:
+// the classes are known by their names, from the view's own up through its bases, as the module
+// holds no type information of its own for them.
+bool isMaterialType(const std::type_info &type) {
+    if (std::string_view(type.name()) == "N8moorlane8platform10EffectViewE") {
+        return true;
+    }
+    if (const auto *single = dynamic_cast<const abi::__si_class_type_info *>(&type)) {
+        return isMaterialType(*single->__base_type);
+    }
+    if (const auto *several = dynamic_cast<const abi::__vmi_class_type_info *>(&type)) {
+        for (unsigned i = 0; i < several->__base_count; ++i) {
+            if (isMaterialType(*several->__base_info[i].__base_type)) {
+                return true;
+            }
+        }
+    }
+    return false;
 }
+
+bool isMaterial(const View &view) { return isMaterialType(typeid(view)); }
 
 // The rectangles of the window's shown materials, in the window's pixels (y down from its top
 // left).

@@ -51,6 +51,10 @@ struct SimulatedMenuHost::Tracking {
     std::optional<std::vector<std::string>> chosenPath;
     bool closed = false;
     WorkItem waiting;
+    // Where the person's pointer was last, and the turn that gives the rows under it the
+    // highlight once it rests on the way to a submenu.
+    std::optional<Point> pointer;
+    WorkItem aimRest;
 
     void open(const std::shared_ptr<Menu> &menu) {
         if (std::find(opened.begin(), opened.end(), menu) != opened.end()) {
@@ -157,6 +161,74 @@ struct SimulatedMenuHost::Tracking {
             }
         }
         return std::nullopt;
+    }
+
+    // The pointer on its way from `from` to the open submenu beside the menu it is in: within the
+    // triangle from `from` to the submenu's near edge. Crossing the rows between, it leaves the
+    // submenu open, as a person heading for it crosses them along the diagonal.
+    bool headsForSubmenu(Point from, Point to, const Fonts &fonts,
+                         const std::vector<Rect> &displays) const {
+        if (chain.size() < 2 || from == to) {
+            return false;
+        }
+        const std::vector<MenuLayout> laid = layouts(fonts, displays);
+        std::size_t submenu = laid.size() - 1;
+        for (std::size_t level = laid.size(); level-- > 0;) {
+            if (laid[level].frame.contains(to)) {
+                if (level + 1 >= laid.size()) {
+                    return false;
+                }
+                submenu = level + 1;
+                break;
+            }
+        }
+        const Rect target = laid[submenu].frame.standardized();
+        double nearX;
+        if (from.x <= target.minX()) {
+            nearX = target.minX();
+        } else if (from.x >= target.maxX()) {
+            nearX = target.maxX();
+        } else {
+            return false;
+        }
+        const Point top{nearX, target.maxY()};
+        const Point bottom{nearX, target.minY()};
+        // The sides of the triangle: `to` lies on the same side of each as the third corner.
+        const auto side = [](Point a, Point b, Point p) {
+            return (b.x - a.x) * (p.y - a.y) - (b.y - a.y) * (p.x - a.x);
+        };
+        const double d1 = side(from, top, to);
+        const double d2 = side(top, bottom, to);
+        const double d3 = side(bottom, from, to);
+        const bool anyBelow = d1 < 0 || d2 < 0 || d3 < 0;
+        const bool anyAbove = d1 > 0 || d2 > 0 || d3 > 0;
+        return !(anyBelow && anyAbove);
+    }
+
+    // What the pointer at that point does to the open menus.
+    void pointAt(Point screen, const Fonts &fonts, const std::vector<Rect> &displays) {
+        const auto found = hit(screen, fonts, displays);
+        if (!found) {
+            // Off every menu: the innermost one loses its highlight, unless it leads to a submenu.
+            chain.back().highlighted.reset();
+            return;
+        }
+        const auto [level, item] = *found;
+        Level &at = chain[level];
+        const auto &entry = item ? at.menu->items[*item] : nullptr;
+        if (!entry || !entry->enabled || entry->separator) {
+            chain.resize(level + 1);
+            chain[level].highlighted.reset();
+            return;
+        }
+        if (entry->submenu) {
+            if (chain.size() <= level + 1 || chain[level + 1].parentItem != *item) {
+                openBelow(level, *item);
+            }
+            return;
+        }
+        chain.resize(level + 1);
+        chain[level].highlighted = *item;
     }
 
     // The next enabled, shown item of the innermost menu after (or before) the highlighted one.
@@ -275,6 +347,7 @@ void SimulatedMenuHost::popUp(std::shared_ptr<Menu> menu, Point screen) {
     }
     loop_.runNested(RunLoopModes::eventTracking, [tracking] { return tracking->closed; });
     tracking->waiting.cancel();
+    tracking->aimRest.cancel();
     tracking_ = outer;
     for (auto it = tracking->opened.rbegin(); it != tracking->opened.rend(); ++it) {
         if (auto delegate = (*it)->delegate) {
@@ -355,29 +428,23 @@ void SimulatedMenuHost::pointerMoved(Point screen, const Fonts &fonts,
     if (!tracking_ || tracking_->closed) {
         return;
     }
-    const auto hit = tracking_->hit(screen, fonts, displays);
-    if (!hit) {
-        // Off every menu: the innermost one loses its highlight, unless it leads to a submenu.
-        tracking_->chain.back().highlighted.reset();
+    Tracking &tracking = *tracking_;
+    const std::optional<Point> from = std::exchange(tracking.pointer, screen);
+    tracking.aimRest.cancel();
+    if (from && tracking.headsForSubmenu(*from, screen, fonts, displays)) {
+        // Held while the hand keeps moving towards the submenu; once it rests, the row under it
+        // takes over.
+        tracking.aimRest = loop_.postAfter(
+            aimRests,
+            [weak = std::weak_ptr<Tracking>(tracking_), screen, &fonts, displays] {
+                if (const auto self = weak.lock(); self && !self->closed) {
+                    self->pointAt(screen, fonts, displays);
+                }
+            },
+            RunLoopModes::eventTracking);
         return;
     }
-    const auto [level, item] = *hit;
-    Tracking::Level &at = tracking_->chain[level];
-    const auto &entry = item ? at.menu->items[*item] : nullptr;
-    if (!entry || !entry->enabled || entry->separator) {
-        tracking_->chain.resize(level + 1);
-        at.highlighted.reset();
-        return;
-    }
-    if (entry->submenu) {
-        if (tracking_->chain.size() <= level + 1 ||
-            tracking_->chain[level + 1].parentItem != *item) {
-            tracking_->openBelow(level, *item);
-        }
-        return;
-    }
-    tracking_->chain.resize(level + 1);
-    at.highlighted = *item;
+    tracking.pointAt(screen, fonts, displays);
 }
 
 void SimulatedMenuHost::pointerPressed(Point screen, const Fonts &fonts,
@@ -403,6 +470,8 @@ void SimulatedMenuHost::key(std::uint16_t keyCode) {
         return;
     }
     Tracking &tracking = *tracking_;
+    // The keys move the highlight now: a pointer resting on its way to a submenu takes it no more.
+    tracking.aimRest.cancel();
     switch (keyCode) {
     case KeyCode::escape:
         tracking.closed = true;

@@ -17,10 +17,12 @@
 // on one (performClick) opens its attached menu at the button's lower left corner.
 //
 // Held open for a person (holdOpen): a popUp with no script waits for what the person does, as
-// sim::Input passes it on: the pointer over a row highlights it and opens its submenu, a release
-// on an enabled item chooses it, a press outside every open menu closes with no choice, Escape
-// closes, the arrows move the highlight and open or close submenus, Return chooses; choose(title)
-// does what a click on that title would. openMenus() lays out what is open, for pictures.
+// sim::Input passes it on: the pointer over a row highlights it and opens its submenu (but on its
+// way to an open submenu, within the triangle from where it was to the submenu's near edge, the
+// rows it crosses take nothing until it rests there aimRests), a release on an enabled item
+// chooses it, a press outside every open menu closes with no choice, Escape closes, the arrows
+// move the highlight and open or close submenus, Return chooses; choose(title) does what a click
+// on that title would. openMenus() lays out what is open, for pictures.
 //
 //     menus.holdOpen(true);
 //     menus.whenHeldOpen([&] { menus.choose("Edit Dock"); });   // inside popUp, event tracking
@@ -106,6 +108,10 @@ class SimulatedMenuHost final : public MenuHost {
     // The standard actions of chosen items without a handler, in order ("copy:"): recorded,
     // not performed.
     const std::vector<std::string> &performedActions() const { return performedActions_; }
+
+    // How long the pointer rests on its way to an open submenu, crossing the rows between, before
+    // the row under it takes the highlight (and opens its own submenu).
+    static constexpr double aimRests = 0.25;
 
     // ---- A menu held open for a person ----
     void holdOpen(bool hold) { holdOpen_ = hold; }

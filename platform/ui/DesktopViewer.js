@@ -58,6 +58,8 @@
   desktop.addEventListener('pointermove', (event) => send({ op: 'move', ...at(event) }));
   desktop.addEventListener('pointerdown', (event) => {
     event.preventDefault();
+    keyDialog = null;
+    if (layer.contains(document.activeElement)) document.activeElement.blur();
     desktop.setPointerCapture(event.pointerId);
     send({ op: 'down', button: event.button === 2 ? 1 : 0, modifiers: modifiersOf(event), ...at(event) });
   });
@@ -72,12 +74,28 @@
     send({ op: 'wheel', dx: -event.deltaX, dy: -event.deltaY, lines: event.deltaMode !== 0 });
   }, { passive: false });
   // The alerts and panels the application shows, over the main display: a person's clicks,
-  // texts and Return or Escape there are acts on the dialog they were made on, the topmost one
-  // taking the keys.
+  // texts and Return or Escape there are acts on the dialog they were made on.
   const layer = document.getElementById('ml-root');
   const dialogOf = (element) => element.closest('[data-alert], [data-panel]');
   const topDialog = () => [...layer.querySelectorAll('[data-alert], [data-panel]')].at(-1) ?? null;
   const isPanel = (dialog) => dialog.dataset.panel !== undefined;
+  // The keys go where the person works, as the pointer does: to a dialog that holds the desktop
+  // (a modal one) while it is shown, to another one only while it is the key window (the person
+  // clicked in it, or its field took the keyboard as it came), else to the desktop. A press on
+  // the desktop makes the desktop the key window again.
+  let keyDialog = null;
+  const holdsDesktop = (dialog) => dialog.querySelector('[aria-modal="true"]') !== null;
+  const dialogWithKeys = () => {
+    const dialog = topDialog();
+    if (dialog === null) return null;
+    const focused = document.activeElement;
+    return holdsDesktop(dialog) || dialogKey(dialog) === keyDialog ||
+      (focused !== null && focused !== document.body && dialog.contains(focused)) ? dialog : null;
+  };
+  layer.addEventListener('pointerdown', (event) => {
+    const dialog = event.target.closest('.ml-panel') && dialogOf(event.target);
+    if (dialog) keyDialog = dialogKey(dialog);
+  }, { capture: true });
   const dialogAct = (dialog, value) => send(isPanel(dialog)
     ? { op: 'panel', value: { panel: Number(dialog.dataset.panel),
         listing: Number(dialog.dataset.panelListing), ...value } }
@@ -152,7 +170,7 @@
   };
 
   document.addEventListener('keydown', (event) => {
-    const dialog = topDialog();
+    const dialog = dialogWithKeys();
     if (dialog !== null) {
       // Return is the default button, Escape the one that takes it; other keys stay in the
       // dialog's fields.

@@ -3821,6 +3821,76 @@ test('the live desktop welcomes a first start, stores the answer and asks no mor
         }
     });
 
+// The welcome left unanswered holds nothing: the person opens a stack under it, and Escape, made
+// on the desktop, closes the stack while the welcome stays. Once the person clicked in the
+// welcome, it has the keys: Return answers it.
+test('the live desktop takes the keys beside the welcome until the person clicks in it',
+    async () => {
+        const { mkdtempSync } = await import('node:fs');
+        const { tmpdir } = await import('node:os');
+        const pile = mkdtempSync(join(tmpdir(), 'moorlane-pile-'));
+        for (const name of ['Plan.txt', 'Notes.txt', 'Report.txt']) {
+            writeFileSync(join(pile, name), name);
+        }
+        const home = makeHome({
+            change: (settings) => {
+                settings.didOnboard = false;
+                settings.sharedTabs.tabs[0].layout.items.unshift(
+                    { id: '0A000000-0000-4000-8000-0000000000F1', kind: 'folder', path: pile });
+            },
+        });
+        const welcome = '[role="alertdialog"][aria-label="Welcome to Moorlane"]';
+        try {
+            await lookingAtDesktop(home, async (page) => {
+                // The folder, the first of six tiles 56 points apart about the middle, and the
+                // Trash, the last.
+                const folder = { x: 716, y: 962 };
+                const trash = { x: 940, y: 962 };
+                const above = { x: folder.x - 100, y: 700, width: 200, height: 180 };
+                const region = () => screenshot(page, { clip: above });
+                const becomes = async (wanted, what) => {
+                    for (let tries = 0; tries < 100; ++tries) {
+                        const now = await region();
+                        if (wanted(now)) return now;
+                        await delay(100);
+                    }
+                    await screenshot(page, { path: join(outDir, 'desktop-welcome-failed.png') });
+                    assert.fail(what);
+                };
+                await page.waitForSelector(welcome, { timeout: 60000 });
+                for (const deadline = Date.now() + 60000; ; await delay(200)) {
+                    const shown = await desktopPicture(page);
+                    if (await squaresApart(page, shown, folder, shown, trash) > 20) break;
+                    assert.ok(Date.now() < deadline, 'the bar is not drawn');
+                }
+                await page.mouse.move(folder.x, folder.y);
+                await delay(600);
+                const closed = await region();
+                await page.mouse.click(folder.x, folder.y);
+                // Open and at rest: the same picture twice in a row.
+                let last = await becomes((now) => !now.equals(closed), 'the stack did not open');
+                await becomes((now) => {
+                    const still = now.equals(last);
+                    last = now;
+                    return still;
+                }, 'the stack did not come to rest');
+                await screenshot(page, { path: join(outDir, 'desktop-welcome-stack.png') });
+                await page.keyboard.press('Escape');
+                const open = last;
+                await becomes((now) => !now.equals(open), 'Escape left the stack open');
+                assert.notEqual(await page.$(welcome), null, 'Escape on the desktop ended the welcome');
+                // A click on the welcome's title makes it the key window: Return answers it.
+                const title = await (await page.$(`${welcome} .ml-panel-title`)).boundingBox();
+                await page.mouse.click(title.x + title.width / 2, title.y + title.height / 2);
+                await page.keyboard.press('Enter');
+                await page.waitForFunction((selector) => document.querySelector(selector) === null,
+                    { timeout: 60000, polling: 100 }, welcome);
+            });
+        } finally {
+            rmSync(pile, { recursive: true, force: true });
+        }
+    });
+
 // A settings file the application refuses (a link among a group's members) shows no dock, so the
 // notice it reports is told in the page, in an alert that waits for the person; "OK" ends it.
 test('the live desktop tells a refused settings file in an alert when no dock can show it',

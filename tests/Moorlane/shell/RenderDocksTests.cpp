@@ -2087,13 +2087,15 @@ double squareDifference(const platform::Bitmap &one, Point a, const platform::Bi
     return sum / (4.0 * side * side * 3);
 }
 
-// A drop on the Trash fills it: the next render draws the full Trash, apart from the empty one;
-// once emptied, it draws the empty one again.
+// A drop on the Trash fills it: the render of the drop (the pointer gone from the bar after it)
+// and the next one draw the full Trash, apart from the empty one; once emptied, it draws the
+// empty one again.
 TEST_F(RenderDocksHands, TheTrashLooksFullWhileItHoldsSomethingAndEmptyOnceEmptied) {
     const Path a = temp.write("Desk/a.txt", "a");
     const testing::Outcome dropped =
         run({"--render-docks", out("drop").native(), "--file", a.native(), "--drag",
-             point({trashTile.x, 300}) + ":" + point(trashTile)});
+             point({trashTile.x, 300}) + ":" + point(trashTile), "--pointer", "400,300",
+             "--pointer", "401,300"});
     ASSERT_EQ(dropped.status, 0) << dropped.err;
     ASSERT_TRUE(std::filesystem::exists(home() / ".local/share/Trash/files/a.txt"));
     const testing::Outcome full = run({"--render-docks", out("full").native()});
@@ -2103,12 +2105,16 @@ TEST_F(RenderDocksHands, TheTrashLooksFullWhileItHoldsSomethingAndEmptyOnceEmpti
     const testing::Outcome emptied = run({"--render-docks", out("emptied").native()});
     ASSERT_EQ(emptied.status, 0) << emptied.err;
     const auto plain = decoded(file("plain", "display-1.png"));
+    const auto filling = decoded(file("drop", "display-1.png"));
     const auto filled = decoded(file("full", "display-1.png"));
     const auto empty = decoded(file("emptied", "display-1.png"));
-    ASSERT_TRUE(plain && filled && empty);
+    ASSERT_TRUE(plain && filling && filled && empty);
     const Point icon{trashTile.x, 36};
     EXPECT_GT(squareDifference(*filled, icon, *plain, icon, 20), 8) << "the full Trash looks empty";
-    EXPECT_LT(squareDifference(*empty, icon, *plain, icon, 20), 1) << "the emptied Trash looks full";
+    EXPECT_LT(squareDifference(*filling, icon, *filled, icon, 20), 1)
+        << "the render of the drop draws the Trash empty";
+    EXPECT_LT(squareDifference(*empty, icon, *plain, icon, 20), 1)
+        << "the emptied Trash looks full";
 }
 
 TEST_F(RenderDocksHands, ATileDraggedAlongTheBarTakesItsNewPlace) {

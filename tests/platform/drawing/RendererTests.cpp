@@ -414,60 +414,71 @@ class Caption : public View {
     }
 };
 
-// A panel's material hides what lies under it as a blurred material does: another window's
-// title under it cannot be read through it, while the panel's own text reads at 4.5:1 or more.
-TEST(RendererDisplay, AMaterialHidesTheTextUnderItAndItsOwnTextReads) {
-    sim::DesktopWorld world = sim::DesktopWorld::standard();
-    world.displays.resize(1);
-    world.displays[0].frame = {{0, 0}, {400, 300}};
-    world.displays[0].scale = 2;
-    const testing::SimulatedRecord simulated({.world = std::move(world)});
-    const Platform &platform = *simulated.platform;
-    simulated.desktop->launch({.pid = 42, .bundleID = "org.example.atlas", .name = "Atlas"});
-    // Its owner's name is drawn along its top, 4 to 20 points below it: y 236 to 252 on screen.
-    simulated.desktop->openWindow({.pid = 42,
-                                   .bounds = {{20, 48}, {300, 120}},
-                                   .ownerName = "Drag items to reorder them"});
-    const auto screens = platform.screens->screens();
-    ASSERT_EQ(screens.size(), 1U);
-    const auto bare = Renderer::renderDisplay(*platform.screens, *platform.windowServer,
-                                              *platform.windows, screens[0].displayID);
-    ASSERT_TRUE(bare.ok()) << bare.error().text;
-    // The title's band, rows from the top: 48 + 4 to 48 + 20 points.
-    const int bandTop = (48 + 4) * 2, bandBottom = (48 + 20) * 2;
-    const int bandLeft = 60 * 2, bandRight = 280 * 2;
-    ASSERT_GT(strokeContrast(*bare, bandLeft, bandTop, bandRight, bandBottom), 3)
-        << "the title is not drawn";
+// A material of the program's own kind, as a panel's content view that lays out its controls.
+class OwnMaterial final : public EffectView {
+  public:
+    void layout() override {}
+};
 
-    auto panel = platform.windows->makeWindow({.level = 21});
-    panel->setFrame({{10, 180}, {340, 100}}, true);
-    auto material = std::make_shared<EffectView>();
-    material->material = EffectView::Material::popover;
-    material->setFrame({{0, 0}, {340, 100}});
-    auto caption = std::make_shared<Caption>();
-    caption->setFrame({{20, 6}, {80, 20}});
-    material->addSubview(caption);
-    panel->setContentView(material);
-    panel->orderFrontRegardless();
-    const auto covered = Renderer::renderDisplay(*platform.screens, *platform.windowServer,
-                                                 *platform.windows, screens[0].displayID);
-    ASSERT_TRUE(covered.ok()) << covered.error().text;
-    EXPECT_LT(strokeContrast(*covered, bandLeft, bandTop, bandRight, bandBottom), 1.1)
-        << "the title reads through the panel";
-    // The caption: 20 to 100 points from the panel's left, 74 to 94 from its top (y 180 + 6).
-    EXPECT_GE(strokeContrast(*covered, 30 * 2, (300 - 206) * 2, 110 * 2, (300 - 188) * 2), 4.5)
-        << "the panel's own text does not read";
-    // A part of the display is its pixels there, though the blur reads beyond the part: one
-    // inside the panel, one across its edge and the title beneath, one past the display's side.
-    const int width = covered->width, height = covered->height;
-    for (const PixelBox part : {PixelBox{100, 100, 80, 60}, PixelBox{0, 20, 200, 150},
-                                PixelBox{width - 40, 0, 40, height}}) {
-        const auto drawn =
-            Renderer::renderDisplay(*platform.screens, *platform.windowServer, *platform.windows,
-                                    screens[0].displayID, {}, {}, {}, part);
-        ASSERT_TRUE(drawn.ok()) << drawn.error().text;
-        EXPECT_EQ(*drawn, PictureChanges::crop(*covered, part))
-            << "the part at " << part.x << ", " << part.y;
+// A panel's material hides what lies under it as a blurred material does: another window's
+// title under it cannot be read through it, while the panel's own text reads at 4.5:1 or more;
+// a material of the program's own kind as well.
+TEST(RendererDisplay, AMaterialHidesTheTextUnderItAndItsOwnTextReads) {
+    for (const bool own : {false, true}) {
+        SCOPED_TRACE(own ? "a material of its own kind" : "a material");
+        sim::DesktopWorld world = sim::DesktopWorld::standard();
+        world.displays.resize(1);
+        world.displays[0].frame = {{0, 0}, {400, 300}};
+        world.displays[0].scale = 2;
+        const testing::SimulatedRecord simulated({.world = std::move(world)});
+        const Platform &platform = *simulated.platform;
+        simulated.desktop->launch({.pid = 42, .bundleID = "org.example.atlas", .name = "Atlas"});
+        // Its owner's name is drawn along its top, 4 to 20 points below it: y 236 to 252 on screen.
+        simulated.desktop->openWindow({.pid = 42,
+                                       .bounds = {{20, 48}, {300, 120}},
+                                       .ownerName = "Drag items to reorder them"});
+        const auto screens = platform.screens->screens();
+        ASSERT_EQ(screens.size(), 1U);
+        const auto bare = Renderer::renderDisplay(*platform.screens, *platform.windowServer,
+                                                  *platform.windows, screens[0].displayID);
+        ASSERT_TRUE(bare.ok()) << bare.error().text;
+        // The title's band, rows from the top: 48 + 4 to 48 + 20 points.
+        const int bandTop = (48 + 4) * 2, bandBottom = (48 + 20) * 2;
+        const int bandLeft = 60 * 2, bandRight = 280 * 2;
+        ASSERT_GT(strokeContrast(*bare, bandLeft, bandTop, bandRight, bandBottom), 3)
+            << "the title is not drawn";
+
+        auto panel = platform.windows->makeWindow({.level = 21});
+        panel->setFrame({{10, 180}, {340, 100}}, true);
+        const std::shared_ptr<EffectView> material =
+            own ? std::make_shared<OwnMaterial>() : std::make_shared<EffectView>();
+        material->material = EffectView::Material::popover;
+        material->setFrame({{0, 0}, {340, 100}});
+        auto caption = std::make_shared<Caption>();
+        caption->setFrame({{20, 6}, {80, 20}});
+        material->addSubview(caption);
+        panel->setContentView(material);
+        panel->orderFrontRegardless();
+        const auto covered = Renderer::renderDisplay(*platform.screens, *platform.windowServer,
+                                                     *platform.windows, screens[0].displayID);
+        ASSERT_TRUE(covered.ok()) << covered.error().text;
+        EXPECT_LT(strokeContrast(*covered, bandLeft, bandTop, bandRight, bandBottom), 1.1)
+            << "the title reads through the panel";
+        // The caption: 20 to 100 points from the panel's left, 74 to 94 from its top (y 180 + 6).
+        EXPECT_GE(strokeContrast(*covered, 30 * 2, (300 - 206) * 2, 110 * 2, (300 - 188) * 2), 4.5)
+            << "the panel's own text does not read";
+        // A part of the display is its pixels there, though the blur reads beyond the part: one
+        // inside the panel, one across its edge and the title beneath, one past the display's side.
+        const int width = covered->width, height = covered->height;
+        for (const PixelBox part : {PixelBox{100, 100, 80, 60}, PixelBox{0, 20, 200, 150},
+                                    PixelBox{width - 40, 0, 40, height}}) {
+            const auto drawn =
+                Renderer::renderDisplay(*platform.screens, *platform.windowServer,
+                                        *platform.windows, screens[0].displayID, {}, {}, {}, part);
+            ASSERT_TRUE(drawn.ok()) << drawn.error().text;
+            EXPECT_EQ(*drawn, PictureChanges::crop(*covered, part))
+                << "the part at " << part.x << ", " << part.y;
+        }
     }
 }
 

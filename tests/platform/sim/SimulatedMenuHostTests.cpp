@@ -233,6 +233,115 @@ TEST_F(HeldMenuFixture, TimeDrivenInsideTheMenuRunsTrackingWorkAndDefaultWorkAft
     EXPECT_EQ(ran, (std::vector<std::string>{"common", "default"}));
 }
 
+// A folder's menu with two submenus one above the other, "View content as" over "Color", as the
+// person moves from the first to the third row of its submenu along the diagonal, crossing
+// "Color" on the way, or rests on "Color" or heads straight down to it.
+struct AimFixture : HeldMenuFixture {
+    std::shared_ptr<Menu> folderMenu() {
+        auto root = menuNamed("Downloads");
+        add(*root, "Open");
+        auto view = menuNamed("View content as");
+        for (const char *title : {"Automatic", "Fan", "Grid", "List"}) {
+            add(*view, title);
+        }
+        add(*root, "View content as")->submenu = view;
+        auto color = menuNamed("Color");
+        for (const char *title : {"Orange", "Blue"}) {
+            add(*color, title);
+        }
+        add(*root, "Color")->submenu = color;
+        add(*root, "Remove from Dock");
+        return root;
+    }
+    static Point middle(const MenuLayout &menu, std::size_t row) {
+        const Rect frame = menu.rowOf(row)->frame;
+        return {frame.midX(), frame.midY()};
+    }
+    // The pointer from `from` to `to` in `moves` even steps, `apart` seconds between them.
+    void moveAlong(Point from, Point to, int moves, double apart) {
+        for (int i = 1; i <= moves; ++i) {
+            const double t = static_cast<double>(i) / moves;
+            menus.pointerMoved({from.x + (to.x - from.x) * t, from.y + (to.y - from.y) * t}, fonts,
+                               displays);
+            time.advance(apart);
+        }
+    }
+    // The titles of the open submenus from the top menu down.
+    std::vector<std::string> openTitles() {
+        std::vector<std::string> titles;
+        for (const MenuLayout &menu : menus.openMenus(fonts, displays)) {
+            titles.push_back(menu.menu->title);
+        }
+        return titles;
+    }
+};
+
+TEST_F(AimFixture, ASubmenuStaysOpenWhileThePointerHeadsForItAndARestSwitches) {
+    struct Case {
+        const char *name;
+        int moves;
+        // Rests on "Color" on the way, for that long.
+        double rest;
+        std::optional<std::vector<std::string>> chosen;
+    };
+    const Case cases[] = {
+        {"four moves along the diagonal reach Grid", 4, 0, {{"View content as", "Grid"}}},
+        {"ten moves 30 ms apart reach Grid", 10, 0, {{"View content as", "Grid"}}},
+        {"a rest on Color opens its submenu under the pointer", 10, 0.3, {{"Color", "Orange"}}},
+    };
+    for (const Case &c : cases) {
+        menus.holdOpen(true);
+        menus.whenHeldOpen([&] {
+            const MenuLayout root = menus.openMenus(fonts, displays)[0];
+            // From the left of "View content as": its submenu opens beside.
+            const Point start{root.rowOf(1)->frame.minX() + 12, middle(root, 1).y};
+            menus.pointerMoved(start, fonts, displays);
+            time.advance(0.5);
+            const std::vector<MenuLayout> open = menus.openMenus(fonts, displays);
+            ASSERT_EQ(open.size(), 2u) << c.name;
+            const Point grid = middle(open[1], 2);
+            if (c.rest > 0) {
+                // Halfway there, on "Color", the pointer rests.
+                const Point onColor{(start.x + grid.x) / 2, middle(root, 2).y};
+                moveAlong(start, onColor, c.moves / 2, 0.03);
+                time.advance(c.rest);
+                EXPECT_EQ(openTitles(), (std::vector<std::string>{"Downloads", "Color"})) << c.name;
+                const Point orange = middle(menus.openMenus(fonts, displays)[1], 0);
+                menus.pointerMoved(orange, fonts, displays);
+                menus.pointerReleased(orange, fonts, displays);
+                return;
+            }
+            moveAlong(start, grid, c.moves, 0.03);
+            EXPECT_EQ(openTitles(), (std::vector<std::string>{"Downloads", "View content as"}))
+                << c.name;
+            EXPECT_EQ(menus.openMenus(fonts, displays)[1].highlighted, 2u) << c.name;
+            menus.pointerReleased(grid, fonts, displays);
+        });
+        menus.popUp(folderMenu(), {100, 300});
+        EXPECT_EQ(menus.shown().back().chosen, c.chosen) << c.name;
+    }
+}
+
+// Away from the submenu the rows take the pointer at once: straight down from "View content as"
+// to "Color", or back up to "Open".
+TEST_F(AimFixture, APointerMovingAwayFromTheSubmenuSwitchesAtOnce) {
+    menus.holdOpen(true);
+    menus.whenHeldOpen([&] {
+        const MenuLayout root = menus.openMenus(fonts, displays)[0];
+        const Point view = middle(root, 1);
+        menus.pointerMoved(view, fonts, displays);
+        menus.pointerMoved(middle(root, 2), fonts, displays);
+        EXPECT_EQ(openTitles(), (std::vector<std::string>{"Downloads", "Color"}));
+        menus.pointerMoved(view, fonts, displays);
+        menus.pointerMoved(middle(root, 0), fonts, displays);
+        EXPECT_EQ(openTitles(), std::vector<std::string>{"Downloads"});
+        EXPECT_EQ(menus.openMenus(fonts, displays)[0].highlighted, 0u);
+        menus.key(KeyCode::escape);
+    });
+    menus.popUp(folderMenu(), {100, 300});
+    EXPECT_FALSE(menus.shown().back().chosen);
+}
+
 TEST(Menu, InsertAndRemoveKeepOrderAndIgnoreIndexesPastTheEnd) {
     Menu menu;
     for (const char *title : {"b", "d"}) {
