@@ -301,7 +301,7 @@ DisplayDirectory::DisplayDirectory(ControlEnvironment &environment, const DockSe
 
     // Each entry's first two words are read once: they tell a built-in name and make its alias.
     std::vector<DisplayEntry> list;
-    std::vector<std::vector<std::string>> leading;
+    std::vector<AliasBase> leading;
     const std::vector<ControlDisplay> listed = environment.displays();
     // Views of UUIDs that outlive the directory's making: the environment's list and the
     // settings' own keys and docks.
@@ -314,7 +314,7 @@ DisplayDirectory::DisplayDirectory(ControlEnvironment &environment, const DockSe
         if (name.empty()) {
             name = remembered(display.uuid).value_or("Display");
         }
-        leading.push_back(leadingWords(name, 2));
+        leading.push_back(aliasBase(leadingWords(name, 2)));
         list.push_back(DisplayEntry{.uuid = display.uuid,
                                     .name = std::move(name),
                                     .frame = display.frame,
@@ -331,8 +331,9 @@ DisplayDirectory::DisplayDirectory(ControlEnvironment &environment, const DockSe
             return;
         }
         std::string shown = std::move(name).value_or("Unknown display");
-        leading.push_back(leadingWords(shown, 2));
-        const bool builtIn = looksBuiltIn(leading.back());
+        std::vector<std::string> words = leadingWords(shown, 2);
+        const bool builtIn = looksBuiltIn(words);
+        leading.push_back(aliasBase(std::move(words)));
         list.push_back(DisplayEntry{.uuid = uuid, .name = std::move(shown), .isBuiltIn = builtIn});
     };
     for (const auto &[uuid, name] : settings.knownDisplays) {
@@ -370,11 +371,17 @@ DisplayDirectory::DisplayDirectory(ControlEnvironment &environment, const DockSe
     bases.reserve(list.size());
     entries_.reserve(list.size());
     for (const std::size_t i : order) {
-        bases.push_back(aliasBase(std::move(leading[i])));
+        bases.push_back(std::move(leading[i]));
         builtIn.push_back(list[i].isBuiltIn);
         connected.push_back(list[i].isConnected);
         entries_.push_back(std::move(list[i]));
     }
+    // A directory of many remembered displays is most of a call's memory: what made it goes
+    // before the aliases are handed out.
+    list = {};
+    leading = {};
+    lowered = {};
+    order = {};
     std::vector<std::string> aliasOf = aliasesOf(bases, builtIn, connected);
     for (std::size_t n = 0; n < entries_.size(); ++n) {
         entries_[n].index = static_cast<std::int64_t>(n) + 1;
