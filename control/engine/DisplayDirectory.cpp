@@ -348,39 +348,77 @@ DisplayDirectory::DisplayDirectory(ControlEnvironment &environment, const DockSe
     }
 
     // Built-in first, then by lower-cased name in scalar order (the byte order of UTF-8), then
-    // by UUID: no locale takes part, so the order is the same everywhere.
-    std::vector<std::string> lowered(list.size());
-    for (std::size_t i = 0; i < list.size(); ++i) {
-        lowered[i] = unicode::lowercased(list[i].name);
+    // by UUID: no locale takes part, so the order is the same everywhere. A plain ASCII name is
+    // lowered as it is compared; only the others are lowered ahead (lowering leaves no capital
+    // A to Z, so lowering the bytes again keeps them).
+    const std::size_t count = list.size();
+    std::vector<std::string> lowered(count);
+    std::vector<bool> plain(count);
+    for (std::size_t i = 0; i < count; ++i) {
+        plain[i] = unicode::isAscii(list[i].name);
+        if (!plain[i]) {
+            lowered[i] = unicode::lowercased(list[i].name);
+        }
     }
-    std::vector<std::size_t> order(list.size());
+    auto lowerByte = [](char c) {
+        const auto byte = static_cast<unsigned char>(c);
+        return byte >= 'A' && byte <= 'Z' ? static_cast<unsigned char>(byte - 'A' + 'a') : byte;
+    };
+    auto compareLowered = [&](std::size_t a, std::size_t b) {
+        const std::string_view x = plain[a] ? std::string_view(list[a].name) : lowered[a];
+        const std::string_view y = plain[b] ? std::string_view(list[b].name) : lowered[b];
+        const std::size_t common = std::min(x.size(), y.size());
+        for (std::size_t k = 0; k < common; ++k) {
+            if (lowerByte(x[k]) != lowerByte(y[k])) {
+                return lowerByte(x[k]) < lowerByte(y[k]) ? -1 : 1;
+            }
+        }
+        return x.size() == y.size() ? 0 : (x.size() < y.size() ? -1 : 1);
+    };
+    std::vector<std::size_t> order(count);
     std::iota(order.begin(), order.end(), 0);
     std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
         if (list[a].isBuiltIn != list[b].isBuiltIn) {
             return list[a].isBuiltIn;
         }
-        if (lowered[a] != lowered[b]) {
-            return lowered[a] < lowered[b];
+        if (const int lowerFirst = compareLowered(a, b); lowerFirst != 0) {
+            return lowerFirst < 0;
         }
         return list[a].uuid < list[b].uuid;
     });
+    lowered = {};
 
     std::vector<AliasBase> bases;
     std::vector<bool> builtIn;
     std::vector<bool> connected;
-    bases.reserve(list.size());
-    entries_.reserve(list.size());
+    bases.reserve(count);
     for (const std::size_t i : order) {
         bases.push_back(std::move(leading[i]));
         builtIn.push_back(list[i].isBuiltIn);
         connected.push_back(list[i].isConnected);
-        entries_.push_back(std::move(list[i]));
     }
-    // A directory of many remembered displays is most of a call's memory: what made it goes
-    // before the aliases are handed out.
-    list = {};
     leading = {};
-    lowered = {};
+    // The entries are put in order where they stand, one cycle of the order at a time: a
+    // directory of many remembered displays is much of a call's memory, and a second list of
+    // them would be as much again.
+    std::vector<bool> placed(count);
+    for (std::size_t start = 0; start < count; ++start) {
+        if (placed[start]) {
+            continue;
+        }
+        DisplayEntry held = std::move(list[start]);
+        for (std::size_t at = start;;) {
+            placed[at] = true;
+            const std::size_t from = order[at];
+            if (from == start) {
+                list[at] = std::move(held);
+                break;
+            }
+            list[at] = std::move(list[from]);
+            at = from;
+        }
+    }
+    entries_ = std::move(list);
     order = {};
     std::vector<std::string> aliasOf = aliasesOf(bases, builtIn, connected);
     for (std::size_t n = 0; n < entries_.size(); ++n) {

@@ -308,6 +308,26 @@ TEST(DisplayDirectoryTests, BuildingSortsKeepsOneEntryPerDisplayAndFallsBackForN
               "Display");
 }
 
+TEST(DisplayDirectoryTests, NamesSortByTheirLowerCaseScalarsWhateverTheirScript) {
+    // Lower-cased, "Ä" is U+00E4, past every ASCII letter, and "K" (Kelvin sign) is a plain k;
+    // names equal once lowered stand in UUID order.
+    FakeControlEnvironment environment;
+    environment.displays_ = {screen("U1", "zeta"),
+                             screen("U2", "\xC3\x84rger"),
+                             screen("U3", "ABC", true),
+                             screen("U4", "\xE2\x84\xAA"
+                                          "ab"),
+                             screen("U0", "abc"),
+                             screen("U5", "Abd"),
+                             screen("U6", "Ab")};
+    const DisplayDirectory directory(environment, DockSettings(), CallStyle::tool);
+    std::vector<std::string> uuids;
+    for (const DisplayEntry &entry : directory.entries()) {
+        uuids.push_back(entry.uuid);
+    }
+    EXPECT_EQ(uuids, (std::vector<std::string>{"U6", "U0", "U3", "U5", "U4", "U1", "U2"}));
+}
+
 TEST(DisplayDirectoryTests, ReferencesResolveInStepOrder) {
     Desk desk;
     const DisplayDirectory directory = desk.directory();
