@@ -2,10 +2,10 @@
 // item to the shared list's first tab and write the file through a temporary file and a rename.
 // Both run as processes on their own copy of the same settings file, restored before each run
 // (outside the timing), and take turns; the ratio is of the median times ("xJq", goal: at most
-// 0.5, on a typical file and near the 4 MiB limit). "startup_ms" is a radozov call that
-// reads no settings ("radozov help"), the share of the time that is starting the program;
-// "dry_run_ms" the same item add with --dry-run, which loads, changes and checks but writes
-// nothing, so that the rest of radozov_ms is the commit.
+// 0.5, on a typical file and near the 4 MiB limit, of items or of known displays). "startup_ms" is
+// a radozov call that reads no settings ("radozov help"), the share of the time that is starting
+// the program; "dry_run_ms" the same item add with --dry-run, which loads, changes and checks but
+// writes nothing, so that the rest of radozov_ms is the commit.
 #include "bench/BenchDocuments.h"
 #include "bench/BenchFiles.h"
 #include "bench/BenchProcesses.h"
@@ -184,9 +184,21 @@ void radozovItemAddNearLimitAfterAnEdit(benchmark::State &state) {
     radozovAgainstJq(state, document, SettingsStore::encode(earlier));
 }
 
+// The other document near the limit: some 41,000 known displays of one model, which the call
+// lists, names and gives aliases, with room for one more item in the shared list.
+void radozovItemAddNearLimitDisplays(benchmark::State &state) {
+    DockSettings document = bench::nearLimitDisplaysDocument();
+    for (int i = 0; i < 8 && !document.knownDisplays.empty(); ++i) {
+        document.knownDisplays.erase(std::prev(document.knownDisplays.end()));
+    }
+    state.counters["displays"] = static_cast<double>(document.knownDisplays.size());
+    radozovAgainstJq(state, document);
+}
+
 BENCHMARK(radozovItemAddTypical)->Unit(benchmark::kMillisecond)->Iterations(20);
 BENCHMARK(radozovItemAddNearLimit)->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK(radozovItemAddNearLimitAfterAnEdit)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(radozovItemAddNearLimitDisplays)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 } // namespace MOORLANE_UNITY_ID
 } // namespace

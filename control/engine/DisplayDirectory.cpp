@@ -6,10 +6,10 @@
 #include "control/foundation/TextFold.h"
 #include "control/foundation/internal/Words.h"
 #include "control/store/ControlEnvironment.h"
+#include "core/settings/DockSettings.h"
 #include "foundation/TextHygiene.h"
 #include "foundation/Unicode.h"
 #include "foundation/Uuid.h"
-#include "core/settings/DockSettings.h"
 
 #include <algorithm>
 #include <cmath>
@@ -22,13 +22,36 @@ namespace moorlane {
 
 namespace {
 
-// The runs of letters and numbers of the text, in order.
-std::vector<std::string> lettersAndNumbers(std::string_view text) {
+bool asciiLetterOrNumber(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+}
+
+// The first `most` runs of letters and numbers of the text, in order. Plain ASCII, which most
+// names are, is split byte by byte: its only letters and numbers are A-Z, a-z and 0-9.
+std::vector<std::string> lettersAndNumbers(std::string_view text,
+                                           std::size_t most = std::string::npos) {
     std::vector<std::string> runs;
+    if (unicode::isAscii(text)) {
+        std::size_t at = 0;
+        while (runs.size() < most) {
+            while (at < text.size() && !asciiLetterOrNumber(text[at])) {
+                ++at;
+            }
+            if (at == text.size()) {
+                break;
+            }
+            const std::size_t start = at;
+            while (at < text.size() && asciiLetterOrNumber(text[at])) {
+                ++at;
+            }
+            runs.emplace_back(text.substr(start, at - start));
+        }
+        return runs;
+    }
     std::string run;
     std::size_t at = 0;
     char32_t scalar = 0;
-    while (unicode::decodeScalar(text, at, scalar)) {
+    while (runs.size() < most && unicode::decodeScalar(text, at, scalar)) {
         if (unicode::isLetter(scalar) || unicode::isNumber(scalar)) {
             unicode::appendUtf8(run, scalar);
         } else if (!run.empty()) {
@@ -36,7 +59,7 @@ std::vector<std::string> lettersAndNumbers(std::string_view text) {
             run.clear();
         }
     }
-    if (!run.empty()) {
+    if (!run.empty() && runs.size() < most) {
         runs.push_back(std::move(run));
     }
     return runs;
@@ -89,69 +112,123 @@ std::string comparable(std::string_view text) {
 // once taken stays taken.
 class AliasClaims {
   public:
-    std::string claim(const std::string &base) {
-        if (taken_.insert(base).second) {
-            return base;
-        }
-        std::int64_t &next = next_.try_emplace(base, 2).first->second;
-        for (;; ++next) {
-            std::string candidate = base + "-" + std::to_string(next);
-            if (taken_.insert(candidate).second) {
-                ++next;
-                return candidate;
+    // Gives `slot` the first free alias built on `base`. The claims view the slots, so each
+    // must stay where it is while claims are made.
+    void claim(const std::string &base, std::string &slot) {
+        if (!taken_.contains(base)) {
+            slot = base;
+        } else {
+            std::int64_t &next = next_.try_emplace(base, 2).first->second;
+            for (;; ++next) {
+                std::string candidate = base + "-" + std::to_string(next);
+                if (!taken_.contains(candidate)) {
+                    ++next;
+                    slot = std::move(candidate);
+                    break;
+                }
             }
         }
+        taken_.insert(slot);
     }
 
   private:
-    std::unordered_set<std::string> taken_;
+    std::unordered_set<std::string_view> taken_;
     std::unordered_map<std::string, std::int64_t> next_;
 };
 
 } // namespace
 
+namespace {
+
+// The first `most` words of a name.
+std::vector<std::string> leadingWords(std::string_view name, std::size_t most) {
+    return lettersAndNumbers(unicode::lowercased(unicode::foldForSearch(name)), most);
+}
+
+bool looksBuiltIn(const std::vector<std::string> &list) {
+    return (list.size() >= 2 && list[0] == "built" && list[1] == "in") ||
+           (!list.empty() && list[0] == "integriertes");
+}
+
+// What a display's alias is made of: usable(first word) and usable(first two words).
+struct AliasBase {
+    std::string first;
+    std::string two;
+};
+
+AliasBase aliasBase(std::vector<std::string> list) {
+    if (list.empty()) {
+        list.emplace_back("display");
+    }
+    AliasBase base{usable(list[0]), usable(list.size() > 1 ? list[0] + "-" + list[1] : list[0])};
+    return base;
+}
+
+std::vector<std::string> aliasesOf(const std::vector<AliasBase> &bases,
+                                   const std::vector<bool> &builtInFlags,
+                                   const std::vector<bool> &connectedFlags);
+
+} // namespace
+
 std::vector<std::string> DisplayDirectory::words(std::string_view name) {
-    return lettersAndNumbers(unicode::lowercased(unicode::foldForSearch(name)));
+    return leadingWords(name, std::string::npos);
 }
 
 bool DisplayDirectory::nameLooksBuiltIn(std::string_view name) {
-    const std::vector<std::string> list = words(name);
-    return (list.size() >= 2 && list[0] == "built" && list[1] == "in") ||
-           (!list.empty() && list[0] == "integriertes");
+    return looksBuiltIn(leadingWords(name, 2));
 }
 
 std::vector<std::string>
 DisplayDirectory::aliases(const std::vector<std::pair<std::string, bool>> &displays,
                           const std::vector<bool> &connectedFlags) {
-    const std::size_t count = displays.size();
-    auto connected = [&](std::size_t i) { return i >= connectedFlags.size() || connectedFlags[i]; };
-    std::vector<std::string> first(count);
-    std::vector<std::string> two(count);
-    for (std::size_t i = 0; i < count; ++i) {
-        std::vector<std::string> list = words(displays[i].first);
-        if (list.empty()) {
-            list.push_back("display");
-        }
-        first[i] = usable(list[0]);
-        two[i] = usable(list.size() > 1 ? list[0] + "-" + list[1] : list[0]);
+    std::vector<AliasBase> bases;
+    std::vector<bool> builtIn;
+    bases.reserve(displays.size());
+    for (const auto &[name, isBuiltIn] : displays) {
+        bases.push_back(aliasBase(leadingWords(name, 2)));
+        builtIn.push_back(isBuiltIn);
     }
+    return aliasesOf(bases, builtIn, connectedFlags);
+}
+
+namespace {
+
+std::vector<std::string> aliasesOf(const std::vector<AliasBase> &bases,
+                                   const std::vector<bool> &builtInFlags,
+                                   const std::vector<bool> &connectedFlags) {
+    const std::size_t count = bases.size();
+    auto connected = [&](std::size_t i) { return i >= connectedFlags.size() || connectedFlags[i]; };
 
     // The rivals of a display are counted by first word, and by first word and first two words
-    // together, so that a directory of many displays is named in n log n and not n².
+    // together, and each member's place among its twins is noted as the pool is made, so that a
+    // directory of many displays of one model is named in n log n and not n².
+    struct Twins {
+        std::size_t size = 0;
+        std::size_t connected = 0;
+        // The first member, which is connected when any member is.
+        std::size_t front = 0;
+    };
     struct Pool {
         std::map<std::string_view, std::size_t> byFirst;
-        // Members sharing first word and first two words: connected ones in list order, then
-        // the others in list order.
-        std::map<std::pair<std::string_view, std::string_view>, std::vector<std::size_t>> twins;
+        std::map<std::pair<std::string_view, std::string_view>, Twins> twins;
+        // A member's place among its twins: connected ones in list order, then the others in
+        // list order.
+        std::vector<std::size_t> place;
     };
     auto makePool = [&](bool firstPass) {
         Pool pool;
+        pool.place.resize(count);
         for (const bool wantConnected : {true, false}) {
             for (std::size_t i = 0; i < count; ++i) {
-                const bool member = !displays[i].second && (!firstPass || connected(i));
+                const bool member = !builtInFlags[i] && (!firstPass || connected(i));
                 if (member && connected(i) == wantConnected) {
-                    ++pool.byFirst[first[i]];
-                    pool.twins[{first[i], two[i]}].push_back(i);
+                    ++pool.byFirst[bases[i].first];
+                    Twins &twins = pool.twins[{bases[i].first, bases[i].two}];
+                    if (twins.size == 0) {
+                        twins.front = i;
+                    }
+                    pool.place[i] = twins.size++;
+                    twins.connected += wantConnected ? 1 : 0;
                 }
             }
         }
@@ -166,32 +243,31 @@ DisplayDirectory::aliases(const std::vector<std::pair<std::string, bool>> &displ
             if (connected(d) != firstPass) {
                 continue;
             }
-            if (displays[d].second) {
-                result[d] = claims.claim("built-in");
+            if (builtInFlags[d]) {
+                claims.claim("built-in", result[d]);
                 continue;
             }
-            if (pool.byFirst.at(first[d]) == 1) {
-                result[d] = claims.claim(first[d]);
+            if (pool.byFirst.at(bases[d].first) == 1) {
+                claims.claim(bases[d].first, result[d]);
                 continue;
             }
-            const std::vector<std::size_t> &twins = pool.twins.at({first[d], two[d]});
-            if (twins.size() == 1) {
-                result[d] = claims.claim(two[d]);
+            const Twins &twins = pool.twins.at({bases[d].first, bases[d].two});
+            if (twins.size == 1) {
+                claims.claim(bases[d].two, result[d]);
                 continue;
             }
-            const auto connectedTwins = static_cast<std::size_t>(std::count_if(
-                twins.begin(), twins.end(), [&](std::size_t i) { return connected(i); }));
-            if (!firstPass && connectedTwins == 1) {
+            if (!firstPass && twins.connected == 1) {
                 // An unplugged twin of one connected display: that display's alias, numbered.
-                result[d] = claims.claim(result[twins.front()]);
+                claims.claim(result[twins.front], result[d]);
                 continue;
             }
-            const auto place = std::find(twins.begin(), twins.end(), d) - twins.begin();
-            result[d] = claims.claim(two[d] + "-" + std::to_string(place + 1));
+            claims.claim(bases[d].two + "-" + std::to_string(pool.place[d] + 1), result[d]);
         }
     }
     return result;
 }
+
+} // namespace
 
 const DisplayEntry *DisplayDirectory::single(const std::vector<const DisplayEntry *> &entries) {
     if (entries.size() == 1) {
@@ -214,18 +290,23 @@ DisplayDirectory::DisplayDirectory(ControlEnvironment &environment, const DockSe
     : style_(style) {
     // Remembered names come from the settings file: they are held to the rules of names seen
     // on a connected display, so no control character or megabyte of text reaches a message.
-    auto remembered = [&](const std::string &uuid) -> std::optional<std::string> {
-        const auto found = settings.knownDisplays.find(uuid);
-        if (found == settings.knownDisplays.end()) {
-            return std::nullopt;
-        }
-        std::string name = TextHygiene::limited(found->second);
+    auto rememberedName = [](const std::string &stored) -> std::optional<std::string> {
+        std::string name = TextHygiene::limited(stored);
         return name.empty() ? std::nullopt : std::optional<std::string>(std::move(name));
     };
+    auto remembered = [&](const std::string &uuid) -> std::optional<std::string> {
+        const auto found = settings.knownDisplays.find(uuid);
+        return found == settings.knownDisplays.end() ? std::nullopt : rememberedName(found->second);
+    };
 
+    // Each entry's first two words are read once: they tell a built-in name and make its alias.
     std::vector<DisplayEntry> list;
-    std::unordered_set<std::string> seen;
-    for (const ControlDisplay &display : environment.displays()) {
+    std::vector<AliasBase> leading;
+    const std::vector<ControlDisplay> listed = environment.displays();
+    // Views of UUIDs that outlive the directory's making: the environment's list and the
+    // settings' own keys and docks.
+    std::unordered_set<std::string_view> seen;
+    for (const ControlDisplay &display : listed) {
         if (!seen.insert(display.uuid).second) {
             continue;
         }
@@ -233,6 +314,7 @@ DisplayDirectory::DisplayDirectory(ControlEnvironment &environment, const DockSe
         if (name.empty()) {
             name = remembered(display.uuid).value_or("Display");
         }
+        leading.push_back(aliasBase(leadingWords(name, 2)));
         list.push_back(DisplayEntry{.uuid = display.uuid,
                                     .name = std::move(name),
                                     .frame = display.frame,
@@ -244,48 +326,101 @@ DisplayDirectory::DisplayDirectory(ControlEnvironment &environment, const DockSe
     }
     visibilityKnown_ = !list.empty();
 
-    auto addRemembered = [&](const std::string &uuid) {
+    auto addRemembered = [&](const std::string &uuid, std::optional<std::string> name) {
         if (!seen.insert(uuid).second) {
             return;
         }
-        std::string name = remembered(uuid).value_or("Unknown display");
-        const bool builtIn = nameLooksBuiltIn(name);
-        list.push_back(DisplayEntry{.uuid = uuid, .name = std::move(name), .isBuiltIn = builtIn});
+        std::string shown = std::move(name).value_or("Unknown display");
+        std::vector<std::string> words = leadingWords(shown, 2);
+        const bool builtIn = looksBuiltIn(words);
+        leading.push_back(aliasBase(std::move(words)));
+        list.push_back(DisplayEntry{.uuid = uuid, .name = std::move(shown), .isBuiltIn = builtIn});
     };
-    for (const auto &known : settings.knownDisplays) {
-        addRemembered(known.first);
+    for (const auto &[uuid, name] : settings.knownDisplays) {
+        if (!seen.contains(uuid)) {
+            addRemembered(uuid, rememberedName(name));
+        }
     }
     for (const DockConfig &dock : settings.docks) {
-        addRemembered(dock.displayUUID);
+        if (!seen.contains(dock.displayUUID)) {
+            addRemembered(dock.displayUUID, remembered(dock.displayUUID));
+        }
     }
 
     // Built-in first, then by lower-cased name in scalar order (the byte order of UTF-8), then
-    // by UUID: no locale takes part, so the order is the same everywhere.
-    std::vector<std::string> lowered(list.size());
-    for (std::size_t i = 0; i < list.size(); ++i) {
-        lowered[i] = unicode::lowercased(list[i].name);
+    // by UUID: no locale takes part, so the order is the same everywhere. A plain ASCII name is
+    // lowered as it is compared; only the others are lowered ahead (lowering leaves no capital
+    // A to Z, so lowering the bytes again keeps them).
+    const std::size_t count = list.size();
+    std::vector<std::string> lowered(count);
+    std::vector<bool> plain(count);
+    for (std::size_t i = 0; i < count; ++i) {
+        plain[i] = unicode::isAscii(list[i].name);
+        if (!plain[i]) {
+            lowered[i] = unicode::lowercased(list[i].name);
+        }
     }
-    std::vector<std::size_t> order(list.size());
+    auto lowerByte = [](char c) {
+        const auto byte = static_cast<unsigned char>(c);
+        return byte >= 'A' && byte <= 'Z' ? static_cast<unsigned char>(byte - 'A' + 'a') : byte;
+    };
+    auto compareLowered = [&](std::size_t a, std::size_t b) {
+        const std::string_view x = plain[a] ? std::string_view(list[a].name) : lowered[a];
+        const std::string_view y = plain[b] ? std::string_view(list[b].name) : lowered[b];
+        const std::size_t common = std::min(x.size(), y.size());
+        for (std::size_t k = 0; k < common; ++k) {
+            if (lowerByte(x[k]) != lowerByte(y[k])) {
+                return lowerByte(x[k]) < lowerByte(y[k]) ? -1 : 1;
+            }
+        }
+        return x.size() == y.size() ? 0 : (x.size() < y.size() ? -1 : 1);
+    };
+    std::vector<std::size_t> order(count);
     std::iota(order.begin(), order.end(), 0);
     std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
         if (list[a].isBuiltIn != list[b].isBuiltIn) {
             return list[a].isBuiltIn;
         }
-        if (lowered[a] != lowered[b]) {
-            return lowered[a] < lowered[b];
+        if (const int lowerFirst = compareLowered(a, b); lowerFirst != 0) {
+            return lowerFirst < 0;
         }
         return list[a].uuid < list[b].uuid;
     });
+    lowered = {};
 
-    std::vector<std::pair<std::string, bool>> named;
+    std::vector<AliasBase> bases;
+    std::vector<bool> builtIn;
     std::vector<bool> connected;
-    entries_.reserve(list.size());
+    bases.reserve(count);
     for (const std::size_t i : order) {
-        named.emplace_back(list[i].name, list[i].isBuiltIn);
+        bases.push_back(std::move(leading[i]));
+        builtIn.push_back(list[i].isBuiltIn);
         connected.push_back(list[i].isConnected);
-        entries_.push_back(std::move(list[i]));
     }
-    std::vector<std::string> aliasOf = aliases(named, connected);
+    leading = {};
+    // The entries are put in order where they stand, one cycle of the order at a time: a
+    // directory of many remembered displays is much of a call's memory, and a second list of
+    // them would be as much again.
+    std::vector<bool> placed(count);
+    for (std::size_t start = 0; start < count; ++start) {
+        if (placed[start]) {
+            continue;
+        }
+        DisplayEntry held = std::move(list[start]);
+        for (std::size_t at = start;;) {
+            placed[at] = true;
+            const std::size_t from = order[at];
+            if (from == start) {
+                list[at] = std::move(held);
+                break;
+            }
+            list[at] = std::move(list[from]);
+            at = from;
+        }
+    }
+    entries_ = std::move(list);
+    order = {};
+    std::vector<std::string> aliasOf = aliasesOf(bases, builtIn, connected);
     for (std::size_t n = 0; n < entries_.size(); ++n) {
         entries_[n].index = static_cast<std::int64_t>(n) + 1;
         entries_[n].alias = std::move(aliasOf[n]);

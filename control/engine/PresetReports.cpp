@@ -56,9 +56,9 @@ JSONValue focusReason(const Availability &availability) {
 PresetReports::PresetReports(ControlEnvironment &environment, CallStyle style)
     : environment_(environment), style_(style) {}
 
-PresetReports::Facts PresetReports::facts(const DockSettings &settings) const {
-    Facts facts{DisplayDirectory(environment_, settings, style_), settings.loadedPresetSlot(),
-                std::nullopt};
+PresetReports::Facts PresetReports::facts(const DockSettings &settings,
+                                          const DisplayDirectory &directory) const {
+    Facts facts{directory, settings.loadedPresetSlot(), std::nullopt};
     const std::optional<DisplaySet::Fingerprint> connected = environment_.connectedDisplaySet();
     if (connected && connected->stable) {
         facts.matching = settings.presetSlot(connected->set);
@@ -110,11 +110,17 @@ JSONValue::Array PresetReports::slotsJSON(const DockSettings &settings, const Fa
 }
 
 JSONValue PresetReports::presetJSON(std::int64_t slot, const DockSettings &settings) const {
-    return slotJSON(slot, settings, facts(settings));
+    const DisplayDirectory directory(environment_, settings, style_);
+    return slotJSON(slot, settings, facts(settings, directory));
 }
 
 JSONObject PresetReports::presetsJSON(const DockSettings &settings) const {
-    const Facts all = facts(settings);
+    return presetsJSON(settings, DisplayDirectory(environment_, settings, style_));
+}
+
+JSONObject PresetReports::presetsJSON(const DockSettings &settings,
+                                      const DisplayDirectory &directory) const {
+    const Facts all = facts(settings, directory);
     return JSONObject{{"switching", rawValue(settings.presetSwitching)},
                       {"loaded_slot", optionalInt(all.loaded)},
                       {"matching_connected_displays", optionalInt(all.matching)},
@@ -139,7 +145,8 @@ JSONObject PresetReports::shortcutsJSON(const DockSettings &settings) const {
 }
 
 OperationOutcome PresetReports::listPresets(const DockSettings &settings) const {
-    const Facts all = facts(settings);
+    const DisplayDirectory directory(environment_, settings, style_);
+    const Facts all = facts(settings, directory);
     const std::vector<const DockPreset *> stored = storedBySlot(settings);
     OperationOutcome outcome;
     if (stored.empty()) {

@@ -34,8 +34,10 @@ class PresetReports {
 
     // The object of one slot, 1 to 3 (empty or stored).
     JSONValue presetJSON(std::int64_t slot, const DockSettings &settings) const;
-    // "switching", "loaded_slot", "matching_connected_displays" and "slots".
+    // "switching", "loaded_slot", "matching_connected_displays" and "slots"; the second form
+    // with the call's directory, which a report of many known displays makes only once.
     JSONObject presetsJSON(const DockSettings &settings) const;
+    JSONObject presetsJSON(const DockSettings &settings, const DisplayDirectory &directory) const;
     // "toggle_docks" and "focus_docks".
     JSONObject shortcutsJSON(const DockSettings &settings) const;
     // The answer of list_presets.
@@ -56,11 +58,11 @@ class PresetReports {
   private:
     // What every slot object of one report shares, worked out once.
     struct Facts {
-        DisplayDirectory directory;
+        const DisplayDirectory &directory;
         std::optional<std::int64_t> loaded;
         std::optional<std::int64_t> matching;
     };
-    Facts facts(const DockSettings &settings) const;
+    Facts facts(const DockSettings &settings, const DisplayDirectory &directory) const;
     JSONValue slotJSON(std::int64_t slot, const DockSettings &settings, const Facts &facts) const;
     JSONValue::Array slotsJSON(const DockSettings &settings, const Facts &facts) const;
 

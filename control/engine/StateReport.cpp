@@ -113,7 +113,7 @@ OperationOutcome StateReport::getState(const DockSettings &settings,
         options.set(option.key, OptionOperations::optionValue(option, settings, displays));
     }
     payload.set("options", std::move(options));
-    payload.set("presets", presets.presetsJSON(settings));
+    payload.set("presets", presets.presetsJSON(settings, displays));
     payload.set("shortcuts", presets.shortcutsJSON(settings));
 
     OperationOutcome outcome;

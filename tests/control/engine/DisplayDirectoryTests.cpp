@@ -1,12 +1,17 @@
 #include "control/engine/DisplayDirectory.h"
 
-#include "foundation/TextHygiene.h"
 #include "core/settings/DockSettings.h"
+#include "foundation/TextHygiene.h"
+#include "foundation/Unicode.h"
 #include "tests/control/engine/ReferenceTestSupport.h"
 #include "tests/control/store/FakeControlEnvironment.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
+#include <iterator>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -89,6 +94,152 @@ TEST(DisplayDirectoryTests, AliasesFollowTheWorkedExamples) {
     }
 }
 
+// The naming rule written out display by display, each one against its whole pool of rivals:
+// quadratic, and the reference that the directory's own aliases are held to.
+std::vector<std::string> aliasesByTheRule(const std::vector<std::pair<std::string, bool>> &displays,
+                                          const std::vector<bool> &connectedFlags) {
+    const std::size_t count = displays.size();
+    auto connected = [&](std::size_t i) { return i >= connectedFlags.size() || connectedFlags[i]; };
+    auto usable = [](const std::string &word) {
+        bool numbers = true;
+        std::size_t at = 0;
+        char32_t scalar = 0;
+        while (unicode::decodeScalar(word, at, scalar)) {
+            numbers = numbers && unicode::isNumber(scalar);
+        }
+        const auto &reserved = DisplayDirectory::reservedAliases;
+        return numbers || std::find(reserved.begin(), reserved.end(), word) != reserved.end()
+                   ? "display-" + word
+                   : word;
+    };
+    std::vector<std::string> first;
+    std::vector<std::string> two;
+    for (const auto &display : displays) {
+        std::vector<std::string> words = DisplayDirectory::words(display.first);
+        if (words.empty()) {
+            words.emplace_back("display");
+        }
+        first.push_back(usable(words[0]));
+        two.push_back(usable(words.size() > 1 ? words[0] + "-" + words[1] : words[0]));
+    }
+    std::set<std::string> taken;
+    auto claim = [&](const std::string &base) {
+        std::string candidate = base;
+        for (int n = 2; !taken.insert(candidate).second; ++n) {
+            candidate = base + "-" + std::to_string(n);
+        }
+        return candidate;
+    };
+
+    std::vector<std::string> result(count);
+    for (const bool firstPass : {true, false}) {
+        for (std::size_t d = 0; d < count; ++d) {
+            if (connected(d) != firstPass) {
+                continue;
+            }
+            if (displays[d].second) {
+                result[d] = claim("built-in");
+                continue;
+            }
+            std::vector<std::size_t> q;
+            for (std::size_t i = 0; i < count; ++i) {
+                if (!displays[i].second && (!firstPass || connected(i)) && first[i] == first[d]) {
+                    q.push_back(i);
+                }
+            }
+            if (q.size() == 1) {
+                result[d] = claim(first[d]);
+                continue;
+            }
+            std::vector<std::size_t> s;
+            std::copy_if(q.begin(), q.end(), std::back_inserter(s),
+                         [&](std::size_t i) { return two[i] == two[d]; });
+            if (s.size() == 1) {
+                result[d] = claim(two[d]);
+                continue;
+            }
+            std::vector<std::size_t> ordered;
+            std::copy_if(s.begin(), s.end(), std::back_inserter(ordered), connected);
+            const std::size_t connectedCount = ordered.size();
+            if (!firstPass && connectedCount == 1) {
+                result[d] = claim(result[ordered.front()]);
+                continue;
+            }
+            std::copy_if(s.begin(), s.end(), std::back_inserter(ordered),
+                         [&](std::size_t i) { return !connected(i); });
+            const auto place = std::find(ordered.begin(), ordered.end(), d) - ordered.begin();
+            result[d] = claim(two[d] + "-" + std::to_string(place + 1));
+        }
+    }
+    return result;
+}
+
+TEST(DisplayDirectoryTests, AliasesAreThoseOfTheRuleDisplayByDisplay) {
+    using Displays = std::vector<std::pair<std::string, bool>>;
+    struct Case {
+        Displays displays;
+        std::vector<bool> connected;
+    };
+    const Case cases[] = {
+        // Twins split by connection: the connected ones are numbered first, wherever they stand.
+        {{{"DELL U2720Q", false}, {"DELL U2720Q", false}, {"DELL U2720Q", false}},
+         {false, true, true}},
+        {{{"DELL U2720Q", false}, {"DELL U2720Q", false}, {"DELL U2720Q", false}},
+         {false, true, false}},
+        // One connected twin among several unplugged ones, and a second model of the maker.
+        {{{"DELL P2419H", false},
+          {"DELL U2720Q", false},
+          {"DELL U2720Q", false},
+          {"DELL U2720Q", false}},
+         {false, false, true, false}},
+        // Names that spell another's numbered alias, before and after it.
+        {{{"X 2", false}, {"X", false}, {"X", false}, {"X-2", false}, {"x 3", false}},
+         {true, true, true, false, true}},
+        {{{"Dell", false}, {"Dell 2", false}, {"Dell", false}, {"Dell", false}},
+         {false, true, true, false}},
+        // Built-in displays take no place among the others of their name.
+        {{{"Built-in Retina Display", true},
+          {"Built-in Retina Display", false},
+          {"Built-in", true},
+          {"Built-in Retina Display", false}},
+         {false, true, true, false}},
+        // Reserved and numeric first words, alone and as twins.
+        {{{"Main", false}, {"main screen", false}, {"27", false}, {"27", false}, {"", false}},
+         {true, false, true, false, false}},
+        // Nobody connected: every display is named in the second pass.
+        {{{"Studio Display 1", false}, {"Studio Display 2", false}, {"Studio", false}},
+         {false, false, false}},
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(DisplayDirectory::aliases(c.displays, c.connected),
+                  aliasesByTheRule(c.displays, c.connected))
+            << c.displays.front().first;
+    }
+
+    // Lists drawn from a few names that collide in every way, with every mix of connection.
+    const std::vector<std::pair<std::string, bool>> names = {
+        {"DELL U2720Q", false},     {"DELL P2419H", false}, {"Dell", false},
+        {"Dell 2", false},          {"X", false},           {"X 2", false},
+        {"Unknown display", false}, {"27", false},          {"Built-in Retina Display", true}};
+    std::uint32_t seed = 1;
+    auto next = [&](std::uint32_t below) {
+        seed = seed * 1664525u + 1013904223u;
+        return (seed >> 8) % below;
+    };
+    for (int round = 0; round < 300; ++round) {
+        Displays displays;
+        std::vector<bool> connected;
+        const std::uint32_t length = 1 + next(12);
+        for (std::uint32_t i = 0; i < length; ++i) {
+            displays.push_back(names[next(static_cast<std::uint32_t>(names.size()))]);
+            connected.push_back(next(3) == 0);
+        }
+        ASSERT_EQ(DisplayDirectory::aliases(displays, connected),
+                  aliasesByTheRule(displays, connected))
+            << "round " << round;
+    }
+}
+
 TEST(DisplayDirectoryTests, WordsAndBuiltInNames) {
     EXPECT_EQ(DisplayDirectory::words("DELL U2720Q"), (std::vector<std::string>{"dell", "u2720q"}));
     EXPECT_EQ(DisplayDirectory::words("Built-in Retina Display"),
@@ -155,6 +306,26 @@ TEST(DisplayDirectoryTests, BuildingSortsKeepsOneEntryPerDisplayAndFallsBackForN
     nameless.displays_ = {screen("N", "\x1b")};
     EXPECT_EQ(DisplayDirectory(nameless, DockSettings(), CallStyle::tool).entries()[0].name,
               "Display");
+}
+
+TEST(DisplayDirectoryTests, NamesSortByTheirLowerCaseScalarsWhateverTheirScript) {
+    // Lower-cased, "Ä" is U+00E4, past every ASCII letter, and "K" (Kelvin sign) is a plain k;
+    // names equal once lowered stand in UUID order.
+    FakeControlEnvironment environment;
+    environment.displays_ = {screen("U1", "zeta"),
+                             screen("U2", "\xC3\x84rger"),
+                             screen("U3", "ABC", true),
+                             screen("U4", "\xE2\x84\xAA"
+                                          "ab"),
+                             screen("U0", "abc"),
+                             screen("U5", "Abd"),
+                             screen("U6", "Ab")};
+    const DisplayDirectory directory(environment, DockSettings(), CallStyle::tool);
+    std::vector<std::string> uuids;
+    for (const DisplayEntry &entry : directory.entries()) {
+        uuids.push_back(entry.uuid);
+    }
+    EXPECT_EQ(uuids, (std::vector<std::string>{"U6", "U0", "U3", "U5", "U4", "U1", "U2"}));
 }
 
 TEST(DisplayDirectoryTests, ReferencesResolveInStepOrder) {
