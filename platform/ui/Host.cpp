@@ -1625,6 +1625,7 @@ Host::~Host() {
 void Host::invalidate() { impl_->scheduleRebuild(); }
 const Node &Host::tree() { return impl_->current(); }
 std::uint64_t Host::rebuildCount() const { return impl_->rebuilds; }
+bool Host::rebuildPending() const { return impl_->pending; }
 
 void Host::setEnvironment(Environment environment) {
     if (environment == impl_->environment) {
