@@ -294,6 +294,30 @@ TEST_F(SettingsWindowTest, ThePageListTakesTheArrowsHomeAndEnd) {
     }
 }
 
+// The text size stepper is drawn at the large control size from 150 %, built anew there: the
+// focus stays on the button the keys were on, and its next keys step it again.
+TEST_F(SettingsWindowTest, TheTextSizeStepperKeepsTheFocusAtTheLargeControlSize) {
+    show();
+    state().setPage(SettingsPage::general);
+    settle();
+    const auto anchorOf = [](const ui::Node *node) -> std::string {
+        const ui::Modifier *anchor = node ? node->modifier(ui::ModifierKind::anchor) : nullptr;
+        return anchor ? std::get<std::string>(anchor->props.at("name")) : std::string();
+    };
+    bool reached = false;
+    for (int i = 0; i < 200 && !reached; ++i) {
+        key(platform::KeyCode::tab);
+        reached = anchorOf(host().keyViewFocus()) == "general.textSize.increment";
+    }
+    ASSERT_TRUE(reached) << "Tab reaches the stepper's \"+\"";
+    for (const double wanted : {1.25, 1.5, 1.75}) {
+        key(platform::KeyCode::upArrow);
+        EXPECT_DOUBLE_EQ(state().textScale(), wanted);
+        EXPECT_EQ(anchorOf(host().keyViewFocus()), "general.textSize.increment")
+            << "the focus stays on \"+\" at " << wanted;
+    }
+}
+
 } // namespace MOORLANE_UNITY_ID
 } // namespace
 } // namespace moorlane::testing
