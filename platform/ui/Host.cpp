@@ -350,6 +350,14 @@ struct Host::Impl : std::enable_shared_from_this<Impl> {
     // The window's key view loop (setKeyViewLoop), and the control it reached last.
     bool keyViewLoop = false;
     std::optional<std::string> keyView;
+    // The same control by the anchor it is drawn in and its place among that anchor's stops:
+    // what stays when a rebuild makes the control anew under another identity (a stepper drawn
+    // at another size).
+    struct AnchoredStop {
+        std::string anchor;
+        std::size_t index = 0;
+    };
+    std::optional<AnchoredStop> keyViewAnchor;
     // A run of a slider's keys: each step is drawn at once, and the value reached is written as
     // one change once the keys stop, as a drag's is at its release.
     struct Sliding {
@@ -1659,6 +1667,7 @@ Host::~Host() {
 void Host::invalidate() { impl_->scheduleRebuild(); }
 const Node &Host::tree() { return impl_->current(); }
 std::uint64_t Host::rebuildCount() const { return impl_->rebuilds; }
+bool Host::rebuildPending() const { return impl_->pending; }
 
 void Host::setEnvironment(Environment environment) {
     if (environment == impl_->environment) {
@@ -2238,7 +2247,32 @@ void Host::setKeyViewLoop(bool on) {
     endSlide();
     impl_->keyViewLoop = on;
     impl_->keyView.reset();
+    impl_->keyViewAnchor.reset();
 }
+
+namespace {
+
+const std::string *anchorName(const Node &node) {
+    const Modifier *anchor = node.modifier(ModifierKind::anchor);
+    if (!anchor) {
+        return nullptr;
+    }
+    const auto found = anchor->props.find("name");
+    return found == anchor->props.end() ? nullptr : std::get_if<std::string>(&found->second);
+}
+
+// The stops Tab finds within the node at the end of the path (from the root).
+std::vector<const Node *> stopsWithin(const std::vector<const Node *> &path) {
+    bool inStepper = false;
+    for (std::size_t i = 0; i + 1 < path.size(); ++i) {
+        inStepper = inStepper || adjustable(*path[i]);
+    }
+    std::vector<const Node *> stops;
+    gatherKeyViews(*path.back(), inStepper, stops);
+    return stops;
+}
+
+} // namespace
 
 const Node *Host::keyViewFocus() {
     Impl &impl = *impl_;
@@ -2246,6 +2280,18 @@ const Node *Host::keyViewFocus() {
         return nullptr;
     }
     const Node *node = nodeOfIdentity(impl.current(), *impl.keyView);
+    if (!node && impl.keyViewAnchor) {
+        const auto anchored = impl.pathTo([&impl](const Node &n) {
+            const std::string *name = anchorName(n);
+            return name && *name == impl.keyViewAnchor->anchor;
+        });
+        const std::vector<const Node *> stops =
+            anchored.empty() ? std::vector<const Node *>{} : stopsWithin(anchored);
+        if (impl.keyViewAnchor->index < stops.size()) {
+            node = stops[impl.keyViewAnchor->index];
+            impl.keyView = node->identity;
+        }
+    }
     // Only while nothing else took the focus since.
     std::vector<const Node *> holding;
     Impl::gatherFocused(impl.interactive(), holding);
@@ -2309,6 +2355,20 @@ bool Host::walkKeyViews(int step) {
         from < 0 ? (step > 0 ? 0 : count - 1) : (from + step + count) % count;
     const Node &target = *stops[static_cast<std::size_t>(next)];
     impl.keyView = target.identity;
+    impl.keyViewAnchor.reset();
+    const auto path = impl.pathTo([&target](const Node &n) { return &n == &target; });
+    for (auto it = path.rbegin(); it != path.rend(); ++it) {
+        if (const std::string *name = anchorName(**it)) {
+            const std::vector<const Node *> within =
+                stopsWithin({path.begin(), path.begin() + (path.rend() - it)});
+            const auto at = std::find(within.begin(), within.end(), &target);
+            if (at != within.end()) {
+                impl.keyViewAnchor =
+                    Impl::AnchoredStop{*name, static_cast<std::size_t>(at - within.begin())};
+            }
+            break;
+        }
+    }
     const std::shared_ptr<Handlers> handlers = target.handlers;
     if (handlers && handlers->takeFocus) {
         handlers->takeFocus();

@@ -83,6 +83,8 @@ class Host {
     const Node &tree();
     // How many times the tree was built.
     std::uint64_t rebuildCount() const;
+    // Whether a rebuild was asked for and waits for its turn.
+    bool rebuildPending() const;
 
     void setEnvironment(Environment environment);
     const Environment &environment() const;

@@ -1417,9 +1417,9 @@ Node alertCard(std::string title, std::string message, std::vector<AlertField> f
         }
         parts.push_back(vstack({.spacing = 6}, std::move(column)));
     }
-    parts.push_back(viewThatFits(Axis::horizontal,
-                                 {hstack({.spacing = spacing}, std::move(row)),
-                                  vstack({.spacing = spacing}, std::move(column))}));
+    parts.push_back(
+        viewThatFits(Axis::horizontal, {hstack({.spacing = spacing}, std::move(row)),
+                                        vstack({.spacing = spacing}, std::move(column))}));
     Node node(Kind::alert);
     node.props["title"] = std::move(title);
     node.children.push_back(modalCard(
@@ -1478,12 +1478,48 @@ Node listRow(Node content) {
 
 } // namespace
 
-Node list(Binding<std::string> selection, std::vector<ListRow> rows) {
+namespace {
+
+// Focused, a list's Up and Down arrows choose the row above or below (with none chosen, Down
+// the first and Up the last), Home and End the first and the last, across all its sections.
+void chooseByKeys(Node &list, const Binding<std::string> &selection,
+                  std::vector<std::string> tags) {
+    if (tags.empty()) {
+        return;
+    }
+    const auto choose = [selection](const std::string &tag) {
+        if (tag != selection.get()) {
+            selection.set(tag);
+        }
+    };
+    Handlers &handlers = list.mutableHandlers();
+    handlers.move = [selection, choose, tags](MoveDirection direction) {
+        if (direction != MoveDirection::up && direction != MoveDirection::down) {
+            return;
+        }
+        const bool down = direction == MoveDirection::down;
+        const auto at = std::find(tags.begin(), tags.end(), selection.get());
+        std::size_t next = down ? 0 : tags.size() - 1;
+        if (at != tags.end()) {
+            const auto index = static_cast<std::size_t>(at - tags.begin());
+            next = down ? std::min(index + 1, tags.size() - 1) : (index == 0 ? 0 : index - 1);
+        }
+        choose(tags[next]);
+    };
+    handlers.key = [choose, tags = std::move(tags)](std::uint16_t keyCode) {
+        if (keyCode != platform::KeyCode::home && keyCode != platform::KeyCode::end) {
+            return false;
+        }
+        choose(keyCode == platform::KeyCode::home ? tags.front() : tags.back());
+        return true;
+    };
+}
+
+std::vector<Node> rowsOf(const Binding<std::string> &selection, std::vector<ListRow> rows,
+                         std::vector<std::string> &tags) {
     const std::string chosen = selection.get();
     std::vector<Node> cells;
     cells.reserve(rows.size());
-    std::vector<std::string> tags;
-    tags.reserve(rows.size());
     for (ListRow &entry : rows) {
         Node row = listRow(std::move(entry.content));
         row.props["tag"] = entry.tag;
@@ -1492,44 +1528,37 @@ Node list(Binding<std::string> selection, std::vector<ListRow> rows) {
         tags.push_back(entry.tag);
         cells.push_back(std::move(row));
     }
-    Node node = listOf(std::move(cells));
-    // Focused, the list's Up and Down arrows choose the row above or below; with none chosen,
-    // Down chooses the first and Up the last.
-    node.mutableHandlers().move = [selection, tags = std::move(tags)](MoveDirection direction) {
-        if (tags.empty() || (direction != MoveDirection::up && direction != MoveDirection::down)) {
-            return;
-        }
-        const bool down = direction == MoveDirection::down;
-        const std::string current = selection.get();
-        const auto at = std::find(tags.begin(), tags.end(), current);
-        std::size_t next = down ? 0 : tags.size() - 1;
-        if (at != tags.end()) {
-            const auto index = static_cast<std::size_t>(at - tags.begin());
-            next = down ? std::min(index + 1, tags.size() - 1) : (index == 0 ? 0 : index - 1);
-        }
-        if (tags[next] != current) {
-            selection.set(tags[next]);
-        }
-    };
+    return cells;
+}
+
+} // namespace
+
+Node list(Binding<std::string> selection, std::vector<ListRow> rows) {
+    std::vector<std::string> tags;
+    tags.reserve(rows.size());
+    Node node = listOf(rowsOf(selection, std::move(rows), tags));
+    chooseByKeys(node, selection, std::move(tags));
     return node;
 }
 
 Node sectionedList(Binding<std::string> selection, std::vector<ListSection> sections) {
     std::vector<Node> groups;
     groups.reserve(sections.size());
+    std::vector<std::string> tags;
     for (ListSection &section : sections) {
         if (section.rows.empty()) {
             continue;
         }
         Node group(Kind::listSection);
         // Its rows as a list without sections has them: the same cells, selected the same way.
-        group.children.push_back(
-            std::move(list(selection, std::move(section.rows)).children.front()));
+        group.children.push_back(vstack({.align = Alignment::leading, .spacing = 0},
+                                        rowsOf(selection, std::move(section.rows), tags)));
         groups.push_back(std::move(group));
     }
     Node node(Kind::list);
     node.children.push_back(vstack(
         {.align = Alignment::leading, .spacing = ListMetrics::sectionSpacing}, std::move(groups)));
+    chooseByKeys(node, selection, std::move(tags));
     return node;
 }
 

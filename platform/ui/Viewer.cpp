@@ -1337,6 +1337,54 @@ struct Viewer::Core : std::enable_shared_from_this<Core> {
         return viewerhttp::error(404);
     }
 
+    // Acts whose answer names the render that shows what they did: after a key, a click, an
+    // action or a menu's choice the application may put the focus elsewhere (Command-K in the
+    // search field), and the page holds the keys pressed meanwhile until it drew that render;
+    // a field keeps the text typed into it until it drew a render of that text.
+    static bool answersShown(const std::string &op) {
+        return op == "key" || op == "click" || op == "action" || op == "menu" || op == "type";
+    }
+    // Turns of the main loop an answer waits at most for the rebuilds and renders it caused.
+    static constexpr int settleTurns = 16;
+
+    platform::RunLoopModes actModes() const {
+        return panelOpen ? platform::RunLoopModes::defaultMode | platform::RunLoopModes::modalPanel
+                         : platform::RunLoopModes::defaultMode;
+    }
+
+    void answer(std::optional<Reply> &reply, Reply given) {
+        const std::lock_guard lock(mutex);
+        if (!reply.has_value()) {
+            reply = std::move(given);
+        }
+        replied.notify_all();
+    }
+
+    // Answered once the rebuilds and the renders the act caused have run, with the generation
+    // they reached: each waits for a turn of the loop, and what a rebuild starts (a task that
+    // moves the focus, say) runs on a turn after it and may ask for another.
+    void answerSettled(std::shared_ptr<std::optional<Reply>> reply, Reply given, int turns,
+                       std::optional<std::uint64_t> seen = std::nullopt) {
+        const std::uint64_t rebuilds = host->rebuildCount();
+        if (turns > 0 && (host->rebuildPending() || renderPosted || seen != rebuilds)) {
+            loop.post(
+                [weak = weak_from_this(), reply, given = std::move(given), turns,
+                 rebuilds]() mutable {
+                    if (const auto self = weak.lock()) {
+                        self->answerSettled(reply, std::move(given), turns - 1, rebuilds);
+                    }
+                },
+                actModes());
+            return;
+        }
+        nlohmann::json body = nlohmann::json::parse(given.body, nullptr, false);
+        if (body.is_object()) {
+            body["generation"] = generation;
+            given.body = body.dump();
+        }
+        answer(*reply, std::move(given));
+    }
+
     Reply post(int socket, Request &request, viewerhttp::Deadline deadline) {
         std::string body;
         if (const int refused =
@@ -1359,14 +1407,13 @@ struct Viewer::Core : std::enable_shared_from_this<Core> {
                 const auto outer = std::exchange(self->running, reply);
                 Reply answer = self->act(action);
                 self->running = outer;
-                const std::lock_guard lock(self->mutex);
-                if (!reply->has_value()) {
-                    *reply = std::move(answer);
+                if (answersShown(action.op) && answer.status == 200) {
+                    self->answerSettled(reply, std::move(answer), settleTurns);
+                    return;
                 }
-                self->replied.notify_all();
+                self->answer(*reply, std::move(answer));
             },
-            panelOpen ? platform::RunLoopModes::defaultMode | platform::RunLoopModes::modalPanel
-                      : platform::RunLoopModes::defaultMode);
+            actModes());
         std::unique_lock lock(mutex);
         replied.wait_for(lock, std::chrono::seconds(30),
                          [this, &reply] { return reply->has_value() || stopping; });

@@ -39,8 +39,9 @@
   // one counts.
   const queue = [];
   let sending = false;
-  // The text typed into each field and not yet answered: a render made before the application
-  // saw it would otherwise put the older text back under the keys still being typed.
+  // The text typed into each field that the page has not yet drawn a render of: a render made
+  // before the application saw it would otherwise put the older text back under the keys still
+  // being typed. Each with the generation that shows it, once the application answered.
   const typing = new Map();
   // What runs when the application answers that it did not take an action (a key no control
   // took), by the action.
@@ -50,8 +51,9 @@
     const body = { generation, node, op };
     if (otherwise) unhandled.set(body, otherwise);
     if (value !== undefined) body.value = value;
-    if (op === 'type') typing.set(node, value);
+    if (op === 'type') typing.set(node, { value, shownIn: Infinity });
     if (op === 'focus') focusPending += 1;
+    if (movesFocus(op)) settling += 1;
     const isMove = (body) => body.op === 'pointer' && body.value.phase === 'move';
     const isName = (body) => body.op === 'panel' && body.value.act === 'name';
     const replaces = (op === 'hover' || op === 'type' || isMove(body) || isName(body))
@@ -93,26 +95,54 @@
         spoken.textContent = '';
         spoken.textContent = 'Nothing was done: what it was made on is no longer there.';
       }
-      if (body.op === 'type' && typing.get(body.node) === body.value) typing.delete(body.node);
+      let answer = null;
+      try {
+        if (response !== null) answer = await response.json();
+      } catch (error) {
+        // No answer to read: the act did nothing, and renders from now on tell where the
+        // focus is.
+      }
+      const answered = answer !== null && Number.isInteger(answer.generation)
+        ? answer.generation : -1;
+      const typed = body.op === 'type' ? typing.get(body.node) : undefined;
+      if (typed !== undefined && typed.value === body.value) {
+        typed.shownIn = answered;
+        if (generation >= answered) typing.delete(body.node);
+      }
       if (body.op === 'focus') {
         focusPending -= 1;
-        try {
-          if (response !== null) {
-            focusStaleUpTo = Math.max(focusStaleUpTo, (await response.json()).generation);
-          }
-        } catch (error) {
-          // Renders from now on tell where the focus is.
-        }
+        focusStaleUpTo = Math.max(focusStaleUpTo, answered);
       }
-      if (response !== null && response.ok && unhandled.has(body)) {
-        try {
-          if ((await response.json()).handled === false) unhandled.get(body)();
-        } catch (error) {
-          // No answer to read: the key did nothing.
-        }
+      if (movesFocus(body.op)) {
+        settling -= 1;
+        settledAt = Math.max(settledAt, answered);
       }
+      if (response !== null && response.ok && unhandled.has(body) && answer !== null &&
+          answer.handled === false) {
+        unhandled.get(body)();
+      }
+      releaseKeys();
     }
     busy(false);
+  }
+
+  // Keys wait while the application may still move the focus: from an act that can move it
+  // (Command-K to the search field, Return in a name field, a click) until its answer came
+  // and the page drew the render it names. Then they go on in the order pressed, to where the
+  // focus is then, as a window's keys wait in its queue for the responder an event made; else
+  // the letters typed right after Command-K would go to the page, or into the field out of
+  // order.
+  const movesFocus = (op) => op === 'key' || op === 'click' || op === 'action' || op === 'menu';
+  let settling = 0;
+  let settledAt = -1;
+  const heldKeys = [];
+  const keysWait = () => settling > 0 || generation < settledAt;
+  function releaseKeys() {
+    while (heldKeys.length > 0 && !keysWait()) {
+      const held = heldKeys.shift();
+      keyDown({ ...held, target: document.activeElement ?? document.body, held: true,
+        preventDefault() {} });
+    }
   }
 
   // An act on the open or save panel drawn over the page, naming the panel and the listing it
@@ -151,7 +181,7 @@
     // As a new element would start: a control shows what its attributes say, not what was
     // clicked or typed into it before the application answered.
     if (element instanceof HTMLInputElement) {
-      const value = element.getAttribute('value') ?? '';
+      const value = typedValue(element) ?? element.getAttribute('value') ?? '';
       // A box's value is its attribute itself (set, it would add one): only its check counts.
       if (element.value !== value && !['file', 'checkbox', 'radio'].includes(element.type)) {
         element.value = value;
@@ -163,6 +193,10 @@
       if (element.value !== element.defaultValue) element.value = element.defaultValue;
     }
   };
+  // A field keeps the text typed into it that the application has not answered yet: a render
+  // made before it saw that text holds an older one.
+  const typedValue = (element) => (isTextInput(element) && element.dataset.node !== undefined
+    ? typing.get(element.dataset.node)?.value : undefined);
   const sameNode = (old, fresh) => old.nodeType === fresh.nodeType &&
     (old.nodeType !== Node.ELEMENT_NODE || (old.tagName === fresh.tagName &&
       old.getAttribute('data-node') === fresh.getAttribute('data-node')));
@@ -235,6 +269,24 @@
       parser.innerHTML = '';
     }
   };
+  // A focused control by the anchor it is drawn in and its place among that anchor's controls:
+  // what stays when a render builds the control anew under another node.
+  const controls = 'input, select, button, textarea, [tabindex]';
+  const anchorOf = (element) => {
+    const anchored = element.closest('[data-anchor]');
+    if (anchored === null || !root.contains(anchored)) return null;
+    const all = [anchored, ...anchored.querySelectorAll(controls)]
+      .filter((e) => e.matches(controls));
+    return { name: anchored.dataset.anchor, index: all.indexOf(element) };
+  };
+  const byAnchor = (anchor) => {
+    if (anchor === null || anchor.index < 0) return null;
+    const found = root.querySelectorAll('[data-anchor="' + CSS.escape(anchor.name) + '"]');
+    if (found.length !== 1) return null;
+    const all = [found[0], ...found[0].querySelectorAll(controls)]
+      .filter((e) => e.matches(controls));
+    return all[anchor.index] ?? null;
+  };
   // Set from a patch the page could not draw until the whole render it asked for comes.
   let resending = false;
   // The sheet or alert drawn over the page, by its node, and the node the focus goes back to
@@ -247,7 +299,11 @@
   let focusStaleUpTo = -1;
   const events = new EventSource('/events?t=' + encodeURIComponent(token) + '&patches=1');
   events.addEventListener('render', (message) => {
-    const data = JSON.parse(message.data);
+    drawRender(JSON.parse(message.data));
+    selectAsked();
+    releaseKeys();
+  });
+  function drawRender(data) {
     if (data.html === undefined && (resending || data.base !== generation)) {
       // Made on a render this page did not draw: the whole one is on its way.
       if (!resending) {
@@ -258,6 +314,7 @@
     }
     const active = document.activeElement;
     const focusedNode = active && root.contains(active) ? nodeOf(active) : null;
+    const focusedAnchor = focusedNode !== null ? anchorOf(active) : null;
     const caret = isTextInput(active) ? [active.selectionStart, active.selectionEnd] : null;
     const nameField = isTextInput(active) && active.matches('[data-panel-name]')
       ? active.value : null;
@@ -284,6 +341,15 @@
       return;
     }
     generation = data.generation;
+    for (const [node, { shownIn }] of typing) {
+      if (shownIn <= generation) {
+        typing.delete(node);
+        continue;
+      }
+      const field = root.querySelector('[data-node="' + CSS.escape(node) + '"]');
+      const typed = field ? typedValue(field) : undefined;
+      if (typed !== undefined && field.value !== typed) field.value = typed;
+    }
     for (const [node, x, y] of positions) {
       const area = root.querySelector('[data-node="' + CSS.escape(node) + '"]');
       if (area && area.hasAttribute('data-scroll')) {
@@ -330,12 +396,15 @@
     const modalWas = modalShown;
     modalShown = modalNow;
     if (modalNow !== null && modalWas === null) returnTo = focusedNode ?? lastHeld;
+    // The control that had the focus, as drawn now: its node, or where that node was built
+    // anew (a stepper drawn at another size), the same control of the same anchor.
+    const focusedAgain = focusedNode === null ? null
+      : root.querySelector('[data-node="' + CSS.escape(focusedNode) + '"]') ??
+        byAnchor(focusedAnchor);
     const inModal = (element) => modal !== null && element !== null && modal.contains(element);
     const heldAnywhere = root.querySelector('[data-focused="true"]');
     if (modal !== null && !inModal(heldAnywhere)) {
-      const again = focusedNode !== null
-        ? root.querySelector('[data-node="' + CSS.escape(focusedNode) + '"]') : null;
-      if (!inModal(again)) {
+      if (!inModal(focusedAgain)) {
         if (active && root.contains(active)) active.blur();
         // The node behind that the application holds focused gives it up.
         if (heldAnywhere !== null) act(modalNow, 'focus');
@@ -365,8 +434,6 @@
     const current = focusPending === 0 && generation > focusStaleUpTo;
     // A node holding the focus around the one the page focused (a list around its row's
     // button) holds that one's focus.
-    const focusedAgain = focusedNode !== null
-      ? root.querySelector('[data-node="' + CSS.escape(focusedNode) + '"]') : null;
     const around = held !== null && focusedAgain !== null && held !== focusedAgain &&
       held.contains(focusedAgain);
     const follows = current && !around && held !== null && heldNode !== focusedNode &&
@@ -394,11 +461,10 @@
       return;
     }
     if (focusedNode !== null) {
-      const again = root.querySelector('[data-node="' + CSS.escape(focusedNode) + '"]');
+      const again = focusedAgain;
       const focusable = 'input,select,button,[tabindex]';
       const field = again && (again.matches(focusable) ? again : again.querySelector(focusable));
       if (field) {
-        if (isTextInput(field) && typing.has(focusedNode)) field.value = typing.get(focusedNode);
         // The application is told only where it holds the focus elsewhere, or nowhere, and
         // not again while it has not answered the page's last move.
         if (heldNode === focusedNode || around || !current) {
@@ -409,18 +475,19 @@
         if (caret && isTextInput(field)) field.setSelectionRange(caret[0], caret[1]);
       }
     }
-  });
+  }
   // A field the application asks to select (Command-K makes the search field the focus with its
   // text selected) selects its whole text once per request, when the render that asks finds it
   // focused; not when the person already typed into it after the find key, which that would
-  // take away.
+  // take away. The render listener runs it before the keys held for that render are let go, so
+  // that they replace the selected text.
   const selectRequests = new Map();
   let typedAfterFind = false;
   document.addEventListener('keydown', (event) => {
     if ((event.metaKey || event.ctrlKey) && event.code === 'KeyK') typedAfterFind = false;
   }, true);
   root.addEventListener('input', () => { typedAfterFind = true; });
-  events.addEventListener('render', () => {
+  function selectAsked() {
     for (const field of root.querySelectorAll('input[data-select-request]')) {
       const node = field.dataset.node;
       const asked = field.dataset.selectRequest;
@@ -430,7 +497,7 @@
         if (seen !== undefined && !typedAfterFind) field.select();
       }
     }
-  });
+  }
   events.addEventListener('scroll', (message) => {
     const data = JSON.parse(message.data);
     const target = root.querySelector('[data-node$="/#' + CSS.escape(data.id) + '"]');
@@ -639,12 +706,27 @@
     hovered = null;
   });
   document.addEventListener('keydown', (event) => {
+    if (keysWait() || heldKeys.length > 0) {
+      // Its own modifier's press is no key of its own.
+      if (['Shift', 'Control', 'Alt', 'Meta'].includes(event.key) || event.isComposing) return;
+      event.preventDefault();
+      const { code, key, shiftKey, ctrlKey, altKey, metaKey } = event;
+      heldKeys.push({ code, key, shiftKey, ctrlKey, altKey, metaKey });
+      return;
+    }
+    keyDown(event);
+  });
+  // A key pressed, or one that waited (`held`): what the browser would do with it in a field,
+  // the page does itself then.
+  function keyDown(event) {
     // Under a panel the page takes no keys: Return is the panel's button, Escape its Cancel,
     // and its name field edits its own text.
     if (panelShown() !== null) {
       if (['Enter', 'NumpadEnter', 'Escape'].includes(event.code)) {
         event.preventDefault();
         panelAct({ act: event.code === 'Escape' ? 'cancel' : 'confirm' });
+      } else if (event.held) {
+        editField(event);
       }
       return;
     }
@@ -657,7 +739,10 @@
     // Keypad Enter is Return.
     const name = event.code === 'NumpadEnter' ? 'Enter' : event.code;
     const code = keyCodes[name];
-    if (code === undefined) return;
+    if (code === undefined) {
+      if (event.held) editField(event);
+      return;
+    }
     const target = event.target;
     const inField = isTextInput(target);
     const chord = event.metaKey || event.ctrlKey;
@@ -671,6 +756,7 @@
     // has one line, so Up and Down go on too, as a search field's Down goes to its results.
     if (inField && !chord &&
         !['Enter', 'Escape', 'Tab', 'ArrowUp', 'ArrowDown'].includes(name)) {
+      if (event.held) editField(event);
       return;
     }
     // A slider, a pop-up or a stepper takes its own keys, and the page does not scroll under it.
@@ -686,7 +772,34 @@
     const otherwise = name === 'Tab' && !chord && !event.altKey
       ? () => walkFocus(event.shiftKey ? -1 : 1) : scrollByKey(event);
     act(node, 'key', { code, modifiers: modifiersOf(event) }, otherwise);
-  });
+  }
+  // A key that waited, in the text field that has the focus now, as the browser edits it: a
+  // character typed, a character taken out, the caret moved.
+  function editField(event) {
+    const field = event.target;
+    if (!isTextInput(field) || event.ctrlKey || event.metaKey) return;
+    if ([...event.key].length === 1 && !event.altKey) {
+      document.execCommand('insertText', false, event.key);
+    } else if (event.key === 'Backspace' || event.key === 'Delete') {
+      document.execCommand(event.key === 'Delete' ? 'forwardDelete' : 'delete');
+    } else if (['ArrowLeft', 'ArrowRight', 'Home', 'End'].includes(event.key)) {
+      const length = field.value.length;
+      const start = field.selectionStart ?? 0;
+      const end = field.selectionEnd ?? 0;
+      const caret = field.selectionDirection === 'backward' ? start : end;
+      const to = { ArrowLeft: Math.max(0, caret - 1), ArrowRight: Math.min(length, caret + 1),
+        Home: 0, End: length }[event.key];
+      const anchor = field.selectionDirection === 'backward' ? end : start;
+      if (!event.shiftKey) {
+        const collapsed = start !== end && event.key === 'ArrowLeft' ? start
+          : start !== end && event.key === 'ArrowRight' ? end : to;
+        field.setSelectionRange(collapsed, collapsed);
+      } else {
+        field.setSelectionRange(Math.min(anchor, to), Math.max(anchor, to),
+          to < anchor ? 'backward' : 'forward');
+      }
+    }
+  }
 
   // The keys of a focused slider, pop-up or stepper, as the platform's controls take them;
   // whether it took this one.

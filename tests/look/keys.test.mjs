@@ -331,6 +331,80 @@ test('choosing a search hit scrolls its page to it', async () => {
     });
 });
 
+// The keys typed right after Command-K reach the search field whole and in order, typed at
+// once or at a person's pace, while the application moves the focus there and draws its hits.
+test('text typed right after Command-K reaches the search field whole and in order',
+    async () => {
+        await looking('docks', async (page) => {
+            const field = 'input[aria-label="Search settings"]';
+            const text = 'open at login';
+            for (const [pageName, wait, pace] of [['windows', 0, 0], ['docks', 0, 55],
+                ['windows', 90, 55], ['docks', 0, 0]]) {
+                await page.click(`[data-anchor="settings.sidebar.title.${pageName}"]`);
+                await settles(page);
+                await press(page, 'KeyK', ['Meta']);
+                if (wait > 0) await delay(wait);
+                await page.keyboard.type(text, { delay: pace });
+                await settles(page);
+                assert.equal(await valueOf(page, field), text,
+                    `typed ${pace} ms apart, ${wait} ms after Command-K`);
+                assert.equal((await focused(page))?.label, 'Search settings');
+                await press(page, 'Escape');
+                await becomes(() => valueOf(page, field), '', 'Escape empties the field');
+                await press(page, 'Escape');
+                await becomes(() => focused(page), null, 'the second Escape lets go');
+            }
+        });
+    });
+
+// The sidebar's list of pages Tab reached takes its keys: the arrows choose the page above or
+// below and show it, Home and End the first and the last.
+test('the sidebar\'s page list takes the arrows, Home and End', async () => {
+    await looking('docks', async (page) => {
+        const shown = () => page.evaluate(() => {
+            const row = document.querySelector(
+                '[data-anchor="settings.sidebar.list"] [aria-selected="true"] [data-anchor]');
+            return row?.dataset.anchor.replace('settings.sidebar.title.', '') ?? null;
+        });
+        const order = await page.evaluate(() => [...document.querySelectorAll(
+            '[data-anchor^="settings.sidebar.title."]')]
+            .map((e) => e.dataset.anchor.replace('settings.sidebar.title.', '')));
+        assert.equal(await shown(), order[0]);
+        let list = null;
+        for (let i = 0; i < 4 && list === null; i += 1) {
+            const now = await tab(page);
+            if (now?.node?.endsWith('.list')) list = now;
+        }
+        assert.ok(list?.ring, 'Tab reaches the page list, which draws its ring');
+        for (const [key, wanted] of [['ArrowDown', order[1]], ['ArrowDown', order[2]],
+            ['ArrowUp', order[1]], ['End', order[order.length - 1]], ['Home', order[0]]]) {
+            await press(page, key);
+            await becomes(shown, wanted, `${key} shows ${wanted}`);
+            await settles(page);
+            assert.equal((await focused(page))?.node, list.node, 'the list keeps the focus');
+        }
+    });
+});
+
+// The text size stepper is drawn at the large control size from 150 %, built anew there: the
+// focus stays on the button the keys were on, and its next keys step it again.
+test('the focus stays on the text size stepper as it steps to the large control size',
+    async () => {
+        await looking('general', async (page) => {
+            const stop = await tabTo(page, 'Settings text size');
+            for (const [key, wanted] of [['ArrowUp', '125%'], ['ArrowUp', '150%'],
+                ['ArrowUp', '175%'], ['ArrowDown', '150%'], ['ArrowDown', '125%']]) {
+                await press(page, key);
+                await becomes(() => rowText(page, 'Settings text size'), wanted,
+                    `${key} steps to ${wanted}`);
+                await settles(page);
+                const now = await focused(page);
+                assert.equal(now?.label, stop.label, `the focus stays on the stepper at ${wanted}`);
+                assert.ok(now.ring, `the stepper draws its ring at ${wanted}`);
+            }
+        });
+    });
+
 // A sheet holds the keys: the map behind draws no ring while the sheet's controls take Tab,
 // Tab walks only the sheet, and the focus goes back to the map once the sheet is gone.
 test('a sheet holds the keys and the one ring, and the focus goes back when it closes',

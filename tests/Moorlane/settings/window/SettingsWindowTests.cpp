@@ -260,6 +260,64 @@ TEST_F(SettingsWindowTest, ClosingTheWindowWritesASlidersRunOfKeysAtOnce) {
     EXPECT_EQ(*manager->settings, before) << "the run is one change";
 }
 
+// The sidebar's list of pages that Tab reached takes its keys in the window: the arrows choose
+// the page above or below and show it, Home and End the first and the last, across the list's
+// two sections.
+TEST_F(SettingsWindowTest, ThePageListTakesTheArrowsHomeAndEnd) {
+    show();
+    const ui::Node *list = nullptr;
+    for (int i = 0; i < 6 && !list; ++i) {
+        key(platform::KeyCode::tab);
+        const ui::Node *reached = host().keyViewFocus();
+        if (reached && reached->kind == ui::Kind::list) {
+            list = reached;
+        }
+    }
+    ASSERT_NE(list, nullptr) << "Tab reaches the page list";
+    const std::vector<SettingsPage> pages = state().pages();
+    ASSERT_GE(pages.size(), 3u);
+    state().setPage(pages.front());
+    settle();
+    const struct {
+        std::uint16_t code;
+        SettingsPage shown;
+    } steps[] = {
+        {platform::KeyCode::downArrow, pages[1]},     {platform::KeyCode::downArrow, pages[2]},
+        {platform::KeyCode::upArrow, pages[1]},       {platform::KeyCode::end, pages.back()},
+        {platform::KeyCode::downArrow, pages.back()}, {platform::KeyCode::home, pages.front()},
+        {platform::KeyCode::upArrow, pages.front()}};
+    for (const auto &step : steps) {
+        key(step.code);
+        EXPECT_EQ(state().page(), step.shown) << "after key " << step.code;
+        const ui::Node *still = host().keyViewFocus();
+        EXPECT_TRUE(still && still->kind == ui::Kind::list) << "the list keeps the focus";
+    }
+}
+
+// The text size stepper is drawn at the large control size from 150 %, built anew there: the
+// focus stays on the button the keys were on, and its next keys step it again.
+TEST_F(SettingsWindowTest, TheTextSizeStepperKeepsTheFocusAtTheLargeControlSize) {
+    show();
+    state().setPage(SettingsPage::general);
+    settle();
+    const auto anchorOf = [](const ui::Node *node) -> std::string {
+        const ui::Modifier *anchor = node ? node->modifier(ui::ModifierKind::anchor) : nullptr;
+        return anchor ? std::get<std::string>(anchor->props.at("name")) : std::string();
+    };
+    bool reached = false;
+    for (int i = 0; i < 200 && !reached; ++i) {
+        key(platform::KeyCode::tab);
+        reached = anchorOf(host().keyViewFocus()) == "general.textSize.increment";
+    }
+    ASSERT_TRUE(reached) << "Tab reaches the stepper's \"+\"";
+    for (const double wanted : {1.25, 1.5, 1.75}) {
+        key(platform::KeyCode::upArrow);
+        EXPECT_DOUBLE_EQ(state().textScale(), wanted);
+        EXPECT_EQ(anchorOf(host().keyViewFocus()), "general.textSize.increment")
+            << "the focus stays on \"+\" at " << wanted;
+    }
+}
+
 } // namespace MOORLANE_UNITY_ID
 } // namespace
 } // namespace moorlane::testing
