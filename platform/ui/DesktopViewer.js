@@ -123,6 +123,10 @@
     const active = document.activeElement;
     const field = active instanceof HTMLInputElement && active.type === 'text' &&
       layer.contains(active) ? active : null;
+    // The open panel's list keeps the keyboard across its panels drawn again, its chosen entry
+    // in view.
+    const list = active instanceof Element && active.matches('[data-panel-list]') &&
+      layer.contains(active) ? dialogKey(dialogOf(active)) : null;
     const kept = field && { dialog: dialogKey(dialogOf(field)), value: field.value,
       selector: field.matches('[data-panel-name]') ? '[data-panel-name]'
         : '[data-alert-field="' + field.dataset.alertField + '"]',
@@ -139,6 +143,9 @@
         again.value = kept.value;
         again.focus({ preventScroll: true });
         again.setSelectionRange(kept.caret[0], kept.caret[1]);
+      } else if (list === key || (!seen.has(key) && isPanel(dialog) &&
+          dialog.querySelector('[data-panel-name]') === null)) {
+        dialog.querySelector('[data-panel-list]')?.focus({ preventScroll: true });
       } else if (!seen.has(key)) {
         const first = dialog.querySelector('[data-alert-first], [data-panel-name]');
         if (first) {
@@ -147,10 +154,17 @@
           first.setSelectionRange(0, dot > 0 ? dot : first.value.length);
         }
       }
+      dialog.querySelector('[data-panel-list] [aria-selected="true"]')
+        ?.scrollIntoView({ block: 'nearest' });
       seen.add(key);
     }
   };
 
+  // A key in the open panel's list is the panel's (Up, Down, a name's letters, in seconds).
+  const panelListKey = (event) => (event.target instanceof Element &&
+    event.target.matches('[data-panel-list]') && !event.metaKey && !event.ctrlKey
+    ? { act: 'key', code: event.code, name: event.key.length === 1 ? event.key : '',
+      at: event.timeStamp / 1000 } : null);
   document.addEventListener('keydown', (event) => {
     const dialog = topDialog();
     if (dialog !== null) {
@@ -161,6 +175,12 @@
         const escape = event.code === 'Escape';
         dialogAct(dialog, isPanel(dialog) ? { act: escape ? 'cancel' : 'confirm' }
           : { act: escape ? 'escape' : 'return' });
+        return;
+      }
+      const listKey = panelListKey(event);
+      if (listKey !== null) {
+        event.preventDefault();
+        dialogAct(dialog, listKey);
       }
       return;
     }

@@ -261,6 +261,7 @@
     const caret = isTextInput(active) ? [active.selectionStart, active.selectionEnd] : null;
     const nameField = isTextInput(active) && active.matches('[data-panel-name]')
       ? active.value : null;
+    const panelList = active instanceof Element && active.matches('[data-panel-list]');
     // Each scroll area stays where it was scrolled: the new render's areas are the same nodes,
     // and what is drawn under the pointer must not move away from it.
     const positions = [...root.querySelectorAll('[data-scroll]')]
@@ -319,7 +320,12 @@
         const dot = field.value.lastIndexOf('.');
         field.focus({ preventScroll: true });
         field.setSelectionRange(0, dot > 0 ? dot : field.value.length);
+      } else if (panelList || (!field && panel.dataset.panel !== lastPanel)) {
+        // An open panel's list takes the keyboard, and keeps it across the panels drawn again.
+        panel.querySelector('[data-panel-list]')?.focus({ preventScroll: true });
       }
+      panel.querySelector('[data-panel-list] [aria-selected="true"]')
+        ?.scrollIntoView({ block: 'nearest' });
       lastPanel = panel.dataset.panel;
       return;
     }
@@ -617,6 +623,11 @@
     if (hovered !== null) act(hovered, 'hover', false);
     hovered = null;
   });
+  // A key in the open panel's list is the panel's (Up, Down, a name's letters, in seconds).
+  const panelListKey = (event) => (event.target instanceof Element &&
+    event.target.matches('[data-panel-list]') && !event.metaKey && !event.ctrlKey
+    ? { act: 'key', code: event.code, name: event.key.length === 1 ? event.key : '',
+      at: event.timeStamp / 1000 } : null);
   document.addEventListener('keydown', (event) => {
     // Under a panel the page takes no keys: Return is the panel's button, Escape its Cancel,
     // and its name field edits its own text.
@@ -624,6 +635,12 @@
       if (['Enter', 'NumpadEnter', 'Escape'].includes(event.code)) {
         event.preventDefault();
         panelAct({ act: event.code === 'Escape' ? 'cancel' : 'confirm' });
+        return;
+      }
+      const listKey = panelListKey(event);
+      if (listKey !== null) {
+        event.preventDefault();
+        panelAct(listKey);
       }
       return;
     }
