@@ -147,6 +147,43 @@ bool FilePanel::select(std::size_t entry, bool extend) {
     return true;
 }
 
+bool FilePanel::moveSelection(int by) {
+    if (finished_ || entries_.empty() || by == 0) {
+        return false;
+    }
+    const std::size_t last = entries_.size() - 1;
+    std::size_t next = by > 0 ? 0 : last;
+    if (!selection_.empty()) {
+        const std::size_t at = selection_.back();
+        next = by > 0 ? std::min(last, at + 1) : (at == 0 ? 0 : at - 1);
+        if (selection_.size() == 1 && next == at) {
+            return false;
+        }
+    }
+    return select(next, false);
+}
+
+bool FilePanel::selectTyped(const std::string &prefix) {
+    if (finished_ || prefix.empty()) {
+        return false;
+    }
+    for (std::size_t i = 0; i < entries_.size(); ++i) {
+        if (startsWithIgnoringASCIICase(entries_[i].shown, prefix)) {
+            return select(i, false);
+        }
+    }
+    return false;
+}
+
+bool FilePanel::typeInList(const std::string &characters, double at) {
+    if (!typedAt_ || !(at - *typedAt_ >= 0 && at - *typedAt_ < typingPause)) {
+        typed_.clear();
+    }
+    typedAt_ = at;
+    typed_ += characters;
+    return selectTyped(typed_);
+}
+
 bool FilePanel::open(std::size_t entry) {
     if (finished_ || entry >= entries_.size()) {
         return false;

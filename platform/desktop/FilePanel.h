@@ -72,6 +72,17 @@ class FilePanel {
     // Selects the entry (beside the others when `extend` and the panel takes several); a save
     // panel takes a file's name as the name. False for an index outside the listing.
     bool select(std::size_t entry, bool extend);
+    // Up (-1) or Down (+1) in the list: the entry next to the last one chosen becomes the one
+    // chosen, held at the list's ends; with none chosen, Down takes the first and Up the last.
+    // False when nothing moved.
+    bool moveSelection(int by);
+    // A name's first letters typed in the list: the first entry whose shown name starts with
+    // them, case aside, is chosen. False when none does.
+    bool selectTyped(const std::string &prefix);
+    // Characters typed in the list at a time in seconds (the page's clock): those typed within
+    // `typingPause` of the ones before go on their name, others begin a new one.
+    bool typeInList(const std::string &characters, double at);
+    static constexpr double typingPause = 1;
     // A double click: a folder (or a package the options enter) is shown; a file an open panel
     // may choose is chosen, as the button would; a save panel takes a file's name. False when
     // nothing happened.
@@ -115,6 +126,9 @@ class FilePanel {
     bool unreadable_ = false;
     std::vector<std::size_t> selection_;
     std::string name_;
+    // What the list was typed so far, and when its last characters came.
+    std::string typed_;
+    std::optional<double> typedAt_;
     // The name a replace was asked for; a second confirm with it replaces.
     std::optional<std::string> replacing_;
     bool finished_ = false;

@@ -141,6 +141,10 @@
     const active = document.activeElement;
     const field = active instanceof HTMLInputElement && active.type === 'text' &&
       layer.contains(active) ? active : null;
+    // The open panel's list keeps the keyboard across its panels drawn again, its chosen entry
+    // in view.
+    const list = active instanceof Element && active.matches('[data-panel-list]') &&
+      layer.contains(active) ? dialogKey(dialogOf(active)) : null;
     const kept = field && { dialog: dialogKey(dialogOf(field)), value: field.value,
       selector: field.matches('[data-panel-name]') ? '[data-panel-name]'
         : '[data-alert-field="' + field.dataset.alertField + '"]',
@@ -157,6 +161,9 @@
         again.value = kept.value;
         again.focus({ preventScroll: true });
         again.setSelectionRange(kept.caret[0], kept.caret[1]);
+      } else if (list === key || (!seen.has(key) && isPanel(dialog) &&
+          dialog.querySelector('[data-panel-name]') === null)) {
+        dialog.querySelector('[data-panel-list]')?.focus({ preventScroll: true });
       } else if (!seen.has(key)) {
         const first = dialog.querySelector('[data-alert-first], [data-panel-name]');
         if (first) {
@@ -165,10 +172,29 @@
           first.setSelectionRange(0, dot > 0 ? dot : first.value.length);
         }
       }
+      dialog.querySelector('[data-panel-list] [aria-selected="true"]')
+        ?.scrollIntoView({ block: 'nearest' });
       seen.add(key);
     }
   };
 
+  // A key in the open panel's list is the panel's (Up, Down, a name's letters, in seconds).
+  // Tab goes round the panel's own stops, as a modal panel's keys stay in it.
+  const tabWithin = (panel, event) => {
+    if (event.code !== 'Tab' || event.metaKey || event.ctrlKey || event.altKey) return false;
+    const stops = [...panel.querySelectorAll('button:not([disabled]), input, [tabindex="0"]')];
+    if (stops.length === 0) return false;
+    const at = stops.indexOf(document.activeElement);
+    const next = at < 0 ? 0 : (at + (event.shiftKey ? stops.length - 1 : 1)) % stops.length;
+    stops[next].focus({ preventScroll: true });
+    return true;
+  };
+  // Tab and the other keys go on as the page's.
+  const panelListKey = (event) => (event.target instanceof Element &&
+    event.target.matches('[data-panel-list]') && !event.metaKey && !event.ctrlKey &&
+    (event.key.length === 1 || event.code === 'ArrowUp' || event.code === 'ArrowDown')
+    ? { act: 'key', code: event.code, name: event.key.length === 1 ? event.key : '',
+      at: event.timeStamp / 1000 } : null);
   document.addEventListener('keydown', (event) => {
     const dialog = dialogWithKeys();
     if (dialog !== null) {
@@ -179,6 +205,14 @@
         const escape = event.code === 'Escape';
         dialogAct(dialog, isPanel(dialog) ? { act: escape ? 'cancel' : 'confirm' }
           : { act: escape ? 'escape' : 'return' });
+        return;
+      }
+      const listKey = panelListKey(event);
+      if (listKey !== null) {
+        event.preventDefault();
+        dialogAct(dialog, listKey);
+      } else if (isPanel(dialog) && tabWithin(dialog, event)) {
+        event.preventDefault();
       }
       return;
     }

@@ -61,7 +61,8 @@ std::string panelHtml(const platform::FilePanel &panel, std::uint64_t number, Si
            std::string(panel.folder() == panel.folder().root_path() ? " disabled" : "") +
            ">\xE2\x80\xB9</button><span class=\"ml-panel-folder\" title=\"" + where +
            "\"><bdi dir=\"ltr\">" + where +
-           "</bdi></span></div><div class=\"ml-panel-list\" role=\"listbox\" aria-label=\"" +
+           "</bdi></span></div><div class=\"ml-panel-list\" role=\"listbox\" tabindex=\"0\" "
+           "data-panel-list=\"true\" aria-label=\"" +
            where + "\"" + (panel.allowsMultiple() ? " aria-multiselectable=\"true\"" : "") +
            " style=\"height:" + px(listHeight) + "px\">";
     const auto &entries = panel.entries();
@@ -92,21 +93,27 @@ std::string panelHtml(const platform::FilePanel &panel, std::uint64_t number, Si
     out += "<div class=\"ml-panel-buttons\"><button type=\"button\" data-panel-act=\"cancel\" "
            "data-bezel=\"light\">Cancel</button><button type=\"button\" "
            "data-panel-act=\"confirm\" class=\"ml-panel-default\"" +
-           std::string(panel.canConfirm() ? "" : " disabled") + ">" +
-           escaped(panel.buttonTitle()) + "</button></div></div></div>";
+           std::string(panel.canConfirm() ? "" : " disabled") + ">" + escaped(panel.buttonTitle()) +
+           "</button></div></div></div>";
     return out;
 }
 
 bool panelActValid(const nlohmann::json &v) {
-    static const std::set<std::string> acts{"select", "open", "up", "confirm", "cancel", "name"};
+    static const std::set<std::string> acts{"select", "open", "up", "confirm",
+                                            "cancel", "name", "key"};
     if (!v.is_object()) {
         return false;
     }
     const auto act = v.find("act");
     const auto name = v.find("name");
     const auto extend = v.find("extend");
-    return act != v.end() && act->is_string() && acts.count(act->get<std::string>()) &&
-           count(v, "panel", true) && count(v, "listing", false) && count(v, "entry", false) &&
+    const auto code = v.find("code");
+    const auto at = v.find("at");
+    return (code == v.end() ||
+            (code->is_string() && code->get_ref<const std::string &>().size() <= 64)) &&
+           (at == v.end() || at->is_number()) && act != v.end() && act->is_string() &&
+           acts.count(act->get<std::string>()) && count(v, "panel", true) &&
+           count(v, "listing", false) && count(v, "entry", false) &&
            (extend == v.end() || extend->is_boolean()) &&
            (name == v.end() ||
             (name->is_string() && name->get_ref<const std::string &>().size() <= 4096));
@@ -131,6 +138,16 @@ bool actOnPanel(platform::FilePanel &panel, const nlohmann::json &value) {
     }
     if (what == "confirm") {
         return panel.confirm();
+    }
+    // A key in the list: Up and Down move the chosen entry, a name's first letters choose it.
+    if (what == "key") {
+        const std::string code = value.value("code", std::string());
+        if (code == "ArrowUp" || code == "ArrowDown") {
+            return panel.moveSelection(code == "ArrowUp" ? -1 : 1);
+        }
+        const std::string typed = value.value("name", std::string());
+        const double at = value.value("at", 0.0);
+        return !typed.empty() && std::isfinite(at) && panel.typeInList(typed, at);
     }
     const auto entry =
         static_cast<std::size_t>(value.value("entry", std::numeric_limits<std::uint64_t>::max()));
@@ -188,14 +205,14 @@ std::string alertHtml(const platform::AlertWindow &window, std::uint64_t number,
     const std::optional<std::size_t> byReturn = window.returnButton();
     for (std::size_t i = 0; i < window.buttons().size(); ++i) {
         const platform::AlertButton &button = window.buttons()[i];
-        out += "<button type=\"button\" data-alert-button=\"" + std::to_string(i) + "\"" +
-               (byReturn && *byReturn == i ? " class=\"ml-panel-default\""
-                                           : " data-bezel=\"light\"") +
-               (button.destructive ? " data-destructive=\"true\"" : "") +
-               (button.accessibilityLabel.empty()
-                    ? std::string()
-                    : " aria-label=\"" + escaped(button.accessibilityLabel) + "\"") +
-               ">" + escaped(button.title) + "</button>";
+        out +=
+            "<button type=\"button\" data-alert-button=\"" + std::to_string(i) + "\"" +
+            (byReturn && *byReturn == i ? " class=\"ml-panel-default\"" : " data-bezel=\"light\"") +
+            (button.destructive ? " data-destructive=\"true\"" : "") +
+            (button.accessibilityLabel.empty()
+                 ? std::string()
+                 : " aria-label=\"" + escaped(button.accessibilityLabel) + "\"") +
+            ">" + escaped(button.title) + "</button>";
     }
     return out + "</div></div></div>";
 }

@@ -122,16 +122,37 @@ void collectScrollAreas(const Node &node, std::map<std::string, const Node *> &a
     }
 }
 
-// The scroll areas around a node, outermost first; false when the node is not in the tree.
-bool areasAround(const Node &node, const Node *target, std::vector<const Node *> &areas) {
+// What the tree lays over a node: an overlay's content over the base that holds it, with the
+// number of scroll areas around the overlay (it lies over the area at that depth, in the
+// coordinates of that area's frame).
+struct Cover {
+    Rect frame;
+    std::size_t depth = 0;
+};
+
+// The scroll areas around a node, outermost first, and its covers; false when the node is not
+// in the tree.
+bool areasAround(const Node &node, const Node *target, std::vector<const Node *> &areas,
+                 std::vector<Cover> &covers) {
     if (&node == target) {
         return true;
     }
     if (isScrollArea(node.kind)) {
         areas.push_back(&node);
     }
-    for (const Node &child : node.children) {
-        if (areasAround(child, target, areas)) {
+    const Value *layer = node.kind == Kind::layered ? node.prop("layer") : nullptr;
+    const bool overlaid = layer && *layer != Value(std::string("background"));
+    const std::size_t depth = areas.size();
+    for (std::size_t i = 0; i < node.children.size(); ++i) {
+        if (areasAround(node.children[i], target, areas, covers)) {
+            if (overlaid && i == 0) {
+                for (std::size_t over = 1; over < node.children.size(); ++over) {
+                    const Rect &frame = node.children[over].placedFrame;
+                    if (!frame.isEmpty()) {
+                        covers.push_back({frame, depth});
+                    }
+                }
+            }
             return true;
         }
     }
@@ -152,6 +173,27 @@ const Node *nodeWithID(const Node &node, std::string_view suffix) {
         }
     }
     return nullptr;
+}
+
+// The part of a rectangle left along an axis once a cover over one of its ends is taken away; a
+// cover over its middle leaves it whole, as the nearer end of the node still shows.
+Rect uncovered(Rect shown, const Rect &cover, bool across) {
+    if (!shown.intersects(cover)) {
+        return shown;
+    }
+    const double start = across ? shown.minX() : shown.minY();
+    const double end = across ? shown.maxX() : shown.maxY();
+    const double low = across ? cover.minX() : cover.minY();
+    const double high = across ? cover.maxX() : cover.maxY();
+    double from = start;
+    double to = end;
+    if (high >= end && low > start) {
+        to = low;
+    } else if (low <= start && high < end) {
+        from = high;
+    }
+    return across ? Rect{{from, shown.minY()}, {to - from, shown.height()}}
+                  : Rect{{shown.minX(), from}, {shown.width(), to - from}};
 }
 
 // The workspace's icon of a file, while there is a workspace.
@@ -266,7 +308,8 @@ void HostingView::followScrollRequests() {
         const ScrollRequest &request = requests[scrollsFollowed_];
         const Node *target = nodeWithID(host_->tree(), "/#" + request.id);
         std::vector<const Node *> areas;
-        if (!target || !areasAround(host_->tree(), target, areas) || areas.empty()) {
+        std::vector<Cover> covers;
+        if (!target || !areasAround(host_->tree(), target, areas, covers) || areas.empty()) {
             continue;
         }
         // The innermost area moves its content so that the request's point of the node lies
@@ -347,23 +390,46 @@ void HostingView::keyDown(const platform::Event &event) {
 
 void HostingView::scrollIntoView(const Node &node) {
     std::vector<const Node *> areas;
-    if (!areasAround(host_->tree(), &node, areas)) {
+    std::vector<Cover> covers;
+    if (!areasAround(host_->tree(), &node, areas, covers)) {
         return;
     }
-    // Frames are laid out with every area at its start: each area moves its content just far
-    // enough that the node and its focus ring lie within the area's frame, the nearest edge
-    // first.
+    const auto offsetOf = [this](const Node &area) {
+        const auto found = scrolled_.find(area.identity);
+        return found == scrolled_.end() ? Point{} : found->second;
+    };
+    // Frames are laid out with every area at its start. What a person sees of each area: its
+    // frame within what the areas around it show where they are scrolled now, less what the
+    // tree lays over it.
+    std::vector<Rect> visible(areas.size());
+    Rect around = bounds();
+    for (std::size_t i = 0; i < areas.size(); ++i) {
+        Rect shown = areas[i]->placedFrame.intersection(around);
+        for (const Cover &cover : covers) {
+            if (cover.depth == i) {
+                shown = uncovered(shown, cover.frame, scrollsSideways(*areas[i]));
+            }
+        }
+        visible[i] = shown;
+        const Point offset = offsetOf(*areas[i]);
+        around = shown.offsetBy(offset.x, offset.y);
+    }
+    // From the innermost area out, each moves its content just far enough that the node and its
+    // focus ring lie within what it shows, the nearest edge first; an outer one moves only when
+    // the inner ones cannot bring it there.
     const double ring = TreePainter::focusRingOutset;
+    Rect target = node.placedFrame.insetBy(-ring, -ring);
     bool moved = false;
-    for (const Node *area : areas) {
-        const bool across = scrollsSideways(*area);
-        const Point range = scrollRange(*area);
-        const double start = across ? area->placedFrame.minX() : area->placedFrame.minY();
-        const double end = across ? area->placedFrame.maxX() : area->placedFrame.maxY();
-        const double low = (across ? node.placedFrame.minX() : node.placedFrame.minY()) - ring;
-        const double high = (across ? node.placedFrame.maxX() : node.placedFrame.maxY()) + ring;
-        const auto found = scrolled_.find(area->identity);
-        const Point now = found == scrolled_.end() ? Point{} : found->second;
+    for (std::size_t i = areas.size(); i-- > 0;) {
+        const Node &area = *areas[i];
+        const bool across = scrollsSideways(area);
+        const Rect shown = visible[i].isEmpty() ? area.placedFrame : visible[i];
+        const Point range = scrollRange(area);
+        const double start = across ? shown.minX() : shown.minY();
+        const double end = across ? shown.maxX() : shown.maxY();
+        const double low = across ? target.minX() : target.minY();
+        const double high = across ? target.maxX() : target.maxY();
+        const Point now = offsetOf(area);
         double offset = across ? now.x : now.y;
         if (low - offset < start) {
             offset = low - start;
@@ -371,10 +437,15 @@ void HostingView::scrollIntoView(const Node &node) {
             offset = std::min(high - end, low - start);
         }
         offset = std::clamp(offset, 0.0, std::max(0.0, across ? range.x : range.y));
-        if (!std::isfinite(offset) || offset == (across ? now.x : now.y)) {
+        if (!std::isfinite(offset)) {
+            offset = across ? now.x : now.y;
+        }
+        // Where the node lies in the coordinates of the area's own frame now.
+        target = across ? target.offsetBy(-offset, 0) : target.offsetBy(0, -offset);
+        if (offset == (across ? now.x : now.y)) {
             continue;
         }
-        Point &held = scrolled_[area->identity];
+        Point &held = scrolled_[area.identity];
         (across ? held.x : held.y) = offset;
         moved = true;
     }

@@ -103,8 +103,8 @@ class HostingView : public platform::View,
     // reaches now, forgetting the areas that left the tree.
     void layoutTree();
     void sendScrollOffsets();
-    // Scrolls the areas around a node of the laid-out tree until it shows, as the key view loop
-    // reaching it does.
+    // Scrolls the areas around a node of the laid-out tree until it shows with its focus ring,
+    // clear of the overlays laid over them, as the key view loop reaching it does.
     void scrollIntoView(const Node &node);
     // Carries out what the tree's scroll readers asked for since the last layout: the area
     // around each named node puts it at the request's point.

@@ -318,6 +318,7 @@
     const caret = isTextInput(active) ? [active.selectionStart, active.selectionEnd] : null;
     const nameField = isTextInput(active) && active.matches('[data-panel-name]')
       ? active.value : null;
+    const panelList = active instanceof Element && active.matches('[data-panel-list]');
     // Each scroll area stays where it was scrolled: the new render's areas are the same nodes,
     // and what is drawn under the pointer must not move away from it.
     const positions = [...root.querySelectorAll('[data-scroll]')]
@@ -385,7 +386,12 @@
         const dot = field.value.lastIndexOf('.');
         field.focus({ preventScroll: true });
         field.setSelectionRange(0, dot > 0 ? dot : field.value.length);
+      } else if (panelList || (!field && panel.dataset.panel !== lastPanel)) {
+        // An open panel's list takes the keyboard, and keeps it across the panels drawn again.
+        panel.querySelector('[data-panel-list]')?.focus({ preventScroll: true });
       }
+      panel.querySelector('[data-panel-list] [aria-selected="true"]')
+        ?.scrollIntoView({ block: 'nearest' });
       lastPanel = panel.dataset.panel;
       return;
     }
@@ -705,6 +711,23 @@
     if (hovered !== null) act(hovered, 'hover', false);
     hovered = null;
   });
+  // A key in the open panel's list is the panel's (Up, Down, a name's letters, in seconds).
+  // Tab goes round the panel's own stops, as a modal panel's keys stay in it.
+  const tabWithin = (panel, event) => {
+    if (event.code !== 'Tab' || event.metaKey || event.ctrlKey || event.altKey) return false;
+    const stops = [...panel.querySelectorAll('button:not([disabled]), input, [tabindex="0"]')];
+    if (stops.length === 0) return false;
+    const at = stops.indexOf(document.activeElement);
+    const next = at < 0 ? 0 : (at + (event.shiftKey ? stops.length - 1 : 1)) % stops.length;
+    stops[next].focus({ preventScroll: true });
+    return true;
+  };
+  // Tab and the other keys go on as the page's.
+  const panelListKey = (event) => (event.target instanceof Element &&
+    event.target.matches('[data-panel-list]') && !event.metaKey && !event.ctrlKey &&
+    (event.key.length === 1 || event.code === 'ArrowUp' || event.code === 'ArrowDown')
+    ? { act: 'key', code: event.code, name: event.key.length === 1 ? event.key : '',
+      at: event.timeStamp / 1000 } : null);
   document.addEventListener('keydown', (event) => {
     if (keysWait() || heldKeys.length > 0) {
       // Its own modifier's press is no key of its own.
@@ -725,6 +748,14 @@
       if (['Enter', 'NumpadEnter', 'Escape'].includes(event.code)) {
         event.preventDefault();
         panelAct({ act: event.code === 'Escape' ? 'cancel' : 'confirm' });
+        return;
+      }
+      const listKey = panelListKey(event);
+      if (listKey !== null) {
+        event.preventDefault();
+        panelAct(listKey);
+      } else if (tabWithin(panelShown(), event)) {
+        event.preventDefault();
       } else if (event.held) {
         editField(event);
       }

@@ -68,12 +68,20 @@ void SettingsModelState::finishActionPadEditor(bool cancelled) {
         return;
     }
     const std::shared_ptr<const DockSettings> now = backend_.settings();
-    if (*now == request.before || history_.undoSteps(request.before, *now)) {
+    if (request.isNew) {
+        if (*now != request.before && !history_.undoSteps(request.before, *now)) {
+            history_.mutate(std::nullopt,
+                            [&](DockSettings &settings) { settings.removeDock(request.dockID); });
+        }
+        // The pad taken away, the dock chosen before it was added is the one shown again, not
+        // whichever dock took the pad's place in the list.
+        if (!backend_.settings()->dock(request.dockID) && request.selectedBefore &&
+            backend_.settings()->dock(*request.selectedBefore)) {
+            select(request.selectedBefore);
+        }
         return;
     }
-    if (request.isNew) {
-        history_.mutate(std::nullopt,
-                        [&](DockSettings &settings) { settings.removeDock(request.dockID); });
+    if (*now == request.before || history_.undoSteps(request.before, *now)) {
         return;
     }
     // The list goes back by the tab the pad showed then: it may show another tab by now, whose

@@ -44,6 +44,7 @@ std::optional<Uuid> SettingsModelState::addFreeDock(const std::string &displayUU
     // undoes exactly the steps made since.
     history_.sealLastStep();
     const std::shared_ptr<const DockSettings> before = backend_.settings();
+    const std::optional<Uuid> selectedBefore = selectedDockID_;
     std::optional<Uuid> added;
     history_.mutate(std::nullopt, [&](DockSettings &settings) {
         added = settings.addFreeDock(displayUUID, zone, actionPad);
@@ -53,8 +54,11 @@ std::optional<Uuid> SettingsModelState::addFreeDock(const std::string &displayUU
     }
     select(added);
     if (actionPad) {
-        setActionPadEditor(ActionPadEditorRequest{
-            .id = Uuid::random(), .dockID = *added, .before = *before, .isNew = true});
+        setActionPadEditor(ActionPadEditorRequest{.id = Uuid::random(),
+                                                  .dockID = *added,
+                                                  .before = *before,
+                                                  .isNew = true,
+                                                  .selectedBefore = selectedBefore});
     }
     return added;
 }

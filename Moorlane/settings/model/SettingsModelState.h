@@ -88,6 +88,8 @@ struct ActionPadEditorRequest {
     // The list the pad showed in `before`, so that Cancel puts back that tab's items and never
     // another tab's; nothing for a new pad.
     std::optional<ContentContext> beforeContent{};
+    // The dock selected when a new pad was asked for, selected again when Cancel takes it away.
+    std::optional<Uuid> selectedBefore{};
 };
 
 class SettingsModelState {

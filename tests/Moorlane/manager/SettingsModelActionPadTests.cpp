@@ -126,6 +126,34 @@ TEST_F(SettingsModelActionPad, ANewPadIsSelectedAndCancelRemovesItEvenWhenUndoCa
     EXPECT_FALSE(model().actionPadEditor());
 }
 
+// The dock selected before the new pad is selected again once Cancel took the pad away, whether
+// by undoing or by removing it, not the dock listed where the pad was.
+TEST_F(SettingsModelActionPad, CancellingANewPadSelectsTheDockSelectedBeforeIt) {
+    const std::string display = config().displayUUID;
+    std::optional<Uuid> other;
+    ASSERT_TRUE(manager->edit([&](DockSettings &s) { other = s.addDock(display, DockEdge::top); }));
+    ASSERT_TRUE(other);
+    app.time.runUntilIdle();
+    for (const bool undoable : {true, false}) {
+        model().select(dock);
+        const auto added =
+            model().addFreeDock(display, DockZone(Rect{{0.1, 0.1}, {0.3, 0.3}}), true);
+        ASSERT_TRUE(added);
+        app.time.runUntilIdle();
+        if (!undoable) {
+            unrecorded([](DockSettings &s) {
+                s.tabStripVisibility = s.tabStripVisibility == TabStripVisibility::never
+                                           ? TabStripVisibility::always
+                                           : TabStripVisibility::never;
+            });
+        }
+        model().finishActionPadEditor(true);
+        app.time.runUntilIdle();
+        ASSERT_FALSE(manager->settings->dock(*added)) << undoable;
+        EXPECT_EQ(model().selectedDockID(), dock) << undoable;
+    }
+}
+
 TEST_F(SettingsModelActionPad, CancelPutsBackOnlyTheTabThePadShowedWhenUndoCannot) {
     addSharedTabsOnStrip({"Second"});
     const Uuid first = manager->settings->sharedTabs.tabs.front().id;

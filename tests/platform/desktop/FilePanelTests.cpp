@@ -123,6 +123,37 @@ TEST_F(FilePanelTest, FoldersAreEnteredAndLeftAndSeveralEntriesChosenWhereAllowe
     EXPECT_EQ(top.folder(), Path("/"));
 }
 
+// The list worked with the keys alone: Up and Down move the one entry chosen, held at the ends;
+// typing a name's first letters chooses it, case aside; a choice made so answers as a click.
+TEST_F(FilePanelTest, UpDownAndANamesFirstLettersChooseAnEntry) {
+    FilePanel panel = FilePanel::opening({.allowedTypes = {"JSON"}}, files, home());
+    const auto chosen = [&panel]() -> std::string {
+        return panel.selection().size() == 1 ? panel.entries()[panel.selection()[0]].shown : "-";
+    };
+    EXPECT_FALSE(panel.canConfirm());
+    const struct {
+        int by;
+        const char *typed;
+        bool moved;
+        const char *then;
+    } keys[] = {{1, nullptr, true, "A folder"}, {-1, nullptr, false, "A folder"},
+                {1, nullptr, true, "b.json"},   {0, "NO", true, "notes.txt"},
+                {1, nullptr, true, "Tool.app"}, {1, nullptr, false, "Tool.app"},
+                {0, "zz", false, "Tool.app"},   {0, "b", true, "b.json"}};
+    for (const auto &key : keys) {
+        const bool moved = key.typed ? panel.selectTyped(key.typed) : panel.moveSelection(key.by);
+        EXPECT_EQ(moved, key.moved) << key.then;
+        EXPECT_EQ(chosen(), key.then);
+    }
+    EXPECT_TRUE(panel.canConfirm());
+    // With nothing chosen, Up takes the last entry.
+    FilePanel fresh = FilePanel::opening({}, files, home());
+    ASSERT_TRUE(fresh.moveSelection(-1));
+    EXPECT_EQ(fresh.selection(), std::vector<std::size_t>{fresh.entries().size() - 1});
+    ASSERT_TRUE(panel.confirm());
+    EXPECT_FALSE(panel.moveSelection(1)) << "a finished panel takes no keys";
+}
+
 TEST_F(FilePanelTest, ASaveNameIsOnePlainNameAndAFileThereIsReplacedOnlyOnASecondConfirm) {
     const SavePanelOptions options{.title = "Export settings",
                                    .prompt = "Export",

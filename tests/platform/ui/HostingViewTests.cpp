@@ -572,6 +572,69 @@ TEST_F(HostingViewTest, TabWalksTheControlsInReadingOrderAndEachAnswersItsKeys) 
     EXPECT_EQ(reached(), "-");
 }
 
+// A control Tab reaches is scrolled clear of what the tree lays over the area it is in, and into
+// the part of an inner area the areas around it show, its ring whole.
+TEST_F(HostingViewTest, TabScrollsTheControlClearOfOverlaysAndIntoWhatTheOuterAreaShows) {
+    const auto tall = [](const char *title, double gap) {
+        return vstack({.spacing = 0},
+                      {button(title, [] {}).frame(200, 20), text("").frame(200, gap)});
+    };
+    const double ring = TreePainter::focusRingOutset;
+    const struct {
+        const char *what;
+        std::function<Node()> tree;
+        // Where the second stop is drawn, from the view's top, and the part it must lie in.
+        double top;
+        double bottom;
+    } cases[] = {
+        // Under a strip of 30 points laid over the area's foot: the second button at 60 moves up
+        // clear of it, its ring too.
+        {"overlay",
+         [&] {
+             return scroll(vstack({.spacing = 0}, {tall("A", 40), tall("B", 100)}))
+                 .overlay(shape({.fill = platform::Color::black()}).frame(200, 30),
+                          UnitPoint::bottom());
+         },
+         0, 70},
+        // An inner area laid out taller than the outer one has room for: the outer cannot move,
+        // so the inner one brings the button into its part that shows.
+        {"nested",
+         [&] {
+             return scroll(vstack({.spacing = 0},
+                                  {text("").frame(200, 40),
+                                   scroll(vstack({.spacing = 0}, {tall("A", 100), tall("B", 100)}))
+                                       .frame(200, 100)})
+                               .frame({.width = 200, .height = 100, .align = Alignment::top}));
+         },
+         40, 100},
+    };
+    for (const auto &c : cases) {
+        auto view = std::make_shared<HostingView>(c.tree(), "Test panel");
+        auto window = show(view);
+        ASSERT_TRUE(window->makeFirstResponder(view.get()));
+        for (int i = 0; i < 2; ++i) {
+            platform::Event event;
+            event.type = platform::EventType::keyDown;
+            event.keyCode = platform::KeyCode::tab;
+            event.window = window.get();
+            window->sendEvent(event);
+            time.runUntilIdle();
+        }
+        view->layout();
+        const Node *reached = view->host().keyViewFocus();
+        ASSERT_NE(reached, nullptr) << c.what;
+        double shift = 0;
+        for (const auto &[identity, offset] : view->scrollOffsets()) {
+            shift += offset.y;
+        }
+        const double top = reached->placedFrame.minY() - shift - ring;
+        const double bottom = reached->placedFrame.maxY() - shift + ring;
+        EXPECT_GE(top, c.top) << c.what;
+        EXPECT_LE(bottom, c.bottom) << c.what;
+        window->close();
+    }
+}
+
 } // namespace MOORLANE_UNITY_ID
 } // namespace
 } // namespace moorlane::ui
