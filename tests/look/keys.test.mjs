@@ -473,7 +473,11 @@ const answers = {
     // A pop-up opens its list with Space and closes it with Escape.
     select: async (page, stop) => {
         await press(page, 'Space');
-        const opened = await page.evaluate(() => document.querySelector('.ml-popup-list') !== null);
+        // A key pressed right after another waits for that one's render, as keys wait while
+        // the focus may move: the list opens once Space is let go.
+        const opened = await page.waitForFunction(
+            () => document.querySelector('.ml-popup-list') !== null, { timeout: 5000, polling: 50 })
+            .then(() => true, () => false);
         await press(page, 'Escape');
         return opened ? '' : `${stop.label}: Space did not open it`;
     },

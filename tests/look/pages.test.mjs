@@ -4038,9 +4038,9 @@ test('the settings window on the live desktop takes its keys and closes by its b
         await page.keyboard.down('Meta');
         await page.keyboard.press('KeyK');
         await page.keyboard.up('Meta');
-        // The field keeps "icon": the words typed now follow it.
+        // Command-K selects the field's text ("icon"): the words typed now take its place.
         await page.keyboard.type('dock');
-        shown = await followed(shown, 'Command-K and typing', { x: search.x - 40, y: search.y });
+        shown = await followed(shown, 'Command-K and typing', { x: search.x - 72, y: search.y });
         await page.mouse.click(close.x, close.y);
         await desktopChanges(page, shown, close, 'the close button');
     });
