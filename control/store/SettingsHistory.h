@@ -218,6 +218,7 @@ class SettingsHistory {
   private:
     struct Entry;
     struct LeftState;
+    struct LeftFile;
 
     SettingsHistory(platform::Files &files, const SettingsLocation &location, std::uint32_t user,
                     Place current);
@@ -230,10 +231,11 @@ class SettingsHistory {
     void appendSnapshots(std::vector<HistorySnapshot> &into, const Url &folder,
                          std::string_view stem, std::string_view idPrefix,
                          const LeftState *pending = nullptr) const;
-    // The states of this stem that dead writers left staged in the folder, and (`others`) the
-    // names of their other temporary files there.
+    // The states of this stem that dead writers left staged in the folder, and (`others`) their
+    // other temporary files there, each claimed (SettingsMigration::claimLeftover, the rule of
+    // every sweep of the store) until it is dropped.
     std::vector<LeftState> leftStates(const platform::Processes &processes,
-                                      std::vector<std::string> *others) const;
+                                      std::vector<LeftFile> *others) const;
     // The newest of them staged for the bytes `current`.
     static const LeftState *stagedFor(const std::vector<LeftState> &left,
                                       std::span<const std::uint8_t> current);
