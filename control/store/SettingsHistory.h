@@ -29,8 +29,11 @@
 //     auto back = SettingsHistory::restoration(s, "General", current.assistantAccess);
 //
 // A history file is named stem.000007.20261215T091234Z.add_item.9f2c01ab44de.json: number,
-// UTC stamp, operation, and the fingerprint of the bytes that change wrote. The folder is made
-// 0700 and each file created exclusively with mode 0600. Nothing in the folder is trusted
+// UTC stamp, operation, and the fingerprint of the bytes that change wrote; a stem too long to
+// leave room for the rest is cut as every name derived from the settings file's is
+// (storepaths::derivedName). A killed writer's staged state is told from a live writer's by the
+// lock the writer holds on it (SettingsMigration::claimLeftover), never by its pid. The folder is
+// made 0700 and each file created exclusively with mode 0600. Nothing in the folder is trusted
 // blindly: the folder must be a real folder (not a link) of this user that no one else may
 // write, and only regular files of this user are listed, each read with the settings file's
 // size limit; anything else is left alone and never restored.

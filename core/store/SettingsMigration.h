@@ -348,7 +348,7 @@ class SettingsMigration {
     claimLeftover(platform::Files &files, const platform::Processes &processes, const Path &folder,
                   const platform::DirEntry &entry, const TemporaryWriter &writer);
 
-    // "<resolved settings file>.bak".
+    // "<resolved settings file>.bak", cut to fit as every derived name (storepaths::derivedName).
     static Url recoveryCopyURL(const SettingsTargetBinding &binding);
     // Brings the recovery copy up to date with the bytes a ready or
     // upgradePending read found (`read` is `evaluate`'s answer for its bytes;
