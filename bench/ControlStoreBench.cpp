@@ -68,9 +68,10 @@ void controlCommitNearLimit(benchmark::State &state) {
         flip = !flip;
         const Bytes &next = flip ? second : first;
         std::optional<SettingsRead> written;
-        machine.store->commit(snapshot, 0, [&](const std::function<void()> &keepCopies) {
+        machine.store->commit(snapshot, 0, [&](const ControlStore::KeptCopies &copies) {
             SettingsMigration::IO io;
-            io.willWrite = keepCopies;
+            io.willWrite = copies.keep;
+            io.refused = copies.takeBack;
             written = SettingsMigration::commitBytes(machine.services, next, snapshot.read, 0, io);
             return *written;
         });

@@ -356,6 +356,13 @@ ControlResult ControlSession::commitAndRecord(Call &call, const ControlStore::Sn
     // replaced, so that a kill after the replacement still leaves it for the next call. One
     // that could not be staged ahead (its folder not there yet) is staged now, the folder made.
     std::function<void()> keepCopies;
+    std::function<void()> takeBackCopies;
+    // A publication refused after willWrite: the copies kept for it go again.
+    io.refused = [&] {
+        if (takeBackCopies) {
+            takeBackCopies();
+        }
+    };
     io.willWrite = [&] {
         if (keepCopies) {
             keepCopies();
@@ -399,8 +406,9 @@ ControlResult ControlSession::commitAndRecord(Call &call, const ControlStore::Sn
             }
         }
     } madeFolder{stagedState, files, call.history->directory};
-    store.commit(snapshot, lockTimeout, [&](const std::function<void()> &copies) {
-        keepCopies = copies;
+    store.commit(snapshot, lockTimeout, [&](const ControlStore::KeptCopies &copies) {
+        keepCopies = copies.keep;
+        takeBackCopies = copies.takeBack;
         if (result.replacement) {
             written = &*result.replacement;
             return SettingsMigration::commitBytes(services, *written, snapshot.read, lockTimeout,

@@ -3,13 +3,13 @@
 #include "control/foundation/UsageError.h"
 #include "control/store/EnvironmentProbe.h"
 #include "control/store/SettingsHistory.h"
-#include "foundation/Unicode.h"
 #include "core/model/TabError.h"
 #include "core/settings/SettingsEncoding.h"
 #include "core/settings/SettingsReadError.h"
 #include "core/store/SettingsMigration.h"
 #include "core/store/SettingsStore.h"
 #include "core/store/StorePaths.h"
+#include "foundation/Unicode.h"
 #include "platform/files/Files.h"
 #include "platform/system/StandardPaths.h"
 
@@ -113,7 +113,8 @@ std::vector<std::string> ControlStore::keptFiles() const {
     const std::string resolved =
         SettingsStore::resolvingLinks(files, location.effectiveURL).filePath();
     // Named even before it exists: an export must not make one up.
-    std::vector<std::string> kept{resolved + ".bak"};
+    std::vector<std::string> kept{
+        storepaths::derivedBeside(SettingsLocation::fileReference(resolved), ".bak").filePath()};
     std::vector<std::string> beside{resolved};
     if (location.resolvedLegacySourceURL) {
         beside.push_back(location.resolvedLegacySourceURL->filePath());

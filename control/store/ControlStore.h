@@ -83,10 +83,18 @@ class ControlStore {
         ControlError error;
     };
 
-    // Writes the document and answers the read of the file as written, or throws. It runs
-    // `keepCopies` under the settings folder lock, once the file is proved to be the one read
-    // (SettingsMigration::IO::willWrite), so that a refused call leaves no copy behind.
-    using Writer = std::function<SettingsRead(const std::function<void()> &keepCopies)>;
+    // The copies a write keeps of what it would lose, made and taken back under the settings
+    // folder lock: `keep` once the file is proved to be the one read
+    // (SettingsMigration::IO::willWrite), `takeBack` when the publication is refused after that
+    // (SettingsMigration::IO::refused), which removes the copies `keep` made where nothing was,
+    // so that a refused call leaves no copy behind.
+    struct KeptCopies {
+        std::function<void()> keep;
+        std::function<void()> takeBack;
+    };
+    // Writes the document and answers the read of the file as written, or throws, with the
+    // copies run as KeptCopies says.
+    using Writer = std::function<SettingsRead(const KeptCopies &copies)>;
 
     // The size limit of a settings document (4 MiB).
     static const std::int64_t maxFileSize;
@@ -167,7 +175,8 @@ class ControlStore {
     Snapshot newDocument(ControlEnvironment &environment, SettingsRead read) const;
     // The copies a write of a snapshot with bytes keeps first (run under the lock).
     static bool needsBefore10Copy(const Snapshot &snapshot);
-    void keepCopiesOf(const Snapshot &snapshot, bool before10) const;
+    // `made` gets the copies made where nothing was.
+    void keepCopiesOf(const Snapshot &snapshot, bool before10, std::vector<Url> &made) const;
 
     SettingsLocation::Request request_;
     Url url_;

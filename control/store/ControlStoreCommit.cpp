@@ -14,7 +14,9 @@
 #include <cerrno>
 #include <cstring>
 #include <string>
+#include <string_view>
 #include <system_error>
+#include <vector>
 
 namespace moorlane {
 
@@ -109,6 +111,15 @@ void ControlStore::rethrowWriteFailure(const std::exception_ptr &failure, const 
                 "Nothing was written. Call again after the other program finishes.",
                 settingsFileDetail()));
         }
+        // A name the file system refuses for one of the store's files (a copy beside the file)
+        // is that file's fault, not the folder's: the failing step names it.
+        const std::string_view step = error.what();
+        if (error.code() == ENAMETOOLONG && step.starts_with("cannot ")) {
+            const std::size_t cause = step.rfind(": ");
+            throw failed("The settings file cannot be written", target,
+                         std::string(step.substr(0, cause)) + ": " +
+                             SystemError::textOf(error.code()));
+        }
         throw byErrno(error.code());
     } catch (const FileReadError &error) {
         throw byErrno(error.code());
@@ -147,14 +158,21 @@ bool ControlStore::needsBefore10Copy(const Snapshot &snapshot) {
 
 // The copies the write would lose: a file from before 1.0, a file whose entries the reader
 // dropped. Never replaces a copy.
-void ControlStore::keepCopiesOf(const Snapshot &snapshot, bool before10) const {
+void ControlStore::keepCopiesOf(const Snapshot &snapshot, bool before10,
+                                std::vector<Url> &made) const {
     const SettingsStore store(snapshot.read.location.effectiveURL, services_);
+    const auto keep = [&](std::string_view name) {
+        bool created = false;
+        if (std::optional<Url> kept = store.keepCopy(*snapshot.bytes(), name, false, &created);
+            kept && created) {
+            made.push_back(std::move(*kept));
+        }
+    };
     if (before10) {
-        store.keepCopy(*snapshot.bytes(), SettingsStore::before10Name, false);
+        keep(SettingsStore::before10Name);
     }
     if (snapshot.dropped >= 1) {
-        store.keepCopy(*snapshot.bytes(), SettingsStore::unreadCopyName(services_.clock.wall()),
-                       false);
+        keep(SettingsStore::unreadCopyName(services_.clock.wall()));
     }
 }
 
@@ -200,19 +218,27 @@ Bytes ControlStore::commit(const Snapshot &snapshot, double /*timeout*/,
     } catch (const std::exception &) {
         // No copy is kept that cannot be told.
     }
-    const auto keepCopies = [&] {
+    std::vector<Url> made;
+    KeptCopies copies;
+    copies.keep = [&] {
         if (!snapshot.bytes()) {
             return;
         }
         try {
-            keepCopiesOf(snapshot, before10);
+            keepCopiesOf(snapshot, before10, made);
         } catch (const std::exception &) {
             // A copy that cannot be kept does not hold up the write.
         }
     };
+    copies.takeBack = [&]() noexcept {
+        for (const Url &copy : made) {
+            (void)files.remove(copy.filePath(), false);
+        }
+        made.clear();
+    };
 
     try {
-        SettingsRead written = writer(keepCopies);
+        SettingsRead written = writer(copies);
         return std::move(written.effectiveBytes).value_or(Bytes{});
     } catch (...) {
         rethrowWriteFailure(std::current_exception(), target);

@@ -6,6 +6,7 @@
 #include "core/store/SettingsMigration.h"
 #include "core/store/SettingsReader.h"
 #include "core/store/SettingsStore.h"
+#include "core/store/StorePaths.h"
 #include "foundation/Sha256.h"
 #include "foundation/Time.h"
 #include "foundation/Unicode.h"
@@ -33,7 +34,14 @@ struct SettingsHistory::Entry {
     std::uint64_t size = 0;
 };
 
+struct SettingsHistory::LeftFile {
+    platform::FileLock claim;
+    std::string name;
+};
+
 struct SettingsHistory::LeftState {
+    // Held while the state is listed, stored or removed: no writer takes the file meanwhile.
+    platform::FileLock claim;
     std::string temporaryName;
     Clock::time_point savedAt;
     std::string stamp;
@@ -301,7 +309,8 @@ void SettingsHistory::publishNumbered(platform::StagedFile &file, const std::str
         if (number >= std::numeric_limits<std::int64_t>::max() / 10) {
             throw Failure(SystemError::textOf(EOVERFLOW));
         }
-        file.setDestinationName(stem + "." + numbered(number) + suffix);
+        // Cut to fit as every name derived from the settings file's (storepaths::derivedName).
+        file.setDestinationName(storepaths::derivedName(stem, "." + numbered(number) + suffix));
         // Exclusive: a number another writer took moves this state to the next one, the
         // staged file still pending.
         const Result<void> published = files_->publish(file, platform::Publication::exclusive);
@@ -327,15 +336,16 @@ struct NameParts {
     std::string_view written;
 };
 
-// `name` split as the name of a history file of `stem`; nothing for any other name.
+// `name` split as the name of a history file of `stem` (derived from it, storepaths::derivedName);
+// nothing for any other name.
 std::optional<NameParts> historyName(std::string_view name, std::string_view stem) {
     constexpr std::string_view extension = ".json";
-    if (name.size() < stem.size() + 1 + extension.size() || !name.starts_with(stem) ||
-        name[stem.size()] != '.' || !name.ends_with(extension)) {
+    const std::optional<std::string_view> suffix = storepaths::derivedSuffix(name, stem);
+    if (!suffix || suffix->size() < 1 + extension.size() || !suffix->starts_with('.') ||
+        !suffix->ends_with(extension)) {
         return std::nullopt;
     }
-    std::string_view middle =
-        name.substr(stem.size() + 1, name.size() - stem.size() - 1 - extension.size());
+    std::string_view middle = suffix->substr(1, suffix->size() - 1 - extension.size());
     std::vector<std::string_view> parts;
     while (true) {
         const std::size_t dot = middle.find('.');
@@ -444,7 +454,7 @@ std::optional<SettingsHistory::Failure> SettingsHistory::unreadable() const {
 
 std::vector<SettingsHistory::LeftState>
 SettingsHistory::leftStates(const platform::Processes &processes,
-                            std::vector<std::string> *others) const {
+                            std::vector<LeftFile> *others) const {
     std::vector<LeftState> left;
     // Only a folder that the history would list: never one of another user or one that others
     // may write.
@@ -455,9 +465,10 @@ SettingsHistory::leftStates(const platform::Processes &processes,
     if (!names) {
         return left;
     }
+    const Path folder(directory.filePath());
     for (const platform::DirEntry &entry : *names) {
         std::optional<StagedParts> staged;
-        const std::optional<std::int32_t> writer =
+        const std::optional<SettingsMigration::TemporaryWriter> writer =
             SettingsMigration::temporaryWriter(entry.rawName, [&](std::string_view destination) {
                 staged = stagedStateName(destination);
                 if (staged && staged->stemTag != stemTag_) {
@@ -467,18 +478,22 @@ SettingsHistory::leftStates(const platform::Processes &processes,
                 // The states' own names, as writers of earlier versions staged them.
                 return staged || historyName(destination, stem).has_value();
             });
-        // Only regular files of the user whose writer is gone; this process's own are files
-        // another of its threads staged and is to publish.
-        if (!writer || !entry.facts.isRegular || entry.facts.uid != user_ ||
-            *writer == static_cast<std::int32_t>(getpid()) || processes.isAlive(*writer)) {
+        // Only regular files of the user whose writer is gone, by the one rule of the store's
+        // sweeps.
+        if (!writer || entry.facts.uid != user_) {
+            continue;
+        }
+        std::optional<platform::FileLock> claim =
+            SettingsMigration::claimLeftover(*files_, processes, folder, entry, *writer);
+        if (!claim) {
             continue;
         }
         if (staged) {
-            left.push_back(LeftState{entry.rawName, staged->savedAt, std::string(staged->stamp),
-                                     std::string(staged->operation), std::string(staged->written),
-                                     entry.facts.size});
+            left.push_back(LeftState{std::move(*claim), entry.rawName, staged->savedAt,
+                                     std::string(staged->stamp), std::string(staged->operation),
+                                     std::string(staged->written), entry.facts.size});
         } else if (others != nullptr) {
-            others->push_back(entry.rawName);
+            others->push_back(LeftFile{std::move(*claim), entry.rawName});
         }
     }
     return left;
@@ -509,8 +524,8 @@ void SettingsHistory::sweepLeftovers(
     const platform::Processes &processes,
     std::optional<std::span<const std::uint8_t>> replaced) const noexcept {
     try {
-        std::vector<std::string> others;
-        const std::vector<LeftState> left = leftStates(processes, &others);
+        std::vector<LeftFile> others;
+        std::vector<LeftState> left = leftStates(processes, &others);
         const LeftState *landed = replaced ? stagedFor(left, *replaced) : nullptr;
         if (landed != nullptr) {
             try {
@@ -522,14 +537,15 @@ void SettingsHistory::sweepLeftovers(
                 // Not stored: removed with the rest.
             }
         }
-        for (const LeftState &state : left) {
+        for (LeftState &state : left) {
             if (&state != landed) {
-                others.push_back(state.temporaryName);
+                others.push_back(LeftFile{std::move(state.claim), state.temporaryName});
             }
         }
-        for (const std::string &name : others) {
-            // A file that cannot be removed stays; the record does not depend on it.
-            (void)files_->remove(appendingPathComponent(directory.filePath(), name), false);
+        for (const LeftFile &file : others) {
+            // Removed while claimed. A file that cannot be removed stays; the record does not
+            // depend on it.
+            (void)files_->remove(appendingPathComponent(directory.filePath(), file.name), false);
         }
     } catch (...) {
         // What cannot be swept now is swept by a later change.

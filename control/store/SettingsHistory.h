@@ -29,8 +29,11 @@
 //     auto back = SettingsHistory::restoration(s, "General", current.assistantAccess);
 //
 // A history file is named stem.000007.20261215T091234Z.add_item.9f2c01ab44de.json: number,
-// UTC stamp, operation, and the fingerprint of the bytes that change wrote. The folder is made
-// 0700 and each file created exclusively with mode 0600. Nothing in the folder is trusted
+// UTC stamp, operation, and the fingerprint of the bytes that change wrote; a stem too long to
+// leave room for the rest is cut as every name derived from the settings file's is
+// (storepaths::derivedName). A killed writer's staged state is told from a live writer's by the
+// lock the writer holds on it (SettingsMigration::claimLeftover), never by its pid. The folder is
+// made 0700 and each file created exclusively with mode 0600. Nothing in the folder is trusted
 // blindly: the folder must be a real folder (not a link) of this user that no one else may
 // write, and only regular files of this user are listed, each read with the settings file's
 // size limit; anything else is left alone and never restored.
@@ -218,6 +221,7 @@ class SettingsHistory {
   private:
     struct Entry;
     struct LeftState;
+    struct LeftFile;
 
     SettingsHistory(platform::Files &files, const SettingsLocation &location, std::uint32_t user,
                     Place current);
@@ -230,10 +234,11 @@ class SettingsHistory {
     void appendSnapshots(std::vector<HistorySnapshot> &into, const Url &folder,
                          std::string_view stem, std::string_view idPrefix,
                          const LeftState *pending = nullptr) const;
-    // The states of this stem that dead writers left staged in the folder, and (`others`) the
-    // names of their other temporary files there.
+    // The states of this stem that dead writers left staged in the folder, and (`others`) their
+    // other temporary files there, each claimed (SettingsMigration::claimLeftover, the rule of
+    // every sweep of the store) until it is dropped.
     std::vector<LeftState> leftStates(const platform::Processes &processes,
-                                      std::vector<std::string> *others) const;
+                                      std::vector<LeftFile> *others) const;
     // The newest of them staged for the bytes `current`.
     static const LeftState *stagedFor(const std::vector<LeftState> &left,
                                       std::span<const std::uint8_t> current);

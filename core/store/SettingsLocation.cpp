@@ -3,6 +3,7 @@
 #include "core/settings/SettingsReadError.h"
 #include "core/store/SettingsReader.h"
 #include "core/store/SettingsStore.h"
+#include "core/store/StorePaths.h"
 
 #include <exception>
 #include <string>
@@ -55,7 +56,8 @@ Url SettingsLocation::siblingURL(const Url &url) {
     if (endsWith(name, ".json") && name.size() > 5) {
         name.resize(name.size() - 5);
     }
-    name += tabsSuffix;
+    // Cut to fit as every name derived from the file's own.
+    name = storepaths::derivedName(name, tabsSuffix);
     const std::string folder = deletingLastPathComponent(path);
     if (folder.empty()) {
         return fileReference(name);

@@ -78,7 +78,8 @@ struct SettingsLocation {
     static SettingsLocation bind(platform::Files &files, const Request &request);
 
     // The current-schema sibling of a file in its folder: "settings.json"
-    // gives "settings.tabs-v4.json", "work" gives "work.tabs-v4.json".
+    // gives "settings.tabs-v4.json", "work" gives "work.tabs-v4.json"; a name too long to take
+    // the suffix is cut as every derived name is (storepaths::derivedName).
     static Url siblingURL(const Url &url);
 
     // A URL for a file path as typed: a file URL for an absolute path, a

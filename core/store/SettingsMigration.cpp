@@ -29,10 +29,6 @@ using StoreError = SettingsStore::StoreError;
 constexpr auto migrationReadLimit = static_cast<std::size_t>(SettingsStore::maxFileSize);
 constexpr mode_t keptMode = 0600;
 
-Url withSuffix(const Url &file, const std::string &suffix) {
-    return SettingsLocation::fileReference(file.filePath() + suffix);
-}
-
 bool isCopyable(SettingsRead::Outcome::Kind kind) {
     return kind == SettingsRead::Outcome::Kind::ready ||
            kind == SettingsRead::Outcome::Kind::upgradePending;
@@ -81,16 +77,16 @@ std::optional<Bytes> regularBytes(platform::Files &files, const Url &copy) {
 constexpr int maxAsideNumbers = 100;
 
 // Moves whatever holds the recovery copy's name (a folder, a pipe, a socket,
-// a link, a file that cannot be read) to "<copy>-<seconds>-<n>" beside it,
-// itself and never what it leads to, and never over anything.
-void moveAside(platform::Files &files, const Url &copy, double wallSeconds) {
+// a link, a file that cannot be read) to "<settings>.bak-<seconds>-<n>" beside it
+// (a name derived from the settings file's, `settings`), itself and never what it
+// leads to, and never over anything.
+void moveAside(platform::Files &files, const Url &copy, const Url &settings, double wallSeconds) {
     const std::string path = copy.filePath();
-    const std::string stem =
-        path + "-" + std::to_string(storepaths::wholeSeconds(wallSeconds)) + "-";
+    const std::string stem = ".bak-" + std::to_string(storepaths::wholeSeconds(wallSeconds)) + "-";
     const std::string step = "cannot move the recovery copy " + path + " aside";
     for (int number = 1; number <= maxAsideNumbers; ++number) {
-        const platform::MoveOutcome moved =
-            files.renameNoReplace(path, stem + std::to_string(number));
+        const platform::MoveOutcome moved = files.renameNoReplace(
+            path, storepaths::derivedBeside(settings, stem + std::to_string(number)).filePath());
         if (moved.ok()) {
             return;
         }
@@ -113,25 +109,28 @@ bool isDigestBetween(std::string_view rest, std::string_view before, std::string
            rest.ends_with(after) && isLowerHex(rest.substr(before.size(), digestLength));
 }
 
-// A copy kept of the original `name` before a conversion or a recovery replaced it.
-bool isOriginalCopyName(std::string_view destination, std::string_view name) {
-    if (!destination.starts_with(name)) {
-        return false;
-    }
-    const std::string_view rest = destination.substr(name.size());
+// The suffixes of the copies kept of an original (isOriginalCopyName).
+bool isOriginalCopySuffix(std::string_view rest) {
     return isDigestBetween(rest, ".corrupt-", ".bak") ||
            isDigestBetween(rest, ".before-tabs-v5-", ".json");
+}
+
+// A copy kept of the original `name` before a conversion or a recovery replaced it (a name
+// derived from `name`, storepaths::derivedName).
+bool isOriginalCopyName(std::string_view destination, std::string_view name) {
+    const std::optional<std::string_view> rest = storepaths::derivedSuffix(destination, name);
+    return rest && isOriginalCopySuffix(*rest);
 }
 
 // Whether the publication writes a file of this name for the settings file
 // `name`: the file itself, its recovery copy, or a copy named by a digest.
 bool isOwnDestination(std::string_view destination, std::string_view name) {
-    if (!destination.starts_with(name)) {
-        return false;
+    if (destination == name) {
+        return true;
     }
-    const std::string_view rest = destination.substr(name.size());
-    return rest.empty() || rest == ".bak" || isDigestBetween(rest, ".bak-", ".json") ||
-           isOriginalCopyName(destination, name);
+    const std::optional<std::string_view> rest = storepaths::derivedSuffix(destination, name);
+    return rest && (*rest == ".bak" || isDigestBetween(*rest, ".bak-", ".json") ||
+                    isOriginalCopySuffix(*rest));
 }
 
 // `rest` is the start of `pattern`, where each '#' of the pattern stands for a lower-case
@@ -153,18 +152,25 @@ bool startsPattern(std::string_view rest, std::string_view pattern) {
 // Whether `cut` is the start of a name isOwnDestination accepts for `name` (or, with
 // `originalsOnly`, isOriginalCopyName): what is left of it in a temporary name cut short.
 bool startsOwnDestination(std::string_view cut, std::string_view name, bool originalsOnly) {
-    if (cut.size() <= name.size()) {
-        return name.starts_with(cut);
-    }
-    if (!cut.starts_with(name)) {
-        return false;
-    }
     static const std::string digest(64, '#');
     static const std::string originals[] = {".corrupt-" + digest + ".bak",
                                             ".before-tabs-v5-" + digest + ".json"};
-    static const std::string others[] = {".bak", ".bak-" + digest + ".json"};
-    const std::string_view rest = cut.substr(name.size());
-    const auto starts = [rest](const std::string &pattern) { return startsPattern(rest, pattern); };
+    static const std::string others[] = {"", ".bak", ".bak-" + digest + ".json"};
+    // Each pattern after what the name is cut to for a suffix of its length, or after the
+    // whole name, as earlier versions named a copy whatever its length.
+    const auto starts = [cut, name](const std::string &pattern) {
+        for (const std::string &base :
+             {storepaths::derivedBase(name, pattern.size()), std::string(name)}) {
+            const bool matches =
+                cut.size() <= base.size()
+                    ? std::string_view(base).starts_with(cut)
+                    : cut.starts_with(base) && startsPattern(cut.substr(base.size()), pattern);
+            if (matches) {
+                return true;
+            }
+        }
+        return false;
+    };
     return std::any_of(std::begin(originals), std::end(originals), starts) ||
            (!originalsOnly && std::any_of(std::begin(others), std::end(others), starts));
 }
@@ -175,7 +181,7 @@ bool mayBeCutShort(std::string_view entry) { return entry.size() + 3 >= NAME_MAX
 
 } // namespace
 
-std::optional<std::int32_t>
+std::optional<SettingsMigration::TemporaryWriter>
 SettingsMigration::temporaryWriter(std::string_view entry,
                                    const std::function<bool(std::string_view destination)> &own,
                                    const std::function<bool(std::string_view cut)> &ownCutShort) {
@@ -198,7 +204,7 @@ SettingsMigration::temporaryWriter(std::string_view entry,
     if (dash == std::string_view::npos || dash == 0 || dash > maxDigits || writer[0] == '0') {
         return std::nullopt;
     }
-    const std::string_view token = writer.substr(dash + 1);
+    std::string_view token = writer.substr(dash + 1);
     const bool tokenOK = !token.empty() && std::all_of(token.begin(), token.end(), [](char c) {
         return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') ||
                c == '-' || c == '_';
@@ -213,7 +219,54 @@ SettingsMigration::temporaryWriter(std::string_view entry,
     if (!tokenOK || pid > std::numeric_limits<std::int32_t>::max()) {
         return std::nullopt;
     }
-    return static_cast<std::int32_t>(pid);
+    constexpr std::string_view locked = "locked-";
+    const bool holdsLock = token.size() > locked.size() && token.starts_with(locked);
+    return TemporaryWriter{static_cast<std::int32_t>(pid), holdsLock};
+}
+
+std::optional<platform::FileLock>
+SettingsMigration::claimLeftover(platform::Files &files, const platform::Processes &processes,
+                                 const Path &folder, const platform::DirEntry &entry,
+                                 const TemporaryWriter &writer) {
+    // Only the store's own regular files; a link is never followed, and a file of another user
+    // is not ours.
+    if (!entry.facts.isRegular || entry.facts.uid != geteuid()) {
+        return std::nullopt;
+    }
+    if (!writer.holdsLock) {
+        // A writer that held no lock (of an earlier version, or on a file system without such
+        // locks) is told by its pid alone: at work while a process of that pid runs, unless that
+        // process started after the file was last written, when the system has given the pid
+        // again. This process's own are files another of its threads staged, whatever a
+        // process table says.
+        const bool own = writer.pid == static_cast<std::int32_t>(getpid());
+        if (own || processes.isRunning(writer.pid)) {
+            const std::optional<double> started = processes.startTime(writer.pid);
+            constexpr double startSlack = 2.0; // the start time is known to a second or so
+            if (!started || *started <= entry.facts.modified + startSlack) {
+                return std::nullopt;
+            }
+        }
+    }
+    auto opened = files.openForReading(folder / entry.rawName, false);
+    if (!opened) {
+        return std::nullopt;
+    }
+    const auto facts = files.openedFacts(*opened);
+    if (!facts || !facts->isRegular || facts->identity != entry.facts.identity) {
+        return std::nullopt;
+    }
+    platform::FileLock claim = platform::FileLock::adopt(std::move(*opened));
+    // Shared: two that ask at once do not take each other for the writer, while the writer's
+    // own lock, exclusive, keeps both off for as long as it works, and one asker's keeps the
+    // file from a writer that has only just made it (which then takes another name).
+    if (const auto refused = claim.tryLockShared()) {
+        if (refused->failure == platform::FileLock::Failure::busy || writer.holdsLock) {
+            return std::nullopt;
+        }
+        // No locks on this file system: the pid has told.
+    }
+    return claim;
 }
 
 bool SettingsMigration::isStoreFileName(std::string_view fileName, std::string_view name) {
@@ -247,15 +300,14 @@ void SettingsMigration::sweepTemporaryFiles(
     }
     for (const platform::DirEntry &entry : *entries) {
         const auto writer = temporaryWriter(entry.rawName, ownDestination, ownCutShort);
-        // Only the store's own regular files whose writer is gone; a link is
-        // never followed, and a file of another user is not ours.
-        // This process's own are files another of its threads staged and is to publish.
-        if (!writer || !entry.facts.isRegular || entry.facts.uid != geteuid() ||
-            *writer == getpid() || processes.isAlive(*writer)) {
+        if (!writer) {
             continue;
         }
-        // A file that cannot be removed stays; the write does not depend on it.
-        (void)files.remove(folder / entry.rawName, false);
+        // Removed while claimed, so that no writer takes it meanwhile. A file that cannot be
+        // removed stays; the write does not depend on it.
+        if (const auto claim = claimLeftover(files, processes, folder, entry, *writer)) {
+            (void)files.remove(folder / entry.rawName, false);
+        }
     }
 }
 
@@ -323,6 +375,48 @@ SettingsMigration::StagedAhead::take(const Url &destination, std::span<const std
         }
     }
     return std::nullopt;
+}
+
+void SettingsMigration::StagedAhead::require(platform::Files &files, const Url &destination,
+                                             std::span<const std::uint8_t> bytes) {
+    const std::string path = destination.filePath();
+    const auto find = [&]() -> Staged * {
+        const std::lock_guard held(stagedLock_);
+        for (Staged &entry : staged_) {
+            if (entry.destination == path && sameBuffer(entry.bytes, bytes)) {
+                return &entry;
+            }
+        }
+        return nullptr;
+    };
+    Staged *entry = find();
+    if (entry == nullptr) {
+        stage(files, destination, bytes);
+        entry = find();
+    }
+    if (entry == nullptr) {
+        // Nothing could be staged: writeTemporary stages it under the lock.
+        return;
+    }
+    if (entry->failure) {
+        std::rethrow_exception(entry->failure);
+    }
+}
+
+void SettingsMigration::StagedAhead::rethrowFailure() {
+    std::exception_ptr failure;
+    {
+        const std::lock_guard held(stagedLock_);
+        for (const Staged &entry : staged_) {
+            if (entry.failure) {
+                failure = entry.failure;
+                break;
+            }
+        }
+    }
+    if (failure) {
+        std::rethrow_exception(failure);
+    }
 }
 
 const Sha256::Digest &SettingsMigration::StagedAhead::digest(std::span<const std::uint8_t> bytes) {
@@ -440,13 +534,13 @@ SettingsMigration::CopyVerdict SettingsMigration::CopyVerdict::of(const Settings
 }
 
 Url SettingsMigration::recoveryCopyURL(const SettingsTargetBinding &binding) {
-    return withSuffix(binding.resolvedURL, ".bak");
+    return storepaths::derivedBeside(binding.resolvedURL, ".bak");
 }
 
 void SettingsMigration::checkpoint(platform::Files &files, const SettingsRead &read,
                                    const LockedFolder &locked, const FinalCheck &finalCheck,
                                    const TargetEvaluator &evaluate, double wallSeconds,
-                                   StagedAhead *ahead) {
+                                   StagedAhead *ahead, std::vector<Url> *made) {
     // No hooks: only the files staged ahead.
     IO staged;
     staged.stagedAhead = ahead;
@@ -463,8 +557,14 @@ void SettingsMigration::checkpoint(platform::Files &files, const SettingsRead &r
         throw SettingsFileLock::Failure::unavailable(
             there.error().code, "cannot examine the recovery copy " + copy.filePath());
     }
+    const auto madeHere = [made](const Url &file) {
+        if (made != nullptr) {
+            made->push_back(file);
+        }
+    };
     if (!there->exists) {
         publishExclusive(files, current, copy, locked, finalCheck, staged);
+        madeHere(copy);
         return;
     }
 
@@ -502,8 +602,9 @@ void SettingsMigration::checkpoint(platform::Files &files, const SettingsRead &r
         // No file whose bytes can be had (a folder, a pipe, a socket, a link,
         // an unreadable file): moved aside whole under a name without a
         // digest, never followed or read through, and a fresh copy written.
-        moveAside(files, copy, wallSeconds);
+        moveAside(files, copy, read.targetBinding->resolvedURL, wallSeconds);
         publishExclusive(files, current, copy, locked, finalCheck, staged);
+        madeHere(copy);
         return;
     }
     if (!usable) {
@@ -511,12 +612,13 @@ void SettingsMigration::checkpoint(platform::Files &files, const SettingsRead &r
         // the wrong owner or mode. Left in place it would refuse every later
         // commit for good, so its bytes are kept aside first; only then may
         // the recovery name take the current bytes.
-        std::string suffix = "-";
+        std::string suffix = ".bak-";
         suffix += Sha256::hex(Sha256::hash(*existing));
         suffix += ".json";
-        const Url aside = withSuffix(copy, suffix);
+        const Url aside = storepaths::derivedBeside(read.targetBinding->resolvedURL, suffix);
         try {
             publishExclusive(files, *existing, aside, locked, [] {});
+            madeHere(aside);
         } catch (const TargetAppeared &) {
             // Named by its digest: the same bytes were kept aside before.
         }
@@ -588,15 +690,17 @@ std::optional<Url> SettingsMigration::originalBackupURL(const SettingsRead &read
     // Named by digest in both cases, so that a later corruption with other
     // bytes gets its own copy instead of failing against the first one.
     if (read.outcome.kind() == SettingsRead::Outcome::Kind::recoveryRequired) {
-        return beside(source->url, name + ".corrupt-" + digest + ".bak");
+        return beside(source->url, storepaths::derivedName(name, ".corrupt-" + digest + ".bak"));
     }
-    return beside(source->url, name + ".before-tabs-v5-" + digest + ".json");
+    return beside(source->url,
+                  storepaths::derivedName(name, ".before-tabs-v5-" + digest + ".json"));
 }
 
 void SettingsMigration::preserveOriginalExclusively(platform::Files &files,
                                                     const SettingsRead &read,
                                                     const std::vector<Path> &folders,
-                                                    const std::vector<LockedFolder> &locked) {
+                                                    const std::vector<LockedFolder> &locked,
+                                                    std::vector<Url> *made) {
     const auto url = originalBackupURL(read);
     const auto source = sourceOf(read);
     if (!url || !source) {
@@ -611,9 +715,19 @@ void SettingsMigration::preserveOriginalExclusively(platform::Files &files,
     if (match == folders.end() || index >= locked.size()) {
         throw StoreError::conflict();
     }
-    if (!SettingsReader::fileIsPresent(files, url->filePath())) {
+    // A name that cannot even be examined (too long for the file system, say) is told as it is:
+    // taken for present, its copy would only fail its proof as a conflict.
+    const auto there = files.facts(url->filePath(), false);
+    if (!there) {
+        throw SettingsFileLock::Failure::unavailable(
+            there.error().code, "cannot keep the original copy " + url->filePath());
+    }
+    if (!there->exists) {
         try {
             publishExclusive(files, *source->bytes, *url, locked[index], [] {});
+            if (made != nullptr) {
+                made->push_back(*url);
+            }
         } catch (const TargetAppeared &) {
             // Another writer kept the same original first; proved below.
         }

@@ -29,6 +29,7 @@
 #include "foundation/Path.h"
 #include "foundation/Sha256.h"
 #include "foundation/Url.h"
+#include "platform/files/FileLock.h"
 #include "platform/files/Files.h"
 
 #include <cstdint>
@@ -90,6 +91,13 @@ class SettingsMigration {
                    std::span<const std::uint8_t> bytes) noexcept;
         // What was staged for the destination from this very buffer of bytes, taken out.
         std::optional<Staged> take(const Url &destination, std::span<const std::uint8_t> bytes);
+        // Makes sure that the bytes are staged for the destination, staging them now when
+        // nothing was (in the folder opened by its path), and throws the failure of that
+        // staging: a publication stages its new file before it writes anything else.
+        void require(platform::Files &files, const Url &destination,
+                     std::span<const std::uint8_t> bytes);
+        // Throws the failure of the first staging that failed, if any.
+        void rethrowFailure();
         // Takes the SHA-256 digest of the new bytes meanwhile, by which the publication
         // remembers their evaluation; `digestOf` gives it for that very buffer.
         const Sha256::Digest &digest(std::span<const std::uint8_t> bytes);
@@ -132,6 +140,11 @@ class SettingsMigration {
         std::function<void()> willLink;
         // After the new file was published, before it is read back.
         std::function<void()> didPublish;
+        // Under the lock, when the publication ends without its new file in place after
+        // willWrite ran (a refusal, a failed write): takes back what willWrite wrote, so that a
+        // refused call leaves the folder as it found it. The publication removes the copies it
+        // made itself before. Must not throw.
+        std::function<void()> refused;
         // Whether the read given back holds the settings written. A caller that takes only its
         // bytes lets the publication free them once the new bytes are checked, before the
         // recovery copy, the new file and its read back add to the memory in use, and spares
@@ -285,9 +298,10 @@ class SettingsMigration {
     // of its digest-named copies or a copy the store keeps beside it
     // (isStoreFileName) + "." + pid + "-" + token + ".tmp", or the start of
     // such a name where a long one was cut short in it (StagedFile),
-    // whose pid names no live process. Nothing else is touched and no link
-    // is followed; what cannot be examined or removed stays. Called under the
-    // folder's lock before the settings file is published. Never fails.
+    // whose writer is gone (claimLeftover's rule). Nothing else is touched and
+    // no link is followed; what cannot be examined or removed stays. Called
+    // under the folder's lock before the settings file is published. Never
+    // fails.
     static void sweepLeftovers(platform::Files &files, const platform::Processes &processes,
                                const Path &folder, std::string_view name);
     // The same for the copies kept of the original `name` before a conversion or a recovery
@@ -305,15 +319,36 @@ class SettingsMigration {
                         const Path &folder,
                         const std::function<bool(std::string_view destination)> &ownDestination,
                         const std::function<bool(std::string_view cut)> &ownCutShort = {});
-    // The pid in the name of a temporary file Files staged for a destination `own` accepts
-    // (or, for a name cut short, `ownCutShort` does): "." + destination + "." + pid + "-" + a
-    // token of letters, digits, "-" and "_" + ".tmp". Nothing for any other name.
-    static std::optional<std::int32_t>
+    // What the name of a temporary file tells of its writer.
+    struct TemporaryWriter {
+        std::int32_t pid = 0;
+        // Named by a writer that holds a lock on the file for as long as it works on it
+        // (platform::StagedFile): a token that starts with "locked-".
+        bool holdsLock = false;
+        bool operator==(const TemporaryWriter &) const = default;
+    };
+    // The writer of a temporary file Files staged for a destination `own` accepts (or, for a
+    // name cut short, `ownCutShort` does): "." + destination + "." + pid + "-" + a token of
+    // letters, digits, "-" and "_" + ".tmp". Nothing for any other name.
+    static std::optional<TemporaryWriter>
     temporaryWriter(std::string_view fileName,
                     const std::function<bool(std::string_view destination)> &own,
                     const std::function<bool(std::string_view cut)> &ownCutShort = {});
+    // The one rule for whether the writer of a temporary file in `folder` (`entry`, named by
+    // `writer`) is gone, so that what it left may be removed or taken over: a claim on the file,
+    // to be held while the caller does so; nothing while the writer may still be at work, or
+    // when that cannot be told. A writer that holds a lock on its file is at work for as long as
+    // the lock is held, which the kernel lets go when the process ends, however it ends and
+    // whether or not it was reaped: never by its pid, which the system may give again. A file
+    // named without a lock (by an earlier version, or on a file system without such locks) is
+    // its writer's while a process of that pid runs (not a zombie) that started before the file
+    // was last written, and always while the pid is this process's. Only regular files of the
+    // effective user, opened without following a link, are ever claimed.
+    static std::optional<platform::FileLock>
+    claimLeftover(platform::Files &files, const platform::Processes &processes, const Path &folder,
+                  const platform::DirEntry &entry, const TemporaryWriter &writer);
 
-    // "<resolved settings file>.bak".
+    // "<resolved settings file>.bak", cut to fit as every derived name (storepaths::derivedName).
     static Url recoveryCopyURL(const SettingsTargetBinding &binding);
     // Brings the recovery copy up to date with the bytes a ready or
     // upgradePending read found (`read` is `evaluate`'s answer for its bytes;
@@ -327,10 +362,13 @@ class SettingsMigration {
     // (`wallSeconds`: the wall clock's Unix seconds); a move that fails is
     // SettingsFileLock::Failure::unavailable naming the recovery copy.
     // `ahead`: the files a commit staged before the lock, the refreshed copy among them.
+    // `made`, when given, gets the files this call created where nothing was (the copy, the
+    // bytes kept aside), which a publication that is refused afterwards removes again.
     static void checkpoint(platform::Files &files, const SettingsRead &read,
                            const SettingsFileLock::LockedFolder &locked,
                            const FinalCheck &finalCheck, const TargetEvaluator &evaluate,
-                           double wallSeconds, StagedAhead *ahead = nullptr);
+                           double wallSeconds, StagedAhead *ahead = nullptr,
+                           std::vector<Url> *made = nullptr);
     // The bytes of a kept copy, read strictly: a regular file of the
     // effective user with mode exactly 0600, not a link (notReadable
     // otherwise), still the file that was examined (conflict otherwise).
@@ -346,11 +384,13 @@ class SettingsMigration {
     // file "<name>.corrupt-<sha256>.bak". Nothing when the read holds no bytes.
     static std::optional<Url> originalBackupURL(const SettingsRead &read);
     // Writes the original copy once into the locked folder that holds it, or
-    // proves the existing one. `folders` and `locked` go index by index.
+    // proves the existing one. `folders` and `locked` go index by index. `made`,
+    // when given, gets the copy when this call created it.
     static void
     preserveOriginalExclusively(platform::Files &files, const SettingsRead &read,
                                 const std::vector<Path> &folders,
-                                const std::vector<SettingsFileLock::LockedFolder> &locked);
+                                const std::vector<SettingsFileLock::LockedFolder> &locked,
+                                std::vector<Url> *made = nullptr);
     // Proves that the original copy holds exactly the read's source bytes, is
     // a regular file with mode 0600 and still has its name. Conflict otherwise.
     static void verifyOriginalBackup(platform::Files &files, const SettingsRead &read);

@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <future>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <system_error>
@@ -465,9 +466,45 @@ class Publication {
         if (expected_ != nullptr && sameBytes(*expected_, bytes_)) {
             return read_;
         }
+        // The new file before anything else is written, and what was staged ahead proved
+        // whole: a disk without room for them refuses the call before any copy is made.
+        staged().rethrowFailure();
+        staged().require(files_, target_, bytes_);
         if (io_.willWrite) {
             io_.willWrite();
         }
+        // A refusal from here on takes back what this call made: the folder is left as it was
+        // found, and a copy that was there before stays as it is.
+        try {
+            return writingStep();
+        } catch (...) {
+            if (!published_) {
+                for (auto file = made_.rbegin(); file != made_.rend(); ++file) {
+                    (void)files_.remove(file->filePath(), false);
+                }
+                if (io_.refused) {
+                    io_.refused();
+                }
+            }
+            throw;
+        }
+    }
+
+    // The files a commit stages: those staged ahead, or the publication's own.
+    SettingsMigration::StagedAhead &staged() {
+        if (io_.stagedAhead != nullptr) {
+            return *io_.stagedAhead;
+        }
+        if (!ownStaged_) {
+            ownStaged_ = std::make_unique<SettingsMigration::StagedAhead>();
+            ownIO_ = io_;
+            ownIO_.stagedAhead = ownStaged_.get();
+        }
+        return *ownStaged_;
+    }
+    const SettingsMigration::IO &publishing() const { return ownStaged_ ? ownIO_ : io_; }
+
+    SettingsRead writingStep() {
         // Temporary files of writers killed in the middle of a write would
         // pile up for good; those of a live writer are told by its pid.
         SettingsMigration::sweepLeftovers(files_, services_.processes, folders_.front(),
@@ -488,7 +525,8 @@ class Publication {
             if (io_.willPreserveOriginal) {
                 io_.willPreserveOriginal();
             }
-            SettingsMigration::preserveOriginalExclusively(files_, read_, folders_, *locked_);
+            SettingsMigration::preserveOriginalExclusively(files_, read_, folders_, *locked_,
+                                                           &made_);
             originalKept_ = true;
             checkPremises();
             SettingsMigration::verifyOriginalBackup(files_, read_);
@@ -518,14 +556,14 @@ class Publication {
                             SettingsReader::evaluateTargetOutcome(bytes, location,
                                                                   SettingsStore::defaultTabName));
                     },
-                    services_.clock.wall(), io_.stagedAhead);
+                    services_.clock.wall(), publishing().stagedAhead, &made_);
                 recoveryCopyRefreshed_ = true;
             }
-            SettingsMigration::replaceAtomically(files_, bytes_, target_, targetFolder, checkAll,
-                                                 io_);
+            SettingsMigration::replaceAtomically(files_, bytes_, target_, targetFolder,
+                                                 publishedAfter(checkAll), publishing());
         } else {
-            SettingsMigration::publishExclusive(files_, bytes_, target_, targetFolder, checkAll,
-                                                io_);
+            SettingsMigration::publishExclusive(files_, bytes_, target_, targetFolder,
+                                                publishedAfter(checkAll), publishing());
         }
         if (io_.didPublish) {
             io_.didPublish();
@@ -547,6 +585,16 @@ class Publication {
                                                       " do not read back as valid settings.");
         }
         return written;
+    }
+
+    // The final check of the new file's publishing step, after which the file is taken as
+    // published: a failure past it (a folder that cannot be synced) leaves the new file in
+    // place, and nothing is taken back.
+    SettingsMigration::FinalCheck publishedAfter(const SettingsMigration::FinalCheck &check) {
+        return [this, &check] {
+            check();
+            published_ = true;
+        };
     }
 
     // The read of the file now in place. Its bytes are the new bytes, which
@@ -650,6 +698,13 @@ class Publication {
     const std::vector<LockedFolder> *locked_ = nullptr;
     bool originalKept_ = false;
     bool recoveryCopyRefreshed_ = false;
+    // What this publication created where nothing was, removed again when it is refused.
+    std::vector<Url> made_;
+    // Whether the new file's final check passed: from then on it is (or may be) in place.
+    bool published_ = false;
+    // The staging of a publication whose caller staged nothing ahead.
+    std::unique_ptr<SettingsMigration::StagedAhead> ownStaged_;
+    SettingsMigration::IO ownIO_;
 };
 
 } // namespace

@@ -16,11 +16,11 @@
 // store object may be used from one thread at a time.
 #pragma once
 
-#include "foundation/Bytes.h"
-#include "foundation/Url.h"
 #include "core/settings/SettingsEncoding.h"
 #include "core/store/SettingsFileLock.h"
 #include "core/store/SettingsTargetBinding.h"
+#include "foundation/Bytes.h"
+#include "foundation/Url.h"
 #include "platform/files/Files.h"
 
 #include <cstdint>
@@ -157,8 +157,9 @@ class SettingsStore {
     // written. Without `replacing`, an existing copy with the same bytes is
     // reported as it is, and one with other bytes is left alone while the
     // bytes go to the first free name "<stem>-2<ext>", "<stem>-3<ext>", ...
+    // `created`, when given, tells whether this call made the copy where nothing was.
     std::optional<Url> keepCopy(std::span<const std::uint8_t> bytes, std::string_view name,
-                                bool replacing) const;
+                                bool replacing, bool *created = nullptr) const;
     // Keeps "settings.before-1.0.json" (never replaced) when isBefore10.
     std::optional<Url> keepBefore10CopyIfNeeded(std::span<const std::uint8_t> bytes,
                                                 Parsed parsed = Parsed::unknown) const;

@@ -3,10 +3,10 @@
 #include "core/store/SettingsStore.h"
 #include "core/store/StorePaths.h"
 
-#include "foundation/Coding.h"
 #include "core/store/SettingsLocation.h"
 #include "core/store/SettingsMigration.h"
 #include "core/store/TopLevelScan.h"
+#include "foundation/Coding.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -330,7 +330,11 @@ SettingsStore::SettingsStore(Url url, const SettingsFileLock::Services &services
     : url_(std::move(url)), services_(services) {}
 
 std::optional<Url> SettingsStore::keepCopy(std::span<const std::uint8_t> bytes,
-                                           std::string_view name, bool replacing) const {
+                                           std::string_view name, bool replacing,
+                                           bool *created) const {
+    if (created != nullptr) {
+        *created = false;
+    }
     platform::Files &files = services_.files;
     const std::string folder = folderOf(resolvingLinks(files, url_).filePath());
     const auto copyURL = [&](std::string_view copyName) {
@@ -359,6 +363,9 @@ std::optional<Url> SettingsStore::keepCopy(std::span<const std::uint8_t> bytes,
             if (there && !there->exists) {
                 try {
                     SettingsMigration::publishExclusive(files, bytes, copy, std::nullopt, noCheck);
+                    if (created != nullptr) {
+                        *created = true;
+                    }
                     return copy;
                 } catch (const SettingsMigration::TargetAppeared &) {
                     // Another writer took the name meanwhile: judged below like any copy.

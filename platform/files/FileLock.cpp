@@ -122,6 +122,25 @@ std::optional<FileLock::Error> FileLock::tryLock() {
     return Error{Failure::unavailable, code};
 }
 
+std::optional<FileLock::Error> FileLock::tryLockShared() {
+    if (locked_) {
+        return std::nullopt;
+    }
+    int result;
+    do {
+        result = flock(fd_, LOCK_SH | LOCK_NB);
+    } while (result != 0 && errno == EINTR);
+    if (result == 0) {
+        locked_ = true;
+        return std::nullopt;
+    }
+    const int code = errno;
+    if (code == EWOULDBLOCK) {
+        return Error{Failure::busy, code};
+    }
+    return Error{Failure::unavailable, code};
+}
+
 std::optional<FileLock::Error> FileLock::lockBefore(double monotonicDeadline, Clock &clock,
                                                     Queues &queues) {
     std::shared_ptr<Semaphore> sleeper;

@@ -82,6 +82,10 @@ class FileLock {
 
     // One attempt; nothing when the lock is held (now or already).
     std::optional<Error> tryLock();
+    // One attempt at a shared lock (LOCK_SH), which excludes only an exclusive one: for a
+    // caller that asks whether someone holds the file exclusively (a writer at work on a file it
+    // staged, platform::StagedFile) without keeping others that ask from it.
+    std::optional<Error> tryLockShared();
     // Attempts until the monotonic deadline: one attempt, then while refused
     // (EWOULDBLOCK or EINTR) a check of the clock and a 10 ms sleep before the
     // next. A deadline that has passed gives one attempt.

@@ -5,6 +5,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <sys/sysmacros.h>
@@ -104,14 +105,15 @@ PathParts splitPath(const Path &path) {
     return {slash == 0 ? "/" : text.substr(0, slash), text.substr(slash + 1)};
 }
 
-// "." + name + "." + pid + "-" + UUID + ".tmp" in `folder`. When that would
-// pass the folder's limit on a name's length, the name part is cut short
-// (never inside a UTF-8 sequence), so that a name near the limit can still
-// be replaced, copied and moved; the pid and UUID keep it unique.
-std::string temporaryName(int folder, std::string_view destinationName) {
+// "." + name + "." + pid + "-" + UUID + ".tmp" in `folder`, with "locked-"
+// before the UUID for a file whose writer holds its lock (StagedFile). When
+// that would pass the folder's limit on a name's length, the name part is cut
+// short (never inside a UTF-8 sequence), so that a name near the limit can
+// still be replaced, copied and moved; the pid and UUID keep it unique.
+std::string temporaryName(int folder, std::string_view destinationName, bool locked) {
     std::string tail = ".";
     tail += std::to_string(getpid());
-    tail += '-';
+    tail += locked ? "-locked-" : "-";
     tail += Uuid::random().text();
     tail += ".tmp";
     const long limit = fpathconf(folder, _PC_NAME_MAX);
@@ -527,7 +529,7 @@ MoveOutcome copyAt(const SystemCalls &sys, int fromFolder, const std::string &fr
                    int intoFolder, const std::string &name) {
     std::string temporary;
     try {
-        temporary = temporaryName(intoFolder, name);
+        temporary = temporaryName(intoFolder, name, false);
     } catch (const std::system_error &error) {
         return MoveOutcome::fromErrno(error.code().value());
     }
@@ -985,22 +987,68 @@ Result<void> LinuxFiles::writeOpened(const FileHandle &opened,
     return {};
 }
 
+namespace {
+
+// How many fresh names a staging tries when a sweep was looking at the file it had just made.
+constexpr int stagingAttempts = 8;
+
+} // namespace
+
 Result<StagedFile> LinuxFiles::stage(const FileHandle &folder, std::string_view destinationName,
                                      std::span<const std::uint8_t> bytes, mode_t mode) {
     if (!isSingleName(destinationName)) {
         return errorOf(EINVAL);
     }
     std::string temporary;
-    try {
-        temporary = temporaryName(folder.fd(), destinationName);
-    } catch (const std::system_error &error) {
-        return errorOf(error.code().value());
+    FileHandle file;
+    FileHandle hold;
+    // The lock is taken right after the creation: a sweep that finds the file in between may
+    // take it for a dead writer's, so the writer makes sure its file is still there and no sweep
+    // holds it once the lock is its own, and takes a fresh name otherwise.
+    bool locks = true;
+    for (int attempt = 0; attempt < stagingAttempts && !file.isOpen(); ++attempt) {
+        try {
+            temporary = temporaryName(folder.fd(), destinationName, locks);
+        } catch (const std::system_error &error) {
+            return errorOf(error.code().value());
+        }
+        FileHandle made(openAt(sys_, folder.fd(), temporary.c_str(),
+                               O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, mode),
+                        temporary);
+        if (!made.isOpen()) {
+            return lastError();
+        }
+        if (!locks) {
+            file = std::move(made);
+            break;
+        }
+        int locked;
+        do {
+            locked = flock(made.fd(), LOCK_EX | LOCK_NB);
+        } while (locked != 0 && errno == EINTR);
+        if (locked != 0 && errno != EWOULDBLOCK) {
+            // A file system without such locks: the older name, which the pid tells.
+            sys_.unlinkat(folder.fd(), temporary.c_str(), 0);
+            locks = false;
+            --attempt;
+            continue;
+        }
+        struct stat status {};
+        if (locked != 0 || fstat(made.fd(), &status) != 0 || status.st_nlink == 0) {
+            // A sweep holds it, or removed it already.
+            sys_.unlinkat(folder.fd(), temporary.c_str(), 0);
+            continue;
+        }
+        hold = FileHandle(fcntl(made.fd(), F_DUPFD_CLOEXEC, 0), temporary);
+        if (!hold.isOpen()) {
+            const int failure = errno;
+            sys_.unlinkat(folder.fd(), temporary.c_str(), 0);
+            return errorOf(failure);
+        }
+        file = std::move(made);
     }
-    FileHandle file(openAt(sys_, folder.fd(), temporary.c_str(),
-                           O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, mode),
-                    temporary);
     if (!file.isOpen()) {
-        return lastError();
+        return errorOf(EEXIST);
     }
     // The umask may have taken bits away at creation.
     int failure = sys_.fchmod(file.fd(), mode) != 0 ? errno : 0;
@@ -1024,7 +1072,8 @@ Result<StagedFile> LinuxFiles::stage(const FileHandle &folder, std::string_view 
         sys_.unlinkat(folder.fd(), temporary.c_str(), 0);
         return errorOf(failure);
     }
-    return StagedFile(std::move(ownFolder), std::string(destinationName), std::move(temporary));
+    return StagedFile(std::move(ownFolder), std::string(destinationName), std::move(temporary),
+                      std::move(hold));
 }
 
 Result<void> LinuxFiles::publish(StagedFile &staged, Publication how) {
@@ -1067,7 +1116,7 @@ Result<void> LinuxFiles::restage(StagedFile &staged, std::string_view destinatio
     const int folder = staged.folder().fd();
     std::string temporary;
     try {
-        temporary = temporaryName(folder, destinationName);
+        temporary = temporaryName(folder, destinationName, staged.holdsLock());
     } catch (const std::system_error &error) {
         return errorOf(error.code().value());
     }

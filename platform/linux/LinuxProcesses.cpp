@@ -109,6 +109,25 @@ bool LinuxProcesses::isAlive(std::int32_t pid) const {
     return kill(pid, 0) == 0 || errno != ESRCH;
 }
 
+bool LinuxProcesses::isRunning(std::int32_t pid) const {
+    if (!isAlive(pid)) {
+        return false;
+    }
+    // Field 3 of its stat, after the name in parentheses (which may hold either itself): Z for a
+    // process that ended and waits to be reaped, X for one being reaped. A process whose stat
+    // cannot be read was alive a moment ago and counts as running.
+    const auto status = readCapped(procRoot_ / std::to_string(pid) / "stat", 4096);
+    if (!status || status->size() > 4096) {
+        return isAlive(pid);
+    }
+    const std::size_t nameEnd = status->rfind(')');
+    if (nameEnd == std::string::npos || nameEnd + 2 >= status->size()) {
+        return true;
+    }
+    const char state = (*status)[nameEnd + 2];
+    return state != 'Z' && state != 'X' && state != 'x';
+}
+
 std::vector<std::int32_t> LinuxProcesses::processIDs() const {
     std::vector<std::int32_t> pids;
     std::unique_ptr<DIR, DirCloser> folder(opendir(procRoot_.c_str()));

@@ -2,6 +2,7 @@
 //
 //     LinuxProcesses processes;
 //     processes.isAlive(pid);      // kill(pid, 0) does not say ESRCH
+//     processes.isRunning(pid);    // alive, and /proc/<pid>/stat not in state Z or X
 //     processes.arguments(pid);    // /proc/<pid>/cmdline split at NUL bytes
 //     processes.executable(pid);   // the link /proc/<pid>/exe
 //     processes.ownerUserID(pid);  // the owner of /proc/<pid>
@@ -33,6 +34,7 @@ class LinuxProcesses final : public Processes {
     explicit LinuxProcesses(Path procRoot = "/proc");
 
     bool isAlive(std::int32_t pid) const override;
+    bool isRunning(std::int32_t pid) const override;
     std::vector<std::int32_t> processIDs() const override;
     std::optional<std::vector<std::string>> arguments(std::int32_t pid) const override;
     std::optional<Path> executable(std::int32_t pid) const override;

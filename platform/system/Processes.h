@@ -35,6 +35,9 @@ class Processes {
     // machine, whoever owns it (a process that has ended but was not reaped
     // yet counts). 0 and negative ids name no single process: never alive.
     virtual bool isAlive(std::int32_t pid) const = 0;
+    // Whether it exists and has not ended: a process that ended and was not reaped yet (a
+    // zombie) is no longer running, whoever is to reap it.
+    virtual bool isRunning(std::int32_t pid) const { return isAlive(pid); }
 
     // The ids of every process visible now, ascending; empty when the list
     // cannot be read.

@@ -45,6 +45,14 @@ inline pid_t inOrdinaryChild(const std::function<int()> &body) {
     });
 }
 
+// Waits for the child to end without reaping it: until exitStatusOf, it stays a zombie, as a
+// killed process whose parent has not waited for it yet (or a killed grandchild of a parent that
+// ended too, left to the system). False when it cannot be waited for.
+inline bool waitUntilEndedUnreaped(pid_t pid) {
+    siginfo_t info{};
+    return waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOWAIT) == 0;
+}
+
 // The child's exit status, or 128 + the signal that ended it; -1 when it cannot be waited for.
 inline int exitStatusOf(pid_t pid) {
     int status = 0;

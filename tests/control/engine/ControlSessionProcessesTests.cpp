@@ -364,6 +364,71 @@ TEST(ControlSessionProcessesTest, UndoAfterAKilledChangeTakesBackThatChangeAlone
     EXPECT_TRUE(undone.warnings.empty()) << undone.warnings.front();
 }
 
+// The same before anyone reaps the killed writer, which its parent has not waited for yet (as a
+// call killed by timeout(1) with its whole group is left to the system): its pid still names a
+// process, a zombie, but its state is listed, taken back alone by undo and kept by the next commit.
+TEST(ControlSessionProcessesTest, AKilledChangeKeepsItsStateBeforeItsWriterIsReaped) {
+    for (const std::string next : {"undo", "set_option"}) {
+        SCOPED_TRACE(next);
+        StoreMachine machine;
+        const Path settings = machine / "settings.tabs-v4.json";
+        const JSONObject iconSize{{"key", "iconSize"}, {"value", 60}};
+        const auto run = [&](platform::Files &files, std::string_view operation) {
+            const SettingsFileLock::Services services{files, machine.clock, machine.queues,
+                                                      machine.processes};
+            ControlSession session(
+                ControlStore(Url::fileURL(settings.native()), services, *machine.probe),
+                std::make_shared<FakeControlEnvironment>(), false);
+            if (operation == "set_option") {
+                session.handlers = killedWriterHandlers(std::nullopt);
+            }
+            return session.run(operation, operation == "set_option" ? iconSize : JSONObject{});
+        };
+        machine.temp.write("settings.tabs-v4.json",
+                           std::string(textOf(SettingsStore::encode(DockSettings()))));
+        ASSERT_TRUE(run(machine.files, "set_option").ok());
+        const std::string beforeTheKilledChange = contentsOf(settings);
+
+        const pid_t killed = inChild([&] {
+            platform::SystemCalls calls = platform::SystemCalls::system();
+            calls.linkat = [link = calls.linkat](int from, const char *name, int into,
+                                                 const char *to, int flags) {
+                if (std::string_view(to).starts_with("settings.tabs-v4.0")) {
+                    raise(SIGKILL);
+                }
+                return link(from, name, into, to, flags);
+            };
+            platform::LinuxFiles files(calls);
+            run(files, "set_option");
+            return 0;
+        });
+        ASSERT_TRUE(platform::waitUntilEndedUnreaped(killed));
+        EXPECT_TRUE(machine.processes.isAlive(killed));
+        const std::string landed = contentsOf(settings);
+        ASSERT_NE(landed, beforeTheKilledChange);
+
+        const ControlResult listed = run(machine.files, "list_history");
+        ASSERT_TRUE(listed.ok()) << listed.error->message;
+        EXPECT_TRUE(listed.summary.starts_with("2 earlier states stored")) << listed.summary;
+
+        const ControlResult result = run(machine.files, next);
+        ASSERT_TRUE(result.ok()) << result.error->message;
+        EXPECT_TRUE(result.warnings.empty()) << result.warnings.front();
+        if (next == "undo") {
+            EXPECT_EQ(contentsOf(settings), beforeTheKilledChange);
+        } else {
+            const std::vector<Stored> history = historyOf(machine / "history");
+            ASSERT_EQ(history.size(), 3u);
+            EXPECT_EQ(history[1].written, SettingsHistory::fingerprint(bytesOf(landed)));
+            EXPECT_EQ(contentsOf(machine / "history" / history[2].name), landed);
+        }
+        for (const std::string &name : namesIn(machine / "history")) {
+            EXPECT_FALSE(name.starts_with('.')) << name;
+        }
+        EXPECT_EQ(exitStatusOf(killed), 128 + SIGKILL);
+    }
+}
+
 } // namespace MOORLANE_UNITY_ID
 } // namespace
 } // namespace moorlane

@@ -265,19 +265,18 @@ TEST_F(ControlSessionTest, ARefusedCallLeavesTheFolderAsItFoundIt) {
     EXPECT_EQ(protectedFile.error->code, ControlErrorCode::writeFailed);
     EXPECT_EQ(namesIn(machine.temp.path()), found);
 
-    // A write that fails once it went ahead keeps the copy, as the write would have lost the
-    // file, but not a history folder made for it.
+    // A write that fails once it went ahead leaves neither: the file it would have replaced is
+    // still in place. So does one whose copy is written first and whose file then finds no room.
     ASSERT_EQ(chmod((machine / name).c_str(), 0600), 0);
-    machine.files.failAlways(platform::sim::SystemCall::write, "*/.settings.tabs-v4.json.*",
-                             ENOSPC);
-    const ControlResult full = session().run("set_option", setIconSize);
-    ASSERT_FALSE(full.ok());
-    EXPECT_EQ(full.error->code, ControlErrorCode::writeFailed);
-    std::vector<std::string> withCopy = found;
-    withCopy.push_back("settings.before-1.0.json");
-    std::sort(withCopy.begin(), withCopy.end());
-    EXPECT_EQ(namesIn(machine.temp.path()), withCopy);
-    machine.files.clear();
+    for (const char *full : {"*/.settings.tabs-v4.json.*", "*/.settings.tabs-v4.json.before-*"}) {
+        SCOPED_TRACE(full);
+        machine.files.failAlways(platform::sim::SystemCall::write, full, ENOSPC);
+        const ControlResult refused = session().run("set_option", setIconSize);
+        ASSERT_FALSE(refused.ok());
+        EXPECT_EQ(refused.error->code, ControlErrorCode::writeFailed);
+        EXPECT_EQ(namesIn(machine.temp.path()), found);
+        machine.files.clear();
+    }
 
     const ControlResult saved = session().run("set_option", setIconSize);
     ASSERT_TRUE(saved.ok()) << saved.error->message;

@@ -7,6 +7,7 @@
 #include "core/store/SettingsMigration.h"
 #include "core/store/SettingsReader.h"
 #include "core/store/SettingsStore.h"
+#include "core/store/StorePaths.h"
 #include "platform/linux/LinuxStandardPaths.h"
 #include "tests/control/store/StoreMachine.h"
 #include "tests/core/store/ForeignLock.h"
@@ -210,9 +211,10 @@ class ControlCommitTest : public ::testing::Test {
     Bytes commit(const ControlStore &store, const ControlStore::Snapshot &snapshot) {
         DockSettings changed = snapshot.settings;
         changed.knownDisplays["ABCD"] = "Studio";
-        return store.commit(snapshot, 0, [&](const std::function<void()> &keepCopies) {
+        return store.commit(snapshot, 0, [&](const ControlStore::KeptCopies &copies) {
             SettingsMigration::IO io;
-            io.willWrite = keepCopies;
+            io.willWrite = copies.keep;
+            io.refused = copies.takeBack;
             return SettingsMigration::commit(machine.services, changed, snapshot.read, 0, io);
         });
     }
@@ -347,18 +349,22 @@ TEST_F(ControlCommitTest, AnExistingFolderItsUserMayNotWriteIsNamedAsTheFolderNo
     EXPECT_EQ(platform::namesIn(folder), std::vector<std::string>{"settings.tabs-v4.json"});
 }
 
-TEST_F(ControlCommitTest, DroppedEntriesAndPreVersionOneFilesAreKeptEvenWhenTheWriteFails) {
-    // An older document that lost an entry to the reader; the write of its folder then fails.
+TEST_F(ControlCommitTest, DroppedEntriesAndPreVersionOneFilesAreKeptByAWriteThatGoesAhead) {
+    // An older document that lost an entry to the reader; the write of its folder fails first,
+    // and the refused call leaves the folder as it found it.
     const std::string older =
         R"({"sharedLayout": {"items": [{"kind": "trash"}, {"kind": "hologram"}]}})";
     machine.temp.write("settings.json", older);
     const ControlStore store = machine.store("settings.json");
     const ControlStore::Snapshot snapshot = snapshotOf(store, 1);
+    const std::vector<std::string> before = platform::namesIn(machine.temp.path());
     machine.files.failAlways(FileOp::stage, "*/settings.json.*", ENOSPC);
     machine.files.failAlways(FileOp::stage, "*/settings.tabs-v4.json", ENOSPC);
     EXPECT_EQ(commitError(store, snapshot).code, ControlErrorCode::writeFailed);
     machine.files.clear();
+    EXPECT_EQ(platform::namesIn(machine.temp.path()), before);
 
+    commit(store, snapshot);
     std::vector<std::string> unread;
     for (const std::string &name : platform::namesIn(machine.temp.path())) {
         if (name.starts_with("settings.unread-")) {
@@ -382,6 +388,124 @@ TEST_F(ControlCommitTest, DroppedEntriesAndPreVersionOneFilesAreKeptEvenWhenTheW
     const ControlStore later = machine.store("w/settings.tabs-v4.json");
     commit(later, snapshotOf(later));
     EXPECT_FALSE(std::filesystem::exists(machine / "w/settings.before-1.0.json"));
+}
+
+// A disk with room for one copy of the file but not two, or a copy that cannot be written after
+// another was: the call answers what failed, and leaves the folder as it found it. What it made
+// goes again, and what was there before stays as it was.
+TEST_F(ControlCommitTest, ARefusedWriteLeavesTheFolderAsItFoundIt) {
+    // A document of the current form with the basic keys only, which a change fills in: its
+    // original is kept first, and it has no version mark of 1.0, so a copy of it is kept too.
+    nlohmann::json basic = nlohmann::json::parse(textOf(current));
+    for (auto member = basic.begin(); member != basic.end();) {
+        const std::string key = member.key();
+        const bool kept = key == "schema" || key == "schemaVersion" || key == "documentID" ||
+                          key == "docks" || key == "sharedTabs";
+        member = kept ? std::next(member) : basic.erase(member);
+    }
+    const struct {
+        std::string name;
+        std::string document;
+        // Whether a recovery copy lies beside the file before the call.
+        bool copyBefore;
+        // The temporary file whose write finds no room.
+        std::string full;
+    } cases[] = {
+        {"the new file", std::string(textOf(current)), false, "*/.settings.tabs-v4.json.[0-9]*"},
+        {"the new file beside a copy", std::string(textOf(current)), true,
+         "*/.settings.tabs-v4.json.[0-9]*"},
+        {"the recovery copy", std::string(textOf(current)), false,
+         "*/.settings.tabs-v4.json.bak.*"},
+        {"the new file of a basic file", basic.dump(), false, "*/.settings.tabs-v4.json.[0-9]*"},
+        {"the original of a basic file", basic.dump(), false,
+         "*/.settings.tabs-v4.json.before-tabs-v5-*"},
+        {"the original of a basic file beside a copy", basic.dump(), true,
+         "*/.settings.tabs-v4.json.before-tabs-v5-*"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const Path folder = machine.temp.folder(std::to_string(&c - cases));
+        const std::string relative = folder.filename().native() + "/settings.tabs-v4.json";
+        const Path file = machine.temp.write(relative, c.document);
+        const ControlStore store = machine.store(relative);
+        if (c.copyBefore) {
+            machine.temp.write(relative + ".bak", c.document);
+            chmod((machine / (relative + ".bak")).c_str(), 0600);
+        }
+        const ControlStore::Snapshot snapshot = snapshotOf(store);
+        ASSERT_TRUE(snapshot.read.outcome.kind() == SettingsRead::Outcome::Kind::ready)
+            << snapshot.read.outcome.reason();
+        struct stat copyStatus {};
+        lstat((machine / (relative + ".bak")).c_str(), &copyStatus);
+        const std::vector<std::string> before = platform::namesIn(folder);
+
+        machine.files.failAlways(SystemCall::write, c.full, ENOSPC);
+        const ControlError error = commitError(store, snapshot);
+        machine.files.clear();
+        EXPECT_EQ(error.code, ControlErrorCode::writeFailed);
+        EXPECT_NE(error.message.find("No space left on device"), std::string::npos)
+            << error.message;
+        EXPECT_EQ(platform::namesIn(folder), before);
+        EXPECT_EQ(contentsOf(file), c.document);
+        if (c.copyBefore) {
+            struct stat now {};
+            lstat((machine / (relative + ".bak")).c_str(), &now);
+            EXPECT_EQ(now.st_ino, copyStatus.st_ino);
+            EXPECT_EQ(contentsOf(machine / (relative + ".bak")), c.document);
+        }
+
+        // With room, the same call goes ahead and keeps its copies.
+        commit(store, snapshot);
+        EXPECT_NE(contentsOf(file), c.document);
+        EXPECT_EQ(contentsOf(machine / (relative + ".bak")), c.document);
+    }
+}
+
+// A long file name: every copy kept beside it fits (storepaths::derivedName), and where one still
+// cannot be made (a file system with shorter names), the answer names that copy and its cause,
+// and nothing of the call is left.
+TEST_F(ControlCommitTest, ALongNameKeepsItsCopiesOrSaysWhichCannotBeMade) {
+    nlohmann::json basic = nlohmann::json::parse(textOf(current));
+    basic.erase("version");
+    basic.erase("iconSize");
+    for (const std::size_t length : {std::size_t{170}, std::size_t{210}, std::size_t{255}}) {
+        SCOPED_TRACE(length);
+        const Path folder = machine.temp.folder("long-" + std::to_string(length));
+        const std::string name = std::string(length - 5, 'n') + ".json";
+        const std::string relative = folder.filename().native() + "/" + name;
+        const Path file = machine.temp.write(relative, basic.dump());
+        const ControlStore store = machine.store(relative);
+        ASSERT_EQ(store.bind().effectiveURL.filePath(), file.native());
+        const ControlStore::Snapshot snapshot = snapshotOf(store);
+        const std::vector<std::string> before = platform::namesIn(folder);
+
+        // The original copy refused by the file system's limit on names.
+        machine.files.failAlways(SystemCall::link, "*.before-tabs-v5-*", ENAMETOOLONG);
+        const ControlError refused = commitError(store, snapshot);
+        machine.files.clear();
+        EXPECT_EQ(refused.code, ControlErrorCode::writeFailed);
+        EXPECT_NE(refused.message.find("cannot create"), std::string::npos) << refused.message;
+        EXPECT_NE(refused.message.find(".before-tabs-v5-"), std::string::npos) << refused.message;
+        EXPECT_NE(refused.message.find("File name too long"), std::string::npos) << refused.message;
+        EXPECT_TRUE(refused.message.starts_with("The settings file cannot be written: "))
+            << refused.message;
+        EXPECT_EQ(platform::namesIn(folder), before);
+
+        // Then it lands with every copy, each of a name that fits.
+        commit(store, snapshot);
+        const std::vector<std::string> after = platform::namesIn(folder);
+        std::size_t originals = 0;
+        for (const std::string &entry : after) {
+            EXPECT_LE(entry.size(), std::size_t{255}) << entry;
+            EXPECT_TRUE(entry == name || entry == SettingsStore::before10Name ||
+                        SettingsMigration::isStoreFileName(entry, name))
+                << entry;
+            originals += entry.find(".before-tabs-v5-") != std::string::npos ? 1 : 0;
+        }
+        EXPECT_EQ(originals, 1u);
+        EXPECT_EQ(contentsOf(folder / SettingsStore::before10Name), basic.dump());
+        EXPECT_EQ(contentsOf(folder / storepaths::derivedName(name, ".bak")), basic.dump());
+    }
 }
 
 TEST_F(ControlCommitTest, AFileChangedSinceTheLoadIsAConflictAndABusyLockIsNot) {
@@ -459,7 +583,7 @@ TEST(ControlCommitSandboxTests, InsideTheSandboxAWriteFailureNamesTheContainer) 
     try {
         DockSettings changed = snapshot.settings;
         changed.knownDisplays["ABCD"] = "Studio";
-        store.commit(snapshot, 0, [&](const std::function<void()> &) {
+        store.commit(snapshot, 0, [&](const ControlStore::KeptCopies &) {
             return SettingsMigration::commit(machine.services, changed, snapshot.read, 0);
         });
         ADD_FAILURE() << "committed";

@@ -2,13 +2,18 @@
 
 #include "core/store/SettingsStore.h"
 #include "foundation/Sha256.h"
+#include "foundation/Unicode.h"
 #include "platform/linux/LinuxFiles.h"
+#include "platform/linux/LinuxProcesses.h"
 #include "platform/sim/FaultyFiles.h"
 #include "tests/control/SettingsFixture.h"
+#include "tests/platform/ForkedChild.h"
 #include "tests/platform/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -321,6 +326,113 @@ TEST_F(SettingsHistoryTests, AStateStagedBeforeTheLockIsNamedOnlyWhenItIsRecorde
     EXPECT_EQ(listed(), std::vector<std::string>{
                             "settings.tabs-v4.000001.20261215T091234Z.add_item.e3b0c44298fc.json"});
     EXPECT_EQ(namesIn(folder / "old-history").size(), 2u);
+}
+
+// A settings file of any valid name keeps its states: a name derived from a long stem is cut to
+// fit (storepaths::derivedName), and listed, numbered and pruned as any other.
+TEST_F(SettingsHistoryTests, AFileOfAnyValidNameKeepsItsStates) {
+    const auto repeated = [](std::size_t bytes, const std::string &unit) {
+        std::string text;
+        while (text.size() + unit.size() + 5 <= bytes) {
+            text += unit;
+        }
+        text += std::string(bytes - 5 - text.size(), 'x');
+        return text + ".json";
+    };
+    const std::vector<std::string> names = {
+        "a.json",           repeated(170, "n"),      repeated(210, "n"),
+        repeated(255, "n"), repeated(255, "\u00e9"), repeated(254, "\u20ac")};
+    for (const std::string &name : names) {
+        SCOPED_TRACE(std::to_string(name.size()) + " bytes");
+        std::filesystem::remove_all(historyFolder());
+        const Path file =
+            folder.write(name, R"({"schema":"moorlane-tabs","schemaVersion":5})", 0600);
+        const SettingsLocation location = SettingsLocation::bind(
+            files, SettingsLocation::Request::explicitFile(Url::fileURL(file.native())));
+        ASSERT_EQ(location.effectiveURL.filePath(), file.native());
+        const SettingsHistory history(files, location);
+        EXPECT_EQ(history.stem, name.substr(0, name.size() - 5));
+        for (std::size_t n = 1; n <= SettingsHistory::keptStates + 2; ++n) {
+            const std::string text = "{\"n\":" + std::to_string(n) + "}";
+            ASSERT_EQ(history.record(bytesOf(text), "set_option", bytesOf(text), when),
+                      std::nullopt);
+        }
+        const std::vector<HistorySnapshot> snapshots = history.snapshots();
+        ASSERT_EQ(snapshots.size(), SettingsHistory::keptStates);
+        EXPECT_EQ(snapshots.front().id, "h22");
+        EXPECT_EQ(snapshots.front().load(), bytesOf("{\"n\":22}"));
+        EXPECT_EQ(snapshots.back().id, "h3");
+        const std::vector<std::string> stored = namesIn(historyFolder());
+        EXPECT_EQ(stored.size(), SettingsHistory::keptStates);
+        for (const std::string &entry : stored) {
+            EXPECT_LE(entry.size(), std::size_t{255}) << entry;
+            EXPECT_TRUE(unicode::isValidUtf8(entry)) << entry;
+        }
+        std::filesystem::remove(file);
+    }
+}
+
+// A writer killed after its change landed left the state before it staged, named by what the
+// change wrote. Whether that writer is gone is told by the lock it held on the file, which ended
+// with it: listed and stored at once, before its parent reaps it (until then its pid still names
+// a process, a zombie). A live writer's state, staged for the same bytes, is its own.
+TEST_F(SettingsHistoryTests, AKilledWritersStateIsListedAndStoredBeforeItsWriterIsReaped) {
+    const SettingsHistory history(files, explicitLocation());
+    const platform::LinuxProcesses processes;
+    ASSERT_EQ(history.record(bytesOf("{\"n\":0}"), "add_item", bytesOf("{\"n\":1}"), when),
+              std::nullopt);
+    const Bytes previous = bytesOf("{\"n\":1}");
+    const Bytes landed = bytesOf("{\"n\":2}");
+    const auto stagingWriter = [&](Clock::time_point at) {
+        int staged[2];
+        EXPECT_EQ(pipe2(staged, O_CLOEXEC), 0);
+        const pid_t pid = platform::inChild([&] {
+            close(staged[0]);
+            std::optional<SettingsHistory::Staged> state = history.stage(previous, "add_item", at);
+            if (!state || !state->file || !state->file->holdsLock()) {
+                return 1;
+            }
+            state->naming(landed, Sha256::hash(landed));
+            [[maybe_unused]] auto told = write(staged[1], "+", 1);
+            pause();
+            return 0;
+        });
+        close(staged[1]);
+        char told = 0;
+        EXPECT_EQ(read(staged[0], &told, 1), 1);
+        close(staged[0]);
+        return pid;
+    };
+    struct Ending {
+        pid_t pid;
+        ~Ending() {
+            kill(pid, SIGKILL);
+            platform::exitStatusOf(pid);
+        }
+    };
+    const Ending killed{stagingWriter(when)};
+    // Staged later: taken for a dead writer's, it would be the one stored.
+    const Ending live{stagingWriter(when + std::chrono::hours(1))};
+    ASSERT_EQ(kill(killed.pid, SIGKILL), 0);
+    ASSERT_TRUE(platform::waitUntilEndedUnreaped(killed.pid));
+    ASSERT_TRUE(processes.isAlive(killed.pid));
+
+    const std::vector<HistorySnapshot> listed = history.snapshots(&processes, landed);
+    ASSERT_EQ(idsOf(listed), (std::vector<std::string>{"h2", "h1"}));
+    EXPECT_EQ(listed[0].savedAt, when);
+    EXPECT_EQ(listed[0].written, SettingsHistory::fingerprint(landed));
+    EXPECT_EQ(listed[0].load(), previous);
+
+    history.sweepLeftovers(processes, landed);
+    const std::string stored = "settings.tabs-v4.000002.20261215T091234Z.add_item." +
+                               SettingsHistory::fingerprint(landed) + ".json";
+    std::vector<std::string> names = namesIn(historyFolder());
+    ASSERT_EQ(names.size(), 3u);
+    EXPECT_TRUE(names[0].starts_with(".")) << names[0]; // the live writer's
+    EXPECT_NE(names[0].find("." + std::to_string(live.pid) + "-locked-"), std::string::npos);
+    EXPECT_EQ(names[2], stored);
+    EXPECT_EQ(platform::contentsOf(historyFolder() / stored), "{\"n\":1}");
+    EXPECT_EQ(idsOf(history.snapshots(&processes, landed)), (std::vector<std::string>{"h2", "h1"}));
 }
 
 TEST(SettingsHistoryValues, FingerprintAndFormat) {

@@ -22,6 +22,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -417,6 +418,126 @@ TEST_F(SettingsCommitProcessesTest, TheNextCommitRemovesWhatAKilledWriterLeftAnd
     ASSERT_EQ(live.end(), 128 + SIGKILL);
     ASSERT_EQ(writer.commitMarker("fourth", 0), "ok");
     EXPECT_TRUE(namesOf(livePid).empty());
+}
+
+// The state of a process as /proc tells it: 'Z' for one that ended and was not reaped yet.
+char processState(pid_t pid) {
+    const std::string stat = contentsOf(Path("/proc") / std::to_string(pid) / "stat");
+    const std::size_t nameEnd = stat.rfind(')');
+    return nameEnd == std::string::npos || nameEnd + 2 >= stat.size() ? '?' : stat[nameEnd + 2];
+}
+
+// A killed writer is gone as soon as it ends, whether or not its parent has reaped it: its lock
+// on what it staged went with it, though its pid still names a process (a zombie). What a writer
+// of an earlier version left, which holds no lock, is told by its pid: a zombie's is left over, a
+// running process's is its own, and a pid the system gave again to a process that started after
+// the file was written is no longer the writer's.
+TEST_F(SettingsCommitProcessesTest,
+       AKilledWriterNotYetReapedIsGoneAndAnOlderWritersFileToldByItsPid) {
+    temp.folder("Moorlane");
+    Writer writer(settings);
+    ASSERT_EQ(writer.commitMarker("first", 0), "ok");
+    ASSERT_EQ(writer.commitMarker("second", 0), "ok"); // the recovery copy exists
+
+    // A writer that has staged the settings file and its recovery copy, then waits.
+    const auto stagingWriter = [&] {
+        int staged[2];
+        EXPECT_EQ(pipe2(staged, O_CLOEXEC), 0);
+        const pid_t pid = inChild([&] {
+            close(staged[0]);
+            platform::LinuxFiles files;
+            auto opened = files.openFolder(folder);
+            const Bytes bytes = bytesOf("{}");
+            auto file = files.stage(*opened, "settings.tabs-v4.json", bytes, 0600);
+            auto copy = files.stage(*opened, "settings.tabs-v4.json.bak", bytes, 0600);
+            if (!file || !copy || !file->holdsLock() || !copy->holdsLock()) {
+                return 1;
+            }
+            [[maybe_unused]] auto told = write(staged[1], "+", 1);
+            pause();
+            return 0;
+        });
+        close(staged[1]);
+        char told = 0;
+        EXPECT_EQ(read(staged[0], &told, 1), 1);
+        close(staged[0]);
+        return pid;
+    };
+    const auto namesOf = [&](pid_t pid) {
+        std::vector<std::string> names;
+        for (const std::string &name : temporaryFilesIn(folder)) {
+            if (name.find("." + std::to_string(pid) + "-") != std::string::npos) {
+                names.push_back(name);
+            }
+        }
+        std::sort(names.begin(), names.end());
+        return names;
+    };
+    // Killed and reaped however the test ends.
+    struct Ending {
+        pid_t pid;
+        ~Ending() {
+            if (pid > 0) {
+                kill(pid, SIGKILL);
+                exitStatusOf(pid);
+            }
+        }
+    };
+    Ending killed{stagingWriter()};
+    Ending live{stagingWriter()};
+    ASSERT_EQ(kill(killed.pid, SIGKILL), 0);
+    ASSERT_TRUE(platform::waitUntilEndedUnreaped(killed.pid));
+    // The moment held still: the killed writer is a zombie, which kill(pid, 0) finds.
+    ASSERT_EQ(processState(killed.pid), 'Z');
+    ASSERT_TRUE(writer.processes.isAlive(killed.pid));
+    EXPECT_FALSE(writer.processes.isRunning(killed.pid));
+    EXPECT_TRUE(writer.processes.isRunning(live.pid));
+    const std::vector<std::string> leftovers = namesOf(killed.pid);
+    const std::vector<std::string> inProgress = namesOf(live.pid);
+    ASSERT_EQ(leftovers.size(), 2u);
+    ASSERT_EQ(inProgress.size(), 2u);
+    for (const std::string &name : leftovers) {
+        EXPECT_NE(name.find("-locked-"), std::string::npos) << name;
+    }
+
+    // Files of an earlier version's writers, which held no lock.
+    const std::string token = "-3F2504E0-4F89-41D3-9A0C-0305E82C3301.tmp";
+    const auto older = [&](pid_t pid, const std::string &destination) {
+        return "." + destination + "." + std::to_string(pid) + token;
+    };
+    const std::vector<std::string> olderSwept = {
+        older(killed.pid, "settings.tabs-v4.json"),   // its writer ended
+        older(getpid(), "settings.tabs-v4.json.bak"), // written before this process started
+    };
+    const std::vector<std::string> olderKept = {
+        older(live.pid, "settings.tabs-v4.json"), // its writer runs
+        older(getpid(), "settings.tabs-v4.json"), // this process's own, written just now
+    };
+    for (const auto *names : {&olderSwept, &olderKept}) {
+        for (const std::string &name : *names) {
+            temp.write(folder.lexically_relative(temp.path()) / name, "older", 0600);
+        }
+    }
+    const std::filesystem::file_time_type longAgo =
+        std::filesystem::last_write_time(folder / olderSwept[1]) - std::chrono::hours(24 * 365);
+    std::filesystem::last_write_time(folder / olderSwept[1], longAgo);
+
+    ASSERT_EQ(writer.commitMarker("third", 0), "ok");
+    for (const std::string &name : leftovers) {
+        EXPECT_FALSE(std::filesystem::exists(folder / name)) << name;
+    }
+    for (const std::string &name : olderSwept) {
+        EXPECT_FALSE(std::filesystem::exists(folder / name)) << name;
+    }
+    for (const std::string &name : olderKept) {
+        EXPECT_EQ(contentsOf(folder / name), "older") << name;
+    }
+    std::vector<std::string> liveNow = namesOf(live.pid);
+    std::erase_if(liveNow, [&](const std::string &name) { return name == olderKept[0]; });
+    EXPECT_EQ(liveNow, inProgress);
+    EXPECT_EQ(markersRead(settings), (std::set<std::string>{"first", "second", "third"}));
+    // Still not reaped.
+    EXPECT_EQ(processState(killed.pid), 'Z');
 }
 
 // util-linux flock(1) holding the folder's lock for as long as its `cat` runs.

@@ -541,8 +541,21 @@ TEST_F(SettingsPublicationTest, TheFinalCheckCatchesAChangeMadeWhileTheBytesWere
               "conflict");
     EXPECT_EQ(publishing, 1);
     EXPECT_EQ(contentsOf(settingsFile), handEdited);
-    EXPECT_EQ(contentsOf(recoveryFile), original);
+    // The recovery copy this refused call made goes again: the folder is as it was found.
+    EXPECT_FALSE(std::filesystem::exists(recoveryFile));
     EXPECT_TRUE(hiddenNamesIn(folder).empty());
+
+    // One that was there before stays as it is.
+    SettingsMigration::commit(services, document(52), readNow(), 0);
+    const std::string copy = contentsOf(recoveryFile);
+    const SettingsRead again = readNow();
+    writeCurrent(handEdited);
+    EXPECT_EQ(outcomeOf([&] {
+                  SettingsMigration::publish(services, again, SettingsStore::encode(document(54)),
+                                             0, {}, WhenTargetAppeared::reportConflict, false);
+              }),
+              "conflict");
+    EXPECT_EQ(contentsOf(recoveryFile), copy);
 }
 
 TEST_F(SettingsPublicationTest, HooksRunInOrderAndAFailingHookEndsThePublication) {

@@ -6,10 +6,12 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <regex>
 #include <string>
 #include <vector>
@@ -152,9 +154,20 @@ TEST_F(LinuxFilesTest, StagedFileHasAHiddenUniqueNameUntilPublished) {
     auto staged = files.stage(*folder, "settings.tabs-v4.json", bytesOf("staged"), 0600);
     ASSERT_TRUE(staged.ok());
     const std::regex shape("\\.settings\\.tabs-v4\\.json\\." + std::to_string(getpid()) +
-                           "-[0-9A-F]{8}-[0-9A-F]{4}-4[0-9A-F]{3}-[89AB][0-9A-F]{3}-[0-9A-F]{12}"
-                           "\\.tmp");
+                           "-locked-[0-9A-F]{8}-[0-9A-F]{4}-4[0-9A-F]{3}-[89AB][0-9A-F]{3}-"
+                           "[0-9A-F]{12}\\.tmp");
     EXPECT_TRUE(std::regex_match(staged->temporaryName(), shape)) << staged->temporaryName();
+    // Its writer holds it exclusively until it is published: a shared lock cannot be had.
+    EXPECT_TRUE(staged->holdsLock());
+    const auto sharedLockRefused = [&](const Path &file) {
+        const int fd = open(file.c_str(), O_RDONLY | O_CLOEXEC);
+        const bool refused = fd >= 0 && flock(fd, LOCK_SH | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+        if (fd >= 0) {
+            close(fd);
+        }
+        return refused;
+    };
+    EXPECT_TRUE(sharedLockRefused(temp / staged->temporaryName()));
     EXPECT_EQ(staged->destination(), temp / "settings.tabs-v4.json");
     EXPECT_EQ(contentsOf(temp / staged->temporaryName()), "staged");
     EXPECT_EQ(modeOf(temp / staged->temporaryName()), 0600u);
@@ -168,6 +181,8 @@ TEST_F(LinuxFilesTest, StagedFileHasAHiddenUniqueNameUntilPublished) {
 
     ASSERT_TRUE(files.publish(*staged, Publication::replacing).ok());
     EXPECT_FALSE(staged->isPending());
+    EXPECT_FALSE(staged->holdsLock());
+    EXPECT_FALSE(sharedLockRefused(temp / "settings.tabs-v4.json"));
     EXPECT_EQ(namesIn(temp.path()), std::vector<std::string>{"settings.tabs-v4.json"});
     EXPECT_EQ(files.publish(*staged, Publication::replacing).error().code, EINVAL);
 }
@@ -178,8 +193,10 @@ TEST_F(LinuxFilesTest, AStagedFileTakesAnotherDestinationAndItsTemporaryName) {
     auto staged = files.stage(*folder, "a.state", bytesOf("staged"), 0600);
     ASSERT_TRUE(staged.ok());
     ASSERT_TRUE(files.restage(*staged, "b.state").ok());
-    EXPECT_TRUE(staged->temporaryName().starts_with(".b.state." + std::to_string(getpid()) + "-"))
+    EXPECT_TRUE(
+        staged->temporaryName().starts_with(".b.state." + std::to_string(getpid()) + "-locked-"))
         << staged->temporaryName();
+    EXPECT_TRUE(staged->holdsLock());
     EXPECT_EQ(namesIn(temp.path()), std::vector<std::string>{staged->temporaryName()});
     EXPECT_EQ(contentsOf(temp / staged->temporaryName()), "staged");
     EXPECT_EQ(files.restage(*staged, "a/b").error().code, EINVAL);

@@ -42,6 +42,28 @@ TEST(LinuxProcesses, AProcessIsAliveUntilItEndsAndIsReaped) {
     EXPECT_FALSE(processes.isAlive(child));
 }
 
+TEST(LinuxProcesses, AProcessThatEndedIsNoLongerRunningThoughNotReapedYet) {
+    const LinuxProcesses processes;
+    EXPECT_TRUE(processes.isRunning(getpid()));
+    EXPECT_FALSE(processes.isRunning(0));
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        pause();
+        _exit(0);
+    }
+    EXPECT_TRUE(processes.isRunning(child));
+    ASSERT_EQ(kill(child, SIGKILL), 0);
+    // Ended, and left unreaped: a zombie, which kill(pid, 0) still finds.
+    siginfo_t info{};
+    ASSERT_EQ(waitid(P_PID, static_cast<id_t>(child), &info, WEXITED | WNOWAIT), 0);
+    EXPECT_TRUE(processes.isAlive(child));
+    EXPECT_FALSE(processes.isRunning(child));
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_FALSE(processes.isRunning(child));
+}
+
 TEST(LinuxProcesses, AChildIsListedWithItsArgumentsExecutableAndOwner) {
     TemporaryFolder folder;
     const Path shell = copyOfShell(folder.path(), "moorlane");
