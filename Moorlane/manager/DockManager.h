@@ -612,6 +612,8 @@ class DockManager final : public DockFocusTarget, public std::enable_shared_from
     // Tells the user: flashed in the dock's panel (else the first shown dock's), kept in the
     // notice log (the last 20), spoken, and with the system beep when asked.
     void report(const std::string &text, std::optional<Uuid> dockID, bool sound);
+    // How many notices were reported in this run: a caller learns whether its refusal was told.
+    std::uint64_t reportedNotices() const { return reportedNotices_; }
     // The explanation of why the docks and the macOS Dock share the screen as they do.
     static std::string text(Coexistence::Reason reason);
     // Speaks the text alone: no notice, no log entry.
@@ -1322,6 +1324,7 @@ class DockManager final : public DockFocusTarget, public std::enable_shared_from
 
     // Reports: until when the current notice still shows (monotonic seconds).
     double noticeShownUntil_ = 0;
+    std::uint64_t reportedNotices_ = 0;
     std::optional<std::string> lastAnnouncement_;
     // The display set whose saved arrangement could not be restored, told once.
     std::optional<std::vector<std::string>> unrestorableDisplaySet_;

@@ -436,6 +436,7 @@ void DockManager::report(const std::string &text, std::optional<Uuid> dockID, bo
         return;
     }
     log("notice: " + text);
+    ++reportedNotices_;
     notice.set(text);
     noticeShownUntil_ = monotonicNow() + DockPanelController::flashDuration(text);
     std::vector<Notice> entries = noticeLog.value();

@@ -18,6 +18,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include <functional>
+
 namespace moorlane {
 
 namespace {
@@ -28,6 +30,16 @@ std::optional<std::string> bundleText(const platform::AppBundle &bundle, std::st
         return std::nullopt;
     }
     return value->get<std::string>();
+}
+
+// The manager's notice when `tell` reported one.
+std::optional<std::string> toldBy(DockManager &manager, const std::function<void()> &tell) {
+    const std::uint64_t before = manager.reportedNotices();
+    tell();
+    if (manager.reportedNotices() == before) {
+        return std::nullopt;
+    }
+    return manager.notice.value();
 }
 
 } // namespace
@@ -84,10 +96,12 @@ void ManagerBackend::applyChecked(DockSettings settings, bool persist, SettingsC
     manager->applyChecked(std::move(settings), persist, change);
 }
 
-void ManagerBackend::reportApplyFailure(std::exception_ptr error) {
-    if (const std::shared_ptr<DockManager> manager = manager_.lock()) {
-        manager->reportApplyFailure(std::move(error));
+std::optional<std::string> ManagerBackend::reportApplyFailure(std::exception_ptr error) {
+    const std::shared_ptr<DockManager> manager = manager_.lock();
+    if (!manager) {
+        return std::nullopt;
     }
+    return toldBy(*manager, [&] { manager->reportApplyFailure(std::move(error)); });
 }
 
 void ManagerBackend::applySelectionPatch(const TabSelectionPatch &patch, bool reversing) {
@@ -107,10 +121,13 @@ void ManagerBackend::applyTabCandidate(const DockSettings &candidate, const Rend
     manager->applyTabCandidate(candidate, render, selectionOnly);
 }
 
-void ManagerBackend::reportTabRejection(std::exception_ptr error, const Uuid &dockID) {
-    if (const std::shared_ptr<DockManager> manager = manager_.lock()) {
-        manager->reportTabRejection(std::move(error), dockID);
+std::optional<std::string> ManagerBackend::reportTabRejection(std::exception_ptr error,
+                                                              const Uuid &dockID) {
+    const std::shared_ptr<DockManager> manager = manager_.lock();
+    if (!manager) {
+        return std::nullopt;
     }
+    return toldBy(*manager, [&] { manager->reportTabRejection(std::move(error), dockID); });
 }
 
 int ManagerBackend::automaticDepth() const {

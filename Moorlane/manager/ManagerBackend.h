@@ -44,11 +44,12 @@ class ManagerBackend final : public SettingsBackend,
 
     std::shared_ptr<const DockSettings> settings() const override;
     void applyChecked(DockSettings settings, bool persist, SettingsChange change) override;
-    void reportApplyFailure(std::exception_ptr error) override;
+    std::optional<std::string> reportApplyFailure(std::exception_ptr error) override;
     void applySelectionPatch(const TabSelectionPatch &patch, bool reversing) override;
     void applyTabCandidate(const DockSettings &candidate, const RenderContext &render,
                            bool selectionOnly) override;
-    void reportTabRejection(std::exception_ptr error, const Uuid &dockID) override;
+    std::optional<std::string> reportTabRejection(std::exception_ptr error,
+                                                  const Uuid &dockID) override;
     int automaticDepth() const override;
     int replacementDepth() const override;
     void changeReplacementDepth(int delta) override;
@@ -118,8 +119,8 @@ class ManagerBackend final : public SettingsBackend,
                                       const ImportChoices &choices) override;
     std::optional<Opened> chooseImportFile() override;
     Opened configurationBackupSession(const ConfigurationBackups::Snapshot &snapshot) override;
-    std::variant<ImportReport, ImportExportFailure> applyImport(ImportSession &session,
-                                                                const ImportChoices &choices) override;
+    std::variant<ImportReport, ImportExportFailure>
+    applyImport(ImportSession &session, const ImportChoices &choices) override;
     Path configurationBackupsFolder() const override;
 
     // The moment the message log was last cleared (wall seconds).

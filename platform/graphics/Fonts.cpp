@@ -1,5 +1,7 @@
 #include "platform/graphics/Fonts.h"
 
+#include "foundation/Unicode.h"
+
 namespace moorlane::platform {
 
 double Fonts::preferredSize(FontTextStyle style) {
@@ -32,6 +34,7 @@ std::vector<std::string> Fonts::lines(std::string_view text, const Font &font,
     if (!wrapWidth || !(*wrapWidth > 0) || measure(text, font).width <= *wrapWidth) {
         return {std::string(text)};
     }
+    const double width = *wrapWidth;
     std::vector<std::string_view> words;
     for (std::size_t at = 0; at <= text.size();) {
         const std::size_t space = std::min(text.find(' ', at), text.size());
@@ -45,11 +48,31 @@ std::vector<std::string> Fonts::lines(std::string_view text, const Font &font,
     for (const std::string_view word : words) {
         std::string joined =
             current.empty() ? std::string(word) : current + " " + std::string(word);
-        if (!current.empty() && measure(joined, font).width > *wrapWidth) {
+        if (current.empty() || measure(joined, font).width <= width) {
+            current = std::move(joined);
+        } else {
             set.push_back(std::move(current));
-            joined = std::string(word);
+            current = std::string(word);
         }
-        current = std::move(joined);
+        // A word wider than the line (a path) breaks where it must: between characters, each
+        // piece as long as fits, so that no line runs past the width.
+        while (measure(current, font).width > width) {
+            std::string piece;
+            std::size_t taken = 0;
+            for (const std::string_view cluster : unicode::graphemes(current)) {
+                std::string longer = piece + std::string(cluster);
+                if (!piece.empty() && measure(longer, font).width > width) {
+                    break;
+                }
+                piece = std::move(longer);
+                taken += cluster.size();
+            }
+            if (taken >= current.size()) {
+                break;
+            }
+            set.push_back(std::move(piece));
+            current.erase(0, taken);
+        }
     }
     set.push_back(std::move(current));
     return set;

@@ -45,7 +45,7 @@ class Fonts {
     // The lines the text is set in when broken to fit `wrapWidth` (one line without a width), in
     // order, each without the breaking space; an empty text is one empty line. By default,
     // words joined onto a line while it fits (measured on one line each); a word wider than the
-    // line takes one of its own.
+    // line breaks between characters, each piece as long as fits.
     virtual std::vector<std::string> lines(std::string_view text, const Font &font,
                                            std::optional<double> wrapWidth = {}) const;
     // The distance from one line's top to the next.

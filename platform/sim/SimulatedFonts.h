@@ -1,6 +1,7 @@
 // Text sizes for tests, exact by construction: 0.6 × the font size per grapheme cluster (a flag
 // or a letter with combining marks counts once), lines 1.2 × the size high, or a width a test
-// sets for one text. Wrapping breaks at spaces, greedily, as the real fonts do.
+// sets for one text. Wrapping breaks at spaces, greedily, as the real fonts do, and a word wider
+// than the line between characters.
 //
 //     SimulatedFonts fonts;
 //     fonts.measure("Mail", Font::system(10));      // {24, 12}

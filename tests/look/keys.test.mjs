@@ -7,6 +7,7 @@
 // With I/N it runs only every N-th test from the I-th (I from 1), so that ctest runs them as N
 // entries side by side. Without a browser it fails with one line naming the package.
 import assert from 'node:assert/strict';
+import { spawnSync } from 'node:child_process';
 import { readFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { setTimeout as delay } from 'node:timers/promises';
@@ -482,6 +483,41 @@ const answers = {
         return opened ? '' : `${stop.label}: Space did not open it`;
     },
 };
+// A key whose change the settings file refuses, because another program wrote the file just
+// before, is told in the page (where no dock is drawn to show the notice), and the page shows
+// the other program's settings.
+test('a key refused beside another program\'s write is told in the page, which shows the file',
+    async () => {
+        await looking('behaviour', async (page, home) => {
+            const env = { ...process.env, HOME: home.home,
+                XDG_CONFIG_HOME: join(home.home, '.config') };
+            const conflict = 'The settings changed in another program. Your last change was ' +
+                'not saved. The current settings have been loaded; try your change again.';
+            await tabTo(page, 'Animate opening apps');
+            const shown = () => page.evaluate(() => ({
+                hiding: document.querySelector(
+                    'input[aria-label="Automatically Hide and Show the Docks"]')?.checked,
+                // Drawn wrapped, line by line: read without the breaks.
+                text: document.getElementById('ml-root').textContent.replace(/\s+/g, ''),
+            }));
+            // The other program's write lands within the application's wait before it rereads,
+            // so the key's change meets the file changed under it; a slow turn may let the
+            // reread come first, and the key is then simply taken: try again.
+            let refused = false;
+            for (let tries = 0; tries < 10 && !refused; tries += 1) {
+                const ran = spawnSync(moorlane, ['set', 'autohide', 'toggle'],
+                    { argv0: 'radozov', env, encoding: 'utf8' });
+                assert.equal(ran.status, 0, `radozov set autohide toggle: ${ran.stderr}`);
+                await press(page, 'Space');
+                await settles(page, 150);
+                refused = (await shown()).text.includes(conflict.replace(/\s+/g, ''));
+            }
+            assert.ok(refused, 'no refusal was drawn in the page');
+            await becomes(async () => (await shown()).hiding, inFile(home, (s) => s.autohide)(),
+                'the page shows the other program\'s settings');
+            await page.screenshot({ path: join(outDir, 'keys-refused.png') });
+        });
+    });
 test('Tab walks every page and reaches every control drawn, each answering its keys',
     async () => {
         // The Behaviour page with its docks hiding, so that its delay sliders are in use.

@@ -9,9 +9,9 @@
 // Without a browser it fails with one line naming the package.
 import assert from 'node:assert/strict';
 import { spawnSync } from 'node:child_process';
-import { existsSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { existsSync, mkdirSync, readFileSync, renameSync, rmSync, writeFileSync } from 'node:fs';
 import { setTimeout as delay } from 'node:timers/promises';
-import { join } from 'node:path';
+import { dirname, join } from 'node:path';
 
 import {
     frames, makeHome, misplaced, openLook, pngSize, startLook, testScript, viewport, viewSize,
@@ -2169,6 +2169,38 @@ test('the live desktop\'s first picture shows the docks without a pointer move',
         }).observe(document, { subtree: true, attributes: true,
             attributeFilter: ['data-generation'] });
     }));
+});
+
+// A settings file that is not JSON, in a folder whose name is one word wider than the alert:
+// the alert the live desktop draws breaks the path where it must, within its card.
+test('the live desktop\'s alert breaks a path wider than its card within the card', async () => {
+    const seeded = makeHome();
+    const home = { ...seeded, home: join(seeded.root, `Moorlane${'Unbroken'.repeat(8)}Folder`,
+        'home') };
+    mkdirSync(dirname(home.home));
+    renameSync(seeded.home, home.home);
+    writeFileSync(join(home.home, '.config', 'Moorlane', 'settings.tabs-v4.json'), '{ not json');
+    await lookingAtDesktop(home, async (page) => {
+        await page.waitForSelector('.ml-alert', { timeout: 60000 });
+        const outside = await page.$eval('.ml-alert', (card) => {
+            const box = card.getBoundingClientRect();
+            const out = [];
+            const walker = document.createTreeWalker(card, NodeFilter.SHOW_TEXT);
+            for (let text = walker.nextNode(); text; text = walker.nextNode()) {
+                const range = document.createRange();
+                range.selectNodeContents(text);
+                for (const line of range.getClientRects()) {
+                    if (line.left < box.left - 0.5 || line.right > box.right + 0.5) {
+                        out.push(`${text.textContent.slice(0, 40)}…: ${line.left}–${line.right}`);
+                    }
+                }
+            }
+            return { out, message: card.textContent };
+        });
+        await screenshot(page, { path: join(outDir, 'desktop-refused-file.png') });
+        assert.match(outside.message, /Unbroken/);
+        assert.deepEqual(outside.out, [], 'lines drawn past the card\'s edge');
+    });
 });
 
 // A click's press and release leave the page one after the other without waiting for the

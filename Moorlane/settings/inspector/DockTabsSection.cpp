@@ -202,7 +202,7 @@ ui::Node DockTabsRow::view(std::shared_ptr<SettingsModel> model, Uuid dockID) {
                 newName.set(name);
                 renaming.set(context);
             } catch (...) {
-                manager->reportTabRejection(
+                live->state().rejectTab(
                     std::make_exception_ptr(TabError::of(TabError::Kind::missingSet)), dockID);
             }
         };

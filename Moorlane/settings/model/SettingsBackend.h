@@ -49,8 +49,9 @@ class SettingsBackend {
     virtual std::shared_ptr<const DockSettings> settings() const = 0;
     // Checks, writes (with `persist`) and publishes; throws what the manager's funnel throws.
     virtual void applyChecked(DockSettings settings, bool persist, SettingsChange change) = 0;
-    // Tells the user why a change was refused or failed.
-    virtual void reportApplyFailure(std::exception_ptr error) = 0;
+    // Tells the user why a change was refused or failed: the notice it showed, none when it
+    // told nothing (a repeat of the notice still shown, or after shutdown).
+    virtual std::optional<std::string> reportApplyFailure(std::exception_ptr error) = 0;
     // Applies a tab-selection patch (or its reverse) to the current document as an edit; throws
     // TabError when its dock, set or tab is gone.
     virtual void applySelectionPatch(const TabSelectionPatch &patch, bool reversing) = 0;
@@ -58,8 +59,9 @@ class SettingsBackend {
     // the macOS Dock, a stale context or invalid tabs.
     virtual void applyTabCandidate(const DockSettings &candidate, const RenderContext &render,
                                    bool selectionOnly) = 0;
-    // Shows a refused tab change next to the dock.
-    virtual void reportTabRejection(std::exception_ptr error, const Uuid &dockID) = 0;
+    // Shows a refused tab change next to the dock; the notice it showed, as above.
+    virtual std::optional<std::string> reportTabRejection(std::exception_ptr error,
+                                                          const Uuid &dockID) = 0;
 
     virtual int automaticDepth() const = 0;
     virtual int replacementDepth() const = 0;

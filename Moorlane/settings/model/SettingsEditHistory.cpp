@@ -68,7 +68,7 @@ bool SettingsEditHistory::funnel(const std::function<void(DockSettings &)> &edit
             std::move(copy), true,
             settingsChangeFor(backend_.automaticDepth(), backend_.replacementDepth()));
     } catch (...) {
-        backend_.reportApplyFailure(std::current_exception());
+        messages_.showRefusal(backend_.reportApplyFailure(std::current_exception()));
         return false;
     }
     return true;
@@ -346,10 +346,12 @@ SettingsEditHistory::Outcome SettingsEditHistory::apply(const Entry &entry, bool
                                 SettingsToast::Action::none);
                 return Outcome::discarded;
             }
-            backend_.reportTabRejection(std::current_exception(), entry.selection->dockID);
+            messages_.showRefusal(
+                backend_.reportTabRejection(std::current_exception(), entry.selection->dockID));
             return Outcome::retained;
         } catch (...) {
-            backend_.reportTabRejection(std::current_exception(), entry.selection->dockID);
+            messages_.showRefusal(
+                backend_.reportTabRejection(std::current_exception(), entry.selection->dockID));
             return Outcome::retained;
         }
     }
@@ -362,7 +364,7 @@ SettingsEditHistory::Outcome SettingsEditHistory::apply(const Entry &entry, bool
         backend_.applyChecked(reversing ? *entry.before : *entry.after, true,
                               SettingsChange::automaticReplacement);
     } catch (...) {
-        backend_.reportApplyFailure(std::current_exception());
+        messages_.showRefusal(backend_.reportApplyFailure(std::current_exception()));
         return Outcome::retained;
     }
     presetSlot = reversing ? entry.presetSlotBefore : entry.presetSlotAfter;
@@ -494,7 +496,7 @@ void SettingsEditHistory::run(const TabCommand &command, const RenderContext &re
             backend_.ask(*outcome.request);
         }
     } catch (...) {
-        backend_.reportTabRejection(std::current_exception(), render.dockID);
+        messages_.showRefusal(backend_.reportTabRejection(std::current_exception(), render.dockID));
     }
 }
 

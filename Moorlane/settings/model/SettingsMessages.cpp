@@ -6,7 +6,11 @@
 namespace moorlane {
 
 void SettingsMessages::setToast(std::optional<SettingsToast> toast) {
-    const bool speaks = toast && !(toast_ && toast_->id == toast->id);
+    show(std::move(toast), true);
+}
+
+void SettingsMessages::show(std::optional<SettingsToast> toast, bool spoken) {
+    const bool speaks = spoken && toast && !(toast_ && toast_->id == toast->id);
     if (willChange && toast_ != toast) {
         willChange();
     }
@@ -37,5 +41,11 @@ void SettingsMessages::announce(std::string_view text, std::uint64_t since,
 }
 
 void SettingsMessages::announce(const std::string &text) { backend_.announce(text); }
+
+void SettingsMessages::showRefusal(const std::optional<std::string> &notice) {
+    if (notice) {
+        show(SettingsToast{Uuid::random(), *notice, SettingsToast::Action::none}, false);
+    }
+}
 
 } // namespace moorlane

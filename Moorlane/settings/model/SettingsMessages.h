@@ -43,6 +43,9 @@ class SettingsMessages {
     void announce(std::string_view text, std::uint64_t since, std::uint64_t changeCount);
     // Says the text without a toast.
     void announce(const std::string &text);
+    // A refusal of this window's change, which the manager reported (and spoke) next to a dock,
+    // is shown here too, where the person who made it looks: nothing when none was reported.
+    void showRefusal(const std::optional<std::string> &notice);
 
     const std::optional<ConfirmationRequest> &confirmation() const { return confirmation_; }
     void setConfirmation(std::optional<ConfirmationRequest> request) {
@@ -56,6 +59,8 @@ class SettingsMessages {
     std::function<void()> willChange;
 
   private:
+    void show(std::optional<SettingsToast> toast, bool spoken);
+
     SettingsBackend &backend_;
     std::optional<SettingsToast> toast_;
     std::optional<ConfirmationRequest> confirmation_;

@@ -56,7 +56,7 @@ bool SettingsModelState::canReadSystemDock() const {
 }
 
 void SettingsModelState::rejectTab(std::exception_ptr error, const Uuid &dockID) {
-    backend_.reportTabRejection(std::move(error), dockID);
+    messages_.showRefusal(backend_.reportTabRejection(std::move(error), dockID));
 }
 
 void SettingsModelState::chooseContent(DockContentSource source, const Uuid &dockID) {

@@ -109,6 +109,9 @@ class SettingsModelState {
     SettingsModelState(const SettingsModelState &) = delete;
     SettingsModelState &operator=(const SettingsModelState &) = delete;
 
+    // A refused change of the dock's tabs or items: told next to the dock and in this window.
+    void rejectTab(std::exception_ptr error, const Uuid &dockID);
+
     // Every snapshot read once from the backend and the window state from the defaults (none:
     // nothing is remembered), then the derived state built. The owner installs the change
     // callback afterwards.
@@ -470,7 +473,6 @@ class SettingsModelState {
     void requestListReplacement(const Uuid &dockID, bool adopting);
     bool stillAsAsked(const Uuid &dockID, const std::optional<ContentContext> &context,
                       const std::optional<DockTabSet> &own, const DockTabSet &shared);
-    void rejectTab(std::exception_ptr error, const Uuid &dockID);
     // A mirrored list is never edited here: true once the explanation is shown.
     bool explainsMirroredList(const Uuid &dockID);
     // That, or no content to edit (reported as a missing tab set): true when the edit must stop.

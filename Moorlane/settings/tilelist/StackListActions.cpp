@@ -107,8 +107,7 @@ std::int64_t StackListActions::addMembers(const Uuid &groupID, const Uuid &dockI
         }
     }
     if (unstorable > 0) {
-        model.backend().reportTabRejection(
-            std::make_exception_ptr(UnstorablePathRefusal(unstorable)), dockID);
+        model.state().rejectTab(std::make_exception_ptr(UnstorablePathRefusal(unstorable)), dockID);
     }
     if (tiles.empty()) {
         return 0;

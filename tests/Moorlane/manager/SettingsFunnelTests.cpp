@@ -2,6 +2,7 @@
 // writer, the kinds of change the settings model hears, the before-change backups and the order
 // of hiding the macOS Dock.
 #include "Moorlane/manager/DockManager.h"
+#include "Moorlane/manager/SettingsModel.h"
 #include "Moorlane/tiles/TabCopy.h"
 #include "core/store/SettingsLocation.h"
 #include "core/store/SettingsMigration.h"
@@ -36,6 +37,20 @@ class SettingsFunnel : public ManagerFixture {
         next.docks.front().autohide = !next.docks.front().autohide.value_or(false);
         next.normalize();
         return next;
+    }
+    // Another program commits its own change (an icon size of 96) from its own read.
+    void anotherProgramWrites() {
+        // The hide question the launch left open is answered, as the start-up questions do:
+        // the other program's document (which asks to hide, as every new one does) asks
+        // nothing.
+        manager->resolveUnconfirmedHide(true);
+        const SettingsLocation location = *manager->settingsLocation();
+        const SettingsRead theirs = SettingsReader::read(*app.record->files, location, "General");
+        DockSettings other = *theirs.settings;
+        other.iconSize = 96;
+        SettingsMigration::commit(
+            {*app.record->files, *app.record->clock, *app.record->queues, *app.record->processes},
+            other, theirs, 0);
     }
     std::size_t backups() const {
         const Path backupFolder = folder() / "configuration-backups";
@@ -129,17 +144,7 @@ TEST_F(SettingsFunnel, WithoutPersistingAChangeIsShownButNothingIsWritten) {
 }
 
 TEST_F(SettingsFunnel, AnotherWritersChangeWinsAConflict) {
-    // The hide question the launch left open is answered, as the start-up questions do: the
-    // other program's document (which asks to hide, as every new one does) asks nothing.
-    manager->resolveUnconfirmedHide(true);
-    // Another program commits its own change from its own read.
-    const SettingsLocation location = *manager->settingsLocation();
-    const SettingsRead theirs = SettingsReader::read(*app.record->files, location, "General");
-    DockSettings other = *theirs.settings;
-    other.iconSize = 96;
-    SettingsMigration::commit(
-        {*app.record->files, *app.record->clock, *app.record->queues, *app.record->processes},
-        other, theirs, 0);
+    anotherProgramWrites();
     const auto written = fileBytes();
 
     EXPECT_FALSE(manager->edit([](DockSettings &s) { s.magnification = !s.magnification; }));
@@ -149,6 +154,34 @@ TEST_F(SettingsFunnel, AnotherWritersChangeWinsAConflict) {
     EXPECT_EQ(manager->settings->iconSize, 96);
     EXPECT_EQ(fileBytes(), written);
     EXPECT_EQ(manager->lastSavedData(), written);
+}
+
+// The settings window's own change, refused, is told in the window as well as next to a dock
+// (where a page served alone has none), and the window shows at once what the file holds.
+TEST_F(SettingsFunnel, ARefusalOfTheWindowsChangeIsShownInTheWindow) {
+    const std::string conflict = "The settings changed in another program. Your last change "
+                                 "was not saved. The current settings have been loaded; try "
+                                 "your change again.";
+    const std::string readOnly = "Nothing was changed: the settings can only be read right "
+                                 "now. Read-only for the test.";
+    SettingsModel &model = *manager->model();
+    ui::Binding<bool> bounce =
+        model.binding(SettingsField<bool>{&DockSettings::bounceOnLaunch, "bounceOnLaunch"});
+    anotherProgramWrites();
+    const bool before = bounce.get();
+    bounce.set(!before);
+    ASSERT_TRUE(model.toast());
+    EXPECT_EQ(model.toast()->text, conflict);
+    EXPECT_EQ(model.toast()->action, SettingsToast::Action::none);
+    EXPECT_EQ(noticeTexts().back(), conflict);
+    EXPECT_EQ(model.state().settings().iconSize, 96);
+    EXPECT_EQ(bounce.get(), before);
+
+    model.dismissToast();
+    manager->enterReadOnly("Read-only for the test.");
+    bounce.set(!before);
+    ASSERT_TRUE(model.toast());
+    EXPECT_EQ(model.toast()->text, readOnly);
 }
 
 TEST_F(SettingsFunnel, TheModelHearsEachKindOnceFromTheOutermostOldDocument) {

@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 namespace moorlane::platform::sim {
 namespace {
 namespace MOORLANE_UNITY_ID {
@@ -35,8 +38,28 @@ TEST(SimulatedFonts, SetWidthsAndWrappingByWords) {
     EXPECT_EQ(fonts.measure("aaa bbb ccc", Font::system(10), 40), (Size{18, 36}));
     EXPECT_EQ(fonts.measure("aaa bbb ccc", Font::system(10), 45), (Size{42, 24}));
     EXPECT_EQ(fonts.measure("aaa bbb ccc", Font::system(10), 100), (Size{66, 12}));
-    // A word wider than the line keeps a line of its own.
-    EXPECT_EQ(fonts.measure("a bbbbbbbbbb c", Font::system(10), 30), (Size{60, 36}));
+    // A word wider than the line (a path) breaks between characters, each piece as long as
+    // fits; a character of several code points (a flag) is never split.
+    struct Case {
+        const char *text;
+        double width;
+        std::vector<std::string> lines;
+    };
+    const Case cases[] = {
+        {"a bbbbbbbbbb c", 30, {"a", "bbbbb", "bbbbb", "c"}},
+        {"/home/.config/settings.tabs-v4.json",
+         60,
+         {"/home/.con", "fig/settin", "gs.tabs-v4", ".json"}},
+        {"\U0001F1EB\U0001F1F7\U0001F1EB\U0001F1F7\U0001F1EB\U0001F1F7",
+         13,
+         {"\U0001F1EB\U0001F1F7\U0001F1EB\U0001F1F7", "\U0001F1EB\U0001F1F7"}},
+        // Narrower than one character: one to a line.
+        {"abc", 2, {"a", "b", "c"}},
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(fonts.lines(c.text, Font::system(10), c.width), c.lines) << c.text;
+    }
+    EXPECT_EQ(fonts.measure("a bbbbbbbbbb c", Font::system(10), 30), (Size{30, 48}));
 }
 
 } // namespace MOORLANE_UNITY_ID

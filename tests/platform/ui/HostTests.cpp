@@ -334,10 +334,11 @@ TEST_F(TreeFixture, FittingSizeOfStacksPaddingFramesAndText) {
          text("a").frame({.minHeight = 50, .idealHeight = 80, .maxHeight = infinity}),
          {{}, {500.0}},
          {7.8, 500}},
+        // The word, wider than the ideal width, breaks into three lines there.
         {"ideal width where nothing is offered",
          text("abcdefgh").frame({.idealWidth = 30, .maxWidth = 40}),
          {},
-         {30, 15.6}},
+         {30, 46.8}},
     };
     for (Case &c : cases) {
         Host host(std::move(c.tree), time.mainLoop(), fonts);

@@ -138,7 +138,7 @@ TEST_F(LayoutFixture, ControlsTakeTheirMeasuredSizes) {
     }
 }
 
-TEST_F(LayoutFixture, SimulatedFontsBreakLinesAtSpaces) {
+TEST_F(LayoutFixture, SimulatedFontsBreakLinesAtSpacesAndWordsWiderThanTheLineAnywhere) {
     const struct {
         const char *text;
         std::optional<double> width;
@@ -146,9 +146,9 @@ TEST_F(LayoutFixture, SimulatedFontsBreakLinesAtSpaces) {
     } cases[] = {
         {"one two three four", std::nullopt, {"one two three four"}},
         {"one two three four", 80, {"one two three", "four"}},
-        {"one two three four", 20, {"one", "two", "three", "four"}},
+        {"one two three four", 20, {"one", "two", "thr", "ee", "fou", "r"}},
         {"", 20, {""}},
-        {"unbreakable", 12, {"unbreakable"}},
+        {"unbreakable", 12, {"un", "br", "ea", "ka", "bl", "e"}},
     };
     for (const auto &c : cases) {
         EXPECT_EQ(fonts.lines(c.text, Font::system(10), c.width), c.lines) << c.text;

@@ -97,7 +97,8 @@ TEST_F(Toasts, FramesStayFixedWhileTheTextsGrowWithTheTextScale) {
         host->find(ui::Query::text(std::string(40, 'w') + " " + std::string(40, 'w')));
     ASSERT_NE(message, nullptr);
     EXPECT_GT(message->placedFrame.size.height, messageAtOne.height * 1.5);
-    EXPECT_EQ(message->placedLines.size(), 2U);
+    // Each word, wider than the toast, breaks where it must: two lines each.
+    EXPECT_EQ(message->placedLines.size(), 4U);
 }
 
 TEST_F(Toasts, FocusIsReportedOnChangesOnly) {

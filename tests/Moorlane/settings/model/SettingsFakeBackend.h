@@ -58,7 +58,11 @@ class SettingsFakeBackend : public SettingsBackend {
             history->managerApplied(*before, *document, change, continuing);
         }
     }
-    void reportApplyFailure(std::exception_ptr) override { ++failures; }
+    // Failures are counted; no notice is shown.
+    std::optional<std::string> reportApplyFailure(std::exception_ptr) override {
+        ++failures;
+        return std::nullopt;
+    }
     void applySelectionPatch(const TabSelectionPatch &patch, bool reversing) override {
         if (patchFailure) {
             throw TabError::of(*patchFailure);
@@ -79,7 +83,7 @@ class SettingsFakeBackend : public SettingsBackend {
     std::vector<ConfirmationRequest> asked;
     // The kinds of the tab errors reported; nothing for another error.
     std::vector<std::optional<TabError::Kind>> rejected;
-    void reportTabRejection(std::exception_ptr error, const Uuid &) override {
+    std::optional<std::string> reportTabRejection(std::exception_ptr error, const Uuid &) override {
         ++rejections;
         try {
             std::rethrow_exception(error);
@@ -88,6 +92,7 @@ class SettingsFakeBackend : public SettingsBackend {
         } catch (...) {
             rejected.push_back(std::nullopt);
         }
+        return std::nullopt;
     }
     int automaticDepth() const override { return 0; }
     int replacementDepth() const override { return replacement; }
