@@ -217,8 +217,7 @@ ControlEngine::Outcome ControlEngine::run(const OperationSpec &spec, const Argum
 }
 
 ReferenceResolver ControlEngine::makeResolver(const DockSettings &settings) const {
-    return ReferenceResolver(settings, DisplayDirectory(*environment_, settings, style_),
-                             environment_->homeDirectory());
+    return ReferenceResolver(settings, *environment_, style_, environment_->homeDirectory());
 }
 
 void ControlEngine::checkAgainstSettingsRules(const DockSettings &settings,
