@@ -158,6 +158,21 @@ class Decoder {
     std::optional<Decoder> ifPresent(std::string_view key) const;
     // Member names in document order (sorted by bytes).
     std::vector<std::string> keys() const;
+    // visit(name, member) for each member in that order, the member as (*this)[name] gives it:
+    // an object of many members is read without a copy of its names or a search for each.
+    template <class Visit> void forEachMember(Visit &&visit) const {
+        requireObject();
+        if (tree_ != nullptr) {
+            for (const JsonTree::Member &member : tree_->members(*node_)) {
+                const std::string_view name = tree_->name(member);
+                visit(name, Decoder(*tree_, member.value, place(), name, -1, context_));
+            }
+            return;
+        }
+        for (const auto &[name, value] : value_->get_ref<const nlohmann::json::object_t &>()) {
+            visit(std::string_view(name), Decoder(value, place(), name, -1, context_));
+        }
+    }
 
     // List elements; size() fails with typeMismatch when this is not an array.
     std::size_t size() const;
@@ -488,9 +503,10 @@ template <class T> struct Coder<std::map<std::string, T>> {
     }
     static std::map<std::string, T> decode(const Decoder &decoder) {
         std::map<std::string, T> values;
-        for (const auto &key : decoder.keys()) {
-            values.emplace(key, decoder[key].template as<T>());
-        }
+        // Members come in the map's own order, so that each goes in at its end.
+        decoder.forEachMember([&](std::string_view key, const Decoder &member) {
+            values.emplace_hint(values.end(), key, member.template as<T>());
+        });
         return values;
     }
 };

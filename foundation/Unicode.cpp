@@ -462,6 +462,10 @@ std::string nfkd(std::string_view text) {
 }
 
 bool textEquals(std::string_view a, std::string_view b) {
+    // Equal bytes, which most texts compared are, are told by one comparison of the whole.
+    if (a == b) {
+        return true;
+    }
     const auto [inA, inB] = std::mismatch(a.begin(), a.end(), b.begin(), b.end());
     if (inA == a.end() && inB == b.end()) {
         return true;

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <map>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -217,15 +218,29 @@ ControlEngine::Outcome ControlEngine::run(const OperationSpec &spec, const Argum
 }
 
 ReferenceResolver ControlEngine::makeResolver(const DockSettings &settings) const {
-    return ReferenceResolver(settings, DisplayDirectory(*environment_, settings, style_),
-                             environment_->homeDirectory());
+    return ReferenceResolver(settings, *environment_, style_, environment_->homeDirectory());
 }
 
-void ControlEngine::checkAgainstSettingsRules(const DockSettings &settings,
+void ControlEngine::checkAgainstSettingsRules(DockSettings &settings,
                                               const DockSettings &before) const {
-    DockSettings normalized = settings;
-    normalized.normalize();
-    const std::vector<std::string> faults = differingParts(settings, normalized);
+    // The known displays, which a file may hold by the ten thousand, are held to their own rule
+    // where they are and set aside while the rest is normalised on a copy, which then holds no
+    // copy of them.
+    std::vector<std::string> faults;
+    {
+        struct SetAside {
+            DockSettings &settings;
+            std::map<std::string, std::string> known = std::move(settings.knownDisplays);
+            ~SetAside() { settings.knownDisplays = std::move(known); }
+        } aside{settings};
+        settings.knownDisplays.clear();
+        DockSettings normalized = settings;
+        normalized.normalize();
+        faults = differingParts(settings, normalized);
+    }
+    if (!settings.knownDisplaysWithinRules()) {
+        faults.emplace_back("knownDisplays");
+    }
     if (faults.empty()) {
         return;
     }

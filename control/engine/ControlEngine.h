@@ -67,8 +67,9 @@ class ControlEngine {
 
     // Throws internal_error when normalising `settings` would change a part of the document
     // (a top-level key, or one dock) that normalising `before` leaves alone: a fault the call
-    // brought in. Faults the document held before the call pass.
-    void checkAgainstSettingsRules(const DockSettings &settings, const DockSettings &before) const;
+    // brought in. Faults the document held before the call pass. `settings` are as they were
+    // when it returns, or throws.
+    void checkAgainstSettingsRules(DockSettings &settings, const DockSettings &before) const;
 
     // ---- The settings change report ----
     // What differs between two settings values, as short English lines ("iconSize 48 → 64",

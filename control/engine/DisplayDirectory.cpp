@@ -287,6 +287,27 @@ const DisplayEntry *DisplayDirectory::single(const std::vector<const DisplayEntr
 
 DisplayDirectory::DisplayDirectory(ControlEnvironment &environment, const DockSettings &settings,
                                    CallStyle style)
+    : DisplayDirectory(environment.displays(), settings, style, true) {}
+
+DisplayDirectory::DisplayDirectory(const std::vector<ControlDisplay> &listed,
+                                   const DockSettings &settings, CallStyle style)
+    : DisplayDirectory(listed, settings, style, true) {}
+
+std::vector<std::pair<std::string, std::string>>
+DisplayDirectory::connectedAliases(const std::vector<ControlDisplay> &listed,
+                                   const DockSettings &settings) {
+    DisplayDirectory connected(listed, settings, CallStyle::tool, false);
+    std::vector<std::pair<std::string, std::string>> aliases;
+    aliases.reserve(connected.entries_.size());
+    for (DisplayEntry &entry : connected.entries_) {
+        aliases.emplace_back(std::move(entry.uuid), std::move(entry.alias));
+    }
+    return aliases;
+}
+
+DisplayDirectory::DisplayDirectory(const std::vector<ControlDisplay> &listed,
+                                   const DockSettings &settings, CallStyle style,
+                                   bool withRemembered)
     : style_(style) {
     // Remembered names come from the settings file: they are held to the rules of names seen
     // on a connected display, so no control character or megabyte of text reaches a message.
@@ -302,7 +323,6 @@ DisplayDirectory::DisplayDirectory(ControlEnvironment &environment, const DockSe
     // Each entry's first two words are read once: they tell a built-in name and make its alias.
     std::vector<DisplayEntry> list;
     std::vector<AliasBase> leading;
-    const std::vector<ControlDisplay> listed = environment.displays();
     // Views of UUIDs that outlive the directory's making: the environment's list and the
     // settings' own keys and docks.
     std::unordered_set<std::string_view> seen;
@@ -336,14 +356,16 @@ DisplayDirectory::DisplayDirectory(ControlEnvironment &environment, const DockSe
         leading.push_back(aliasBase(std::move(words)));
         list.push_back(DisplayEntry{.uuid = uuid, .name = std::move(shown), .isBuiltIn = builtIn});
     };
-    for (const auto &[uuid, name] : settings.knownDisplays) {
-        if (!seen.contains(uuid)) {
-            addRemembered(uuid, rememberedName(name));
+    if (withRemembered) {
+        for (const auto &[uuid, name] : settings.knownDisplays) {
+            if (!seen.contains(uuid)) {
+                addRemembered(uuid, rememberedName(name));
+            }
         }
-    }
-    for (const DockConfig &dock : settings.docks) {
-        if (!seen.contains(dock.displayUUID)) {
-            addRemembered(dock.displayUUID, remembered(dock.displayUUID));
+        for (const DockConfig &dock : settings.docks) {
+            if (!seen.contains(dock.displayUUID)) {
+                addRemembered(dock.displayUUID, remembered(dock.displayUUID));
+            }
         }
     }
 

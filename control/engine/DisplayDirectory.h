@@ -72,6 +72,15 @@ class DisplayDirectory {
     // Never fails; asks the environment for its displays once.
     DisplayDirectory(ControlEnvironment &environment, const DockSettings &settings,
                      CallStyle style);
+    // The same from the displays the environment listed, for a caller that asked it already.
+    DisplayDirectory(const std::vector<ControlDisplay> &listed, const DockSettings &settings,
+                     CallStyle style);
+    // The UUID and alias of each listed display as the directory of the same displays and
+    // settings gives them, without listing the remembered ones: a connected display is named
+    // before any remembered one and among the connected alone, so no remembered display changes
+    // its alias (its index it does).
+    static std::vector<std::pair<std::string, std::string>>
+    connectedAliases(const std::vector<ControlDisplay> &listed, const DockSettings &settings);
 
     // In index order: the n-th entry has index n.
     const std::vector<DisplayEntry> &entries() const { return entries_; }
@@ -109,6 +118,9 @@ class DisplayDirectory {
     static const DisplayEntry *single(const std::vector<const DisplayEntry *> &entries);
 
   private:
+    DisplayDirectory(const std::vector<ControlDisplay> &listed, const DockSettings &settings,
+                     CallStyle style, bool withRemembered);
+
     std::string aliasList() const;
     std::string generalHint() const;
     JSONObject details(std::string_view parameter) const;

@@ -174,8 +174,10 @@ JSONValue DockReports::displayJSON(const DisplayEntry &entry,
 }
 
 OperationOutcome DockReports::listDisplays(const DockSettings &settings) const {
-    const ReferenceResolver resolver(settings, DisplayDirectory(environment_, settings, style_),
-                                     environment_.homeDirectory());
+    // Reads the settings in place: a copy of a file of many known displays costs as much as
+    // reading it.
+    const ReferenceResolver resolver =
+        ReferenceResolver::over(settings, environment_, style_, environment_.homeDirectory());
     const std::vector<DisplayEntry> &entries = resolver.displays().entries();
     const auto n = static_cast<std::int64_t>(entries.size());
     const auto c = static_cast<std::int64_t>(std::ranges::count_if(
@@ -228,8 +230,10 @@ JSONValue::Array DockReports::docksJSON(const DockSettings &settings,
 }
 
 OperationOutcome DockReports::listDocks(const DockSettings &settings) const {
-    const ReferenceResolver resolver(settings, DisplayDirectory(environment_, settings, style_),
-                                     environment_.homeDirectory());
+    // Reads the settings in place: a copy of a file of many known displays costs as much as
+    // reading it.
+    const ReferenceResolver resolver =
+        ReferenceResolver::over(settings, environment_, style_, environment_.homeDirectory());
     OperationOutcome outcome;
     if (settings.docks.empty()) {
         outcome.summary =

@@ -27,13 +27,11 @@ ListBinding::ListBinding(ControlEnvironment &environment, CallStyle style)
     : environment_(environment), style_(style) {}
 
 ReferenceResolver ListBinding::resolver(const DockSettings &settings) const {
-    return ReferenceResolver(settings, DisplayDirectory(environment_, settings, style_),
-                             environment_.homeDirectory());
+    return ReferenceResolver(settings, environment_, style_, environment_.homeDirectory());
 }
 
 ReferenceResolver ListBinding::resolverOver(const DockSettings &settings) const {
-    return ReferenceResolver::over(settings, DisplayDirectory(environment_, settings, style_),
-                                   environment_.homeDirectory());
+    return ReferenceResolver::over(settings, environment_, style_, environment_.homeDirectory());
 }
 
 std::string ListBinding::stateHint() const {

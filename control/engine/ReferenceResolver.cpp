@@ -6,6 +6,7 @@
 #include "control/foundation/JSONNumber.h"
 #include "control/foundation/TextFold.h"
 #include "control/foundation/internal/Words.h"
+#include "control/store/ControlEnvironment.h"
 #include "foundation/RawEnum.h"
 #include "foundation/Unicode.h"
 #include "foundation/Url.h"
@@ -13,6 +14,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <mutex>
 
 namespace moorlane {
 
@@ -111,22 +113,98 @@ ReferenceResolver::Position ReferenceResolver::Position::at(std::int64_t n) {
     return Position{.kind = Kind::number, .number = n, .written = std::to_string(n)};
 }
 
+struct ReferenceResolver::Displays {
+    // Given made: `directory` is set and `listed` empty. Else made from `listed` and `settings`
+    // on first need.
+    std::shared_ptr<const DockSettings> settings;
+    std::vector<ControlDisplay> listed;
+    CallStyle style = CallStyle::tool;
+    std::once_flag allMade;
+    std::optional<DisplayDirectory> directory;
+    std::once_flag connectedMade;
+    std::vector<std::pair<std::string, std::string>> connected;
+
+    const DisplayDirectory &all() {
+        std::call_once(allMade, [&] {
+            if (!directory) {
+                directory.emplace(listed, *settings, style);
+            }
+        });
+        return *directory;
+    }
+
+    // The alias the directory gives the display, if it lists it. A connected display's is known
+    // without listing the remembered ones, which a file may hold by the ten thousand.
+    std::optional<std::string> alias(std::string_view uuid) {
+        std::call_once(connectedMade, [&] {
+            if (!directory) {
+                connected = DisplayDirectory::connectedAliases(listed, *settings);
+            }
+        });
+        for (const auto &[connectedUUID, connectedAlias] : connected) {
+            if (connectedUUID == uuid) {
+                return connectedAlias;
+            }
+        }
+        const DisplayEntry *entry = all().entry(uuid);
+        return entry ? std::optional<std::string>(entry->alias) : std::nullopt;
+    }
+};
+
 ReferenceResolver::ReferenceResolver(DockSettings settings, DisplayDirectory displays,
                                      std::string home)
     : ReferenceResolver(std::make_shared<const DockSettings>(std::move(settings)),
-                        std::move(displays), std::move(home)) {}
+                        std::make_shared<Displays>(), std::move(home)) {
+    displays_->style = displays.style();
+    displays_->directory.emplace(std::move(displays));
+}
 
 ReferenceResolver::ReferenceResolver(std::shared_ptr<const DockSettings> settings,
-                                     DisplayDirectory displays, std::string home)
-    : settings_(std::move(settings)), displays_(std::move(displays)), home_(std::move(home)) {}
+                                     std::shared_ptr<Displays> displays, std::string home)
+    : settings_(std::move(settings)), displays_(std::move(displays)), home_(std::move(home)) {
+    displays_->settings = settings_;
+}
+
+ReferenceResolver::ReferenceResolver(DockSettings settings, ControlEnvironment &environment,
+                                     CallStyle style, std::string home)
+    : ReferenceResolver(made(std::make_shared<const DockSettings>(std::move(settings)), environment,
+                             style, std::move(home))) {}
+
+ReferenceResolver ReferenceResolver::made(std::shared_ptr<const DockSettings> settings,
+                                          ControlEnvironment &environment, CallStyle style,
+                                          std::string home) {
+    auto displays = std::make_shared<Displays>();
+    displays->listed = environment.displays();
+    displays->style = style;
+    return ReferenceResolver(std::move(settings), std::move(displays), std::move(home));
+}
+
+namespace {
+
+// Shares no ownership: the caller keeps the settings alive.
+std::shared_ptr<const DockSettings> lent(const DockSettings &settings) {
+    return std::shared_ptr<const DockSettings>(std::shared_ptr<void>(), &settings);
+}
+
+} // namespace
 
 ReferenceResolver ReferenceResolver::over(const DockSettings &settings, DisplayDirectory displays,
                                           std::string home) {
-    // Shares no ownership: the caller keeps the settings alive.
-    return ReferenceResolver(
-        std::shared_ptr<const DockSettings>(std::shared_ptr<void>(), &settings),
-        std::move(displays), std::move(home));
+    ReferenceResolver resolver(lent(settings), std::make_shared<Displays>(), std::move(home));
+    resolver.displays_->style = displays.style();
+    resolver.displays_->directory.emplace(std::move(displays));
+    return resolver;
 }
+
+ReferenceResolver ReferenceResolver::over(const DockSettings &settings,
+                                          ControlEnvironment &environment, CallStyle style,
+                                          std::string home) {
+    return made(lent(settings), environment, style, std::move(home));
+}
+
+const DisplayDirectory &ReferenceResolver::displays() const { return displays_->all(); }
+
+CallStyle ReferenceResolver::style() const { return displays_->style; }
 
 // ---- Names and paths ----
 
@@ -152,8 +230,8 @@ std::string ReferenceResolver::reference(const DockConfig &dock) const {
     if (dock.zone) {
         return dock.id.text();
     }
-    const DisplayEntry *entry = displays_.entry(dock.displayUUID);
-    return (entry ? entry->alias : dock.displayUUID) + "/" + std::string(rawValue(dock.edge));
+    return displays_->alias(dock.displayUUID).value_or(dock.displayUUID) + "/" +
+           std::string(rawValue(dock.edge));
 }
 
 std::vector<std::string> ReferenceResolver::allDockReferences() const {
@@ -167,11 +245,11 @@ std::vector<std::string> ReferenceResolver::allDockReferences() const {
 std::string ReferenceResolver::dockHint() const {
     if (settings_->docks.empty()) {
         return std::string("There is no dock yet. Create one with ") +
-               (displays_.style() == CallStyle::tool ? "add_dock (display, edge)"
-                                                     : "radozov dock add <display> <edge>") +
+               (style() == CallStyle::tool ? "add_dock (display, edge)"
+                                           : "radozov dock add <display> <edge>") +
                ".";
     }
-    return internal::nextCall(displays_.style(), "list_docks") +
+    return internal::nextCall(style(), "list_docks") +
            " and use one of: " + internal::joinedWords(allDockReferences(), ", ") + ".";
 }
 
@@ -212,12 +290,12 @@ DockConfig ReferenceResolver::dock(std::string_view text, std::string_view param
         }
     }
 
-    const CallStyle style = displays_.style();
+    const CallStyle style = this->style();
     const std::size_t slash = trimmed.rfind('/');
     if (slash == std::string_view::npos) {
         const DisplayEntry *entry = nullptr;
         try {
-            entry = &displays_.resolve(trimmed, parameter);
+            entry = &displays().resolve(trimmed, parameter);
         } catch (const ControlError &error) {
             if (error.code != ControlErrorCode::displayNotFound) {
                 throw;
@@ -265,7 +343,7 @@ DockConfig ReferenceResolver::dock(std::string_view text, std::string_view param
             JSONObject{{"parameter", parameter},
                        {"allowed", JSONValue::strings({"bottom", "top", "left", "right"})}});
     }
-    const DisplayEntry &entry = displays_.resolve(trimmed.substr(0, slash), parameter);
+    const DisplayEntry &entry = displays().resolve(trimmed.substr(0, slash), parameter);
     if (std::optional<DockConfig> found = settings_->dock(entry.uuid, *edge)) {
         return *found;
     }
@@ -395,7 +473,7 @@ std::size_t ReferenceResolver::itemIndex(const JSONValue &reference, const DockL
             }
             const std::vector<std::string> chosen = list.labelsOf(both);
             const std::string hint =
-                displays_.style() == CallStyle::tool
+                style() == CallStyle::tool
                     ? "For the position pass a JSON number (item: " + std::to_string(*n) +
                           "); for the item called \"" + shown +
                           "\" pass its bundle id, its path or its id (list_items shows it; a "

@@ -23,11 +23,11 @@
 
 #include "control/engine/DisplayDirectory.h"
 #include "control/foundation/JSONValue.h"
-#include "foundation/Uuid.h"
 #include "core/model/DockConfig.h"
 #include "core/model/DockItem.h"
 #include "core/model/DockLayout.h"
 #include "core/settings/DockSettings.h"
+#include "foundation/Uuid.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -38,6 +38,8 @@
 #include <vector>
 
 namespace moorlane {
+
+class ControlEnvironment;
 
 // The item list a call addresses: one dock's, or the shared list.
 struct ListTarget {
@@ -84,9 +86,15 @@ class ReferenceResolver {
     // copy of it, unchanged.
     static ReferenceResolver over(const DockSettings &settings, DisplayDirectory displays,
                                   std::string home);
+    // The same with the directory of the environment's displays and the settings, which is
+    // made when a reference first needs it (the environment is asked for its displays at once).
+    ReferenceResolver(DockSettings settings, ControlEnvironment &environment, CallStyle style,
+                      std::string home);
+    static ReferenceResolver over(const DockSettings &settings, ControlEnvironment &environment,
+                                  CallStyle style, std::string home);
 
     const DockSettings &settings() const { return *settings_; }
-    const DisplayDirectory &displays() const { return displays_; }
+    const DisplayDirectory &displays() const;
     const std::string &home() const { return home_; }
 
     // "<alias>/<edge>", or the upper-case UUID of a free dock.
@@ -122,12 +130,21 @@ class ReferenceResolver {
     // The one dock whose ID starts with the text (at least four hexadecimal digits and "-").
     DockConfig dockByIDPrefix(std::string_view trimmed, std::string_view parameter) const;
 
-    ReferenceResolver(std::shared_ptr<const DockSettings> settings, DisplayDirectory displays,
-                      std::string home);
+    // The directory, made once for the resolver and its copies, and the aliases of the connected
+    // displays, which name their docks without it.
+    struct Displays;
+
+    ReferenceResolver(std::shared_ptr<const DockSettings> settings,
+                      std::shared_ptr<Displays> displays, std::string home);
+    static ReferenceResolver made(std::shared_ptr<const DockSettings> settings,
+                                  ControlEnvironment &environment, CallStyle style,
+                                  std::string home);
+    CallStyle style() const;
 
     // Never null.
     std::shared_ptr<const DockSettings> settings_;
-    DisplayDirectory displays_;
+    // Never null.
+    std::shared_ptr<Displays> displays_;
     std::string home_;
 };
 

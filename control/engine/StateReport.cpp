@@ -53,8 +53,10 @@ StateReport::StateReport(ControlEnvironment &environment, CallStyle style)
 
 OperationOutcome StateReport::getState(const DockSettings &settings,
                                        const ControlContext &context) const {
-    const ReferenceResolver resolver(settings, DisplayDirectory(environment_, settings, style_),
-                                     environment_.homeDirectory());
+    // Reads the settings in place: a copy of a file of many known displays costs as much as
+    // reading it.
+    const ReferenceResolver resolver =
+        ReferenceResolver::over(settings, environment_, style_, environment_.homeDirectory());
     const DisplayDirectory &displays = resolver.displays();
     const CoexistenceReport coexistence(environment_);
     const DockReports docks(environment_, style_);

@@ -163,6 +163,9 @@ class DockSettings {
     // normalizeOptions(), normalizeStoredValues(), normalizePresets(), then the icon assets that
     // no item refers to are dropped.
     void normalize();
+    // Whether normalize() leaves the known displays as they are: their one rule is that every
+    // key and name is in its limited form, and no other part's normalisation reads them.
+    bool knownDisplaysWithinRules() const;
     // Every global option and every dock's own icon size in range; every dock given appearance
     // overrides (from its own older fields when it had none), brought into range.
     void normalizeOptions();

@@ -1,8 +1,8 @@
 // Bringing a document's values into range before it is used or stored. Documents come from older
 // files, imports, the control command and editors that set anything; the steps here replace what
 // is out of range or unclean and never fail, so a damaged value never costs the whole document.
-#include "foundation/TextHygiene.h"
 #include "core/settings/DockSettings.h"
+#include "foundation/TextHygiene.h"
 
 #include <algorithm>
 #include <cmath>
@@ -135,11 +135,20 @@ void DockSettings::normalizeStoredValues() {
     limitTextMap(knownDisplays);
 }
 
-void DockSettings::limitTextMap(std::map<std::string, std::string> &map) {
-    const bool clean = std::all_of(map.begin(), map.end(), [](const auto &entry) {
+namespace {
+
+bool isLimitedTextMap(const std::map<std::string, std::string> &map) {
+    return std::all_of(map.begin(), map.end(), [](const auto &entry) {
         return isLimited(entry.first) && isLimited(entry.second);
     });
-    if (clean) {
+}
+
+} // namespace
+
+bool DockSettings::knownDisplaysWithinRules() const { return isLimitedTextMap(knownDisplays); }
+
+void DockSettings::limitTextMap(std::map<std::string, std::string> &map) {
+    if (isLimitedTextMap(map)) {
         return;
     }
     std::map<std::string, std::string> rebuilt;

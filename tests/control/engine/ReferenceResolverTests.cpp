@@ -1,7 +1,7 @@
 #include "control/engine/ReferenceResolver.h"
 
-#include "foundation/Url.h"
 #include "core/model/DockLink.h"
+#include "foundation/Url.h"
 #include "tests/control/SettingsFixture.h"
 #include "tests/control/engine/ReferenceTestSupport.h"
 #include "tests/control/store/FakeControlEnvironment.h"
@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -98,6 +99,77 @@ TEST(ReferenceResolverTests, DockReferencesResolveAndRoundTrip) {
     }
     EXPECT_EQ(resolver.list("  Shared\n", "list"), ListTarget::shared());
     EXPECT_EQ(resolver.list("dell/bottom", "list"), ListTarget::dock(bottomID));
+}
+
+// A resolver made over the environment lists and names the remembered displays only when a
+// reference needs them; a connected display's docks are named without them, as they would be
+// with them.
+TEST(ReferenceResolverTests, DockReferencesAreTheSameWhenTheDirectoryIsMadeOnFirstNeed) {
+    const std::string twin2 = "D0000000-0000-4000-8000-000000000002";
+    const std::string twin3 = "D0000000-0000-4000-8000-000000000003";
+    const std::string acerID = "A0000000-0000-4000-8000-000000000001";
+    const std::string builtInID = "B0000000-0000-4000-8000-000000000001";
+    struct Case {
+        std::vector<ControlDisplay> listed;
+        std::map<std::string, std::string> remembered;
+        std::vector<std::pair<std::string, DockEdge>> docks;
+        std::vector<std::string> expected;
+    };
+    const Case cases[] = {
+        // Unplugged twins of the connected display, one with a dock.
+        {{screen(dellID, "DELL U2720Q", true)},
+         {{twin2, "DELL U2720Q"}, {twin3, "DELL U2720Q"}},
+         {{dellID, DockEdge::bottom}, {twin3, DockEdge::left}},
+         {"dell/bottom", "dell-3/left"}},
+        // A remembered display sorting before the connected ones and a built-in one.
+        {{screen(dellID, "DELL U2720Q", true),
+          screen(builtInID, "Built-in Retina Display", false, {-1512, 0, 1512, 982}, true)},
+         {{acerID, "Acer Monitor"}, {twin2, "Built-in Display"}},
+         {{acerID, DockEdge::top},
+          {builtInID, DockEdge::bottom},
+          {dellID, DockEdge::right},
+          {twin2, DockEdge::left}},
+         {"acer/top", "built-in/bottom", "dell/right", "built-in-2/left"}},
+        // Two connected twins and an unplugged one; a nameless connected display takes the
+        // remembered name, which a remembered display shares.
+        {{screen(dellID, "DELL U2720Q", true), screen(twin2, "DELL U2720Q"), screen(lgID, "")},
+         {{lgID, "LG UltraFine"}, {spareID, "LG UltraFine"}, {twin3, "DELL U2720Q"}},
+         {{twin3, DockEdge::bottom},
+          {twin2, DockEdge::bottom},
+          {lgID, DockEdge::top},
+          {spareID, DockEdge::top}},
+         {"dell-u2720q-3/bottom", "dell-u2720q-2/bottom", "lg/top", "lg-2/top"}},
+        // No display listed at all; a dock on a display nothing remembers.
+        {{},
+         {{dellID, "DELL U2720Q"}},
+         {{dellID, DockEdge::bottom}, {beefID, DockEdge::left}},
+         {"dell/bottom", "unknown/left"}},
+    };
+    for (const Case &c : cases) {
+        FakeControlEnvironment environment;
+        environment.displays_ = c.listed;
+        SettingsFixture fixture;
+        for (const auto &[uuid, edge] : c.docks) {
+            fixture.dock(uuid, edge);
+        }
+        fixture.edit([&](DockSettings &settings) { settings.knownDisplays = c.remembered; });
+        const DockSettings &settings = fixture.settings();
+        const std::string home = environment.homeDirectory();
+        const ReferenceResolver made(
+            settings, DisplayDirectory(environment, settings, CallStyle::tool), home);
+        const ReferenceResolver lazy(settings, environment, CallStyle::tool, home);
+        const ReferenceResolver lent =
+            ReferenceResolver::over(settings, environment, CallStyle::tool, home);
+        EXPECT_EQ(made.allDockReferences(), c.expected);
+        // Each dock alone first, so that a connected display's is named before the directory is
+        // made, then all once it is.
+        for (std::size_t i = 0; i < settings.docks.size(); ++i) {
+            EXPECT_EQ(lazy.reference(settings.docks[i]), c.expected[i]) << c.expected[i];
+        }
+        EXPECT_EQ(lazy.allDockReferences(), c.expected);
+        EXPECT_EQ(lent.allDockReferences(), c.expected);
+        EXPECT_EQ(lent.displays().entries(), made.displays().entries());
+    }
 }
 
 TEST(ReferenceResolverTests, DockFailuresNameTheNextCall) {
