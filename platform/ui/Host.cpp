@@ -1058,9 +1058,11 @@ struct Host::Impl : std::enable_shared_from_this<Impl> {
             gatherFocused(child, holding);
         }
     }
-    // The newest holder of the focus keeps it; the others (outside it, or around it) give it
-    // up. While a sheet or an alert is presented only its own nodes count: the page under it
-    // gave its focus up, to take it again when the sheet closes.
+    // The newest holder of the focus keeps it; the others give it up, those around it or within
+    // it too (a list around its row's button), so that one node holds it and draws for it. Only
+    // the nodes that took it with the newest in the same build, nested in it (one focus bound
+    // twice), keep it beside. While a sheet or an alert is presented only its own nodes count:
+    // the page under it gave its focus up, to take it again when the sheet closes.
     void settleFocus() {
         settleModalFocus();
         std::vector<const Node *> holding;
@@ -1074,8 +1076,9 @@ struct Host::Impl : std::enable_shared_from_this<Impl> {
         std::set<std::string> kept;
         std::vector<std::function<void()>> resigning;
         for (const Node *node : holding) {
-            const bool related = newest && (isWithin(newest->identity, node->identity) ||
-                                            isWithin(node->identity, newest->identity));
+            const bool related = newest && !focusHolders.count(node->identity) &&
+                                 (isWithin(newest->identity, node->identity) ||
+                                  isWithin(node->identity, newest->identity));
             if (newest && node != newest && !related && node->handlers->resignFocus) {
                 resigning.push_back(node->handlers->resignFocus);
             } else {
@@ -2184,21 +2187,9 @@ void gatherKeyViews(const Node &node, bool inStepper, std::vector<const Node *> 
             return;
         }
     }
-    switch (node.kind) {
-    case Kind::button:
-    case Kind::toggle:
-    case Kind::slider:
-    case Kind::textField:
-    case Kind::disclosure:
-    case Kind::link:
+    if (isControl(node.kind)) {
         out.push_back(&node);
         return;
-    case Kind::picker:
-    case Kind::menu:
-        out.push_back(&node);
-        return;
-    default:
-        break;
     }
     if (node.modifier(ModifierKind::focusable) ||
         (node.kind == Kind::list && node.handlers && node.handlers->takeFocus)) {
@@ -2313,19 +2304,8 @@ const Node *Host::focusRingNode() {
     Impl::gatherFocused(impl_->interactive(), holding);
     for (auto it = holding.rbegin(); it != holding.rend(); ++it) {
         const Node &node = **it;
-        switch (node.kind) {
-        case Kind::button:
-        case Kind::toggle:
-        case Kind::slider:
-        case Kind::textField:
-        case Kind::disclosure:
-        case Kind::link:
-        case Kind::picker:
-        case Kind::menu:
-        case Kind::list:
+        if (isControl(node.kind) || node.kind == Kind::list) {
             return node.enabled ? &node : nullptr;
-        default:
-            break;
         }
     }
     return nullptr;

@@ -1353,6 +1353,22 @@ bool isModal(Kind kind) {
     return kind == Kind::alert || kind == Kind::sheet || kind == Kind::popover;
 }
 
+bool isControl(Kind kind) {
+    switch (kind) {
+    case Kind::button:
+    case Kind::toggle:
+    case Kind::slider:
+    case Kind::textField:
+    case Kind::disclosure:
+    case Kind::link:
+    case Kind::picker:
+    case Kind::menu:
+        return true;
+    default:
+        return false;
+    }
+}
+
 namespace {
 
 Node modalCard(Node content, double cornerRadius) {

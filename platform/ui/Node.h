@@ -921,6 +921,9 @@ Node sheet(const Binding<std::optional<T>> &item,
            std::type_identity_t<std::function<Node(const T &)>> content);
 // Alerts, sheets and popovers: laid over the window, taking no room where they stand.
 bool isModal(Kind kind);
+// The controls that take Tab and draw the focus ring themselves: buttons, switches, sliders,
+// text fields, disclosures, links, pop-ups and menus.
+bool isControl(Kind kind);
 
 // An invisible element of 1 × 1 point that receives keys before anything else in its host:
 // while `capturing` holds, the host makes it its first responder (and gives that up once it no

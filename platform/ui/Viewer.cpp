@@ -761,6 +761,23 @@ const Node *pressable(const std::vector<const Node *> &path) {
     return nullptr;
 }
 
+// The node the page's focus act gives the focus to: the nearest on the path that takes it,
+// unless a control that keeps none of its own (a button in a list's row) comes first; the
+// focus then goes nowhere, so that a list around that button does not hold it beside the
+// control the page focused.
+const Node *focusTaker(const std::vector<const Node *> &path) {
+    for (auto it = path.rbegin(); it != path.rend(); ++it) {
+        const Node &node = **it;
+        if (node.handlers && node.handlers->takeFocus) {
+            return &node;
+        }
+        if (isControl(node.kind)) {
+            return nullptr;
+        }
+    }
+    return nullptr;
+}
+
 } // namespace
 
 using viewerhttp::Action;
@@ -1267,7 +1284,7 @@ struct Viewer::Core : std::enable_shared_from_this<Core> {
             host->setComposing(value.get<bool>());
             handled = true;
         } else if (action.op == "focus") {
-            const Node *target = nearest([](const Node &n) { return bool(n.handlers->takeFocus); });
+            const Node *target = focusTaker(path);
             if (!path.empty() && host->behindSheet(*path.back())) {
                 // The page moved its focus before it drew the sheet or alert that came since:
                 // the keys stay in the sheet, as they do once it is drawn.

@@ -458,6 +458,50 @@ test('a sheet holds the keys and the one ring, and the focus goes back when it c
         });
     });
 
+// Tab through a dock's tile list: the one ring is on the control reached. The list marks its
+// cursor row only while it holds the focus itself, and a row's remove button, drawn while it has
+// the focus, is hidden again once the focus moves on to the next row's control.
+test('Tab through a tile list draws one ring, on the control it reached', async () => {
+    const change = (settings) => {
+        settings.sharedTabs.tabs[0].layout.items.splice(2, 0,
+            { id: '0F000000-0000-4000-8000-0000000000A1', kind: 'folder', name: 'Plans',
+                path: '/tmp' });
+    };
+    await looking('docks', async (page) => {
+        // Beside the focused control: the nodes the application holds focused, the list's
+        // cursor rows and the row buttons drawn.
+        const beside = () => page.evaluate(() => {
+            const list = document.querySelector('[data-anchor="inspector.list"]');
+            const drawn = (e) => {
+                for (let at = e; at && at !== list; at = at.parentElement) {
+                    if (Number(getComputedStyle(at).opacity) === 0) return false;
+                }
+                return true;
+            };
+            const label = (e) => e.getAttribute('aria-label');
+            const own = document.activeElement;
+            return [
+                ...[...document.querySelectorAll('[data-focused="true"]')]
+                    .filter((e) => e !== own).map((e) => `held ${label(e)}`),
+                ...[...list.querySelectorAll('[aria-selected="true"]')]
+                    .map((e) => `cursor ${label(e)}`),
+                ...[...list.querySelectorAll('button[aria-label^="Remove “"]')]
+                    .filter((e) => e !== own && drawn(e)).map((e) => `shown ${label(e)}`),
+            ];
+        });
+        const reached = [];
+        let now = await tabTo(page, 'Remove “Weather”');
+        while (/^(Remove|Options for) “/.test(now?.label ?? '')) {
+            reached.push(now.label);
+            assert.ok(now.ring, `${now.label} draws its ring`);
+            assert.deepEqual(await beside(), [], `beside ${now.label}`);
+            now = await tab(page);
+        }
+        assert.deepEqual(reached, ['Remove “Weather”', 'Remove “Date”', 'Options for “Plans”',
+            'Remove “Plans”', 'Remove “Shelf”', 'Remove “Trash”']);
+    }, { change });
+});
+
 // Every page walked with Tab from its first control round to it again: every control drawn
 // is reached, in reading order within its column, and answers its keys, by its kind.
 const answers = {

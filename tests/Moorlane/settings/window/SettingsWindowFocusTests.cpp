@@ -2,6 +2,7 @@
 // focus ring on whatever holds the focus, a pop-up opening on its current item, the search
 // field's text selected when it is made the focus, and a chosen hit scrolled to.
 #include "Moorlane/settings/transfer/ExportImportSection.h"
+#include "core/model/DockItem.h"
 #include "core/settings/DockSettings.h"
 #include "platform/graphics/BezierPath.h"
 #include "platform/graphics/RecordingCanvas.h"
@@ -12,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <variant>
 #include <vector>
 
 namespace moorlane::testing {
@@ -51,12 +53,14 @@ class SettingsWindowFocusTest : public SettingsWindowRig {
         if (!node) {
             return ::testing::AssertionFailure() << "no such node";
         }
-        const ui::Node copy = *node;
+        return oneRingAround(ui::Node(*node));
+    }
+    ::testing::AssertionResult oneRingAround(const ui::Node &node) {
         const std::vector<platform::BezierPath> drawn = rings();
         if (drawn.size() != 1) {
             return ::testing::AssertionFailure() << drawn.size() << " rings";
         }
-        if (!(drawn.front() == ringAround(copy))) {
+        if (!(drawn.front() == ringAround(node))) {
             return ::testing::AssertionFailure() << "the ring is elsewhere";
         }
         return ::testing::AssertionSuccess();
@@ -119,6 +123,67 @@ TEST_F(SettingsWindowFocusTest, OneRingOnWhateverHoldsTheFocus) {
     settle();
     ASSERT_TRUE(host().isEditingText());
     EXPECT_TRUE(oneRingAround(field)) << "after a click";
+}
+
+// Tab through a dock's tile list: the one ring is on the control reached, the list marks its
+// cursor row only while the list itself holds the focus, and a row's remove button, drawn while
+// it holds the focus, is hidden again once the focus moves on.
+TEST_F(SettingsWindowFocusTest, OneRingInATileList) {
+    ASSERT_TRUE(manager->edit([this](DockSettings &s) {
+        s.updateShownTab(dock, [](DockLayout &l) {
+            l.items = {DockItem::app("/Applications/Notes.app"),
+                       DockItem::spacer(SpacerSize::small),
+                       DockItem::app("/Applications/Mail.app")};
+        });
+    }));
+    show(dock);
+    const auto within = [](const ui::Node &node, const ui::Node &around) {
+        return node.identity.rfind(around.identity, 0) == 0;
+    };
+    // What the list draws beside the ring: its cursor rows and the remove buttons shown.
+    const auto drawn = [](const ui::Node &list) {
+        std::vector<std::string> found;
+        const auto visit = [&found](const ui::Node &node, const auto &self) -> void {
+            if (node.accessibility("trait.selected") == "true") {
+                found.push_back("cursor " + node.accessibility("label").value_or(""));
+            }
+            const ui::Modifier *faded = node.modifier(ui::ModifierKind::opacity);
+            const ui::Value *alpha =
+                faded && faded->props.count("value") != 0 ? &faded->props.at("value") : nullptr;
+            if (node.kind == ui::Kind::button && alpha && std::get<double>(*alpha) > 0) {
+                found.push_back("shown " + node.accessibility("label").value_or(""));
+            }
+            for (const ui::Node &child : node.children) {
+                self(child, self);
+            }
+        };
+        visit(list, visit);
+        return found;
+    };
+    std::vector<std::string> stops;
+    for (int i = 0; i < 80; ++i) {
+        key(KeyCode::tab);
+        const ui::Node *stop = host().keyViewFocus();
+        const ui::Node *list = host().find(ui::Query::anchor("inspector.list"));
+        ASSERT_NE(list, nullptr);
+        const std::string label = stop ? stop->accessibility("label").value_or("") : "";
+        // The rows' own controls.
+        if (!stop || !within(*stop, *list) ||
+            !(label.starts_with("Remove “") || label.starts_with("Options for “"))) {
+            if (!stops.empty()) {
+                break;
+            }
+            continue;
+        }
+        stops.push_back(label.substr(0, label.find(" “")));
+        EXPECT_TRUE(oneRingAround(ui::Node(*stop))) << label;
+        const std::vector<std::string> beside = drawn(*list);
+        const bool revealing = label.starts_with("Remove");
+        EXPECT_EQ(beside, revealing ? std::vector<std::string>{"shown " + label}
+                                    : std::vector<std::string>{})
+            << label;
+    }
+    EXPECT_EQ(stops, (std::vector<std::string>{"Remove", "Options for", "Remove", "Remove"}));
 }
 
 // Command-K selects the field's text, so typing replaces the last search; Command-A selects it
