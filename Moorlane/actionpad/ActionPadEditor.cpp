@@ -16,6 +16,7 @@
 #include "platform/runtime/Queues.h"
 #include "platform/runtime/WorkerPool.h"
 #include "platform/system/UserDefaults.h"
+#include "platform/ui/TreePainter.h"
 
 #include <nlohmann/json.hpp>
 
@@ -97,15 +98,11 @@ void addApp(SettingsModel &model, const Path &url, const Uuid &dockID) {
 
 ui::Node appList(EditorStates states, const std::shared_ptr<SettingsModel> &model,
                  const DockSettings &settings, const Uuid &dockID) {
-    std::vector<ui::Node> column;
-    column.push_back(ui::textField(StringTables::lookup("Search"), states.query.binding())
-                         .accessibilityLabel(StringTables::lookup("Search")));
     const std::optional<std::vector<LauncherEntry>> &apps = states.apps.get();
     if (!apps) {
-        column.push_back(ui::progress()
-                             .accessibilityLabel(StringTables::lookup("Loading…"))
-                             .frame({.maxWidth = ui::infinity, .maxHeight = ui::infinity}));
-        return ui::vstack({.spacing = 8}, std::move(column));
+        return ui::progress()
+            .accessibilityLabel(StringTables::lookup("Loading…"))
+            .frame({.maxWidth = ui::infinity, .maxHeight = ui::infinity});
     }
     const std::set<std::string> present = presentApps(settings, dockID);
     const std::vector<LauncherEntry> shown = LauncherSearch::results(*apps, states.query.get());
@@ -151,9 +148,8 @@ ui::Node appList(EditorStates states, const std::shared_ptr<SettingsModel> &mode
                 .accessibilityHint(isPresent ? std::string() : StringTables::lookup("Add App"))
                 .id(url.native()));
     }
-    column.push_back(ui::vstack({.align = ui::Alignment::leading, .spacing = 4}, std::move(rows))
-                         .anchor("actionPad.editor.apps"));
-    return ui::vstack({.spacing = 8}, std::move(column));
+    return ui::vstack({.align = ui::Alignment::leading, .spacing = 4}, std::move(rows))
+        .anchor("actionPad.editor.apps");
 }
 
 ui::Node editorBody(ui::Context &context, const std::shared_ptr<SettingsModel> &model,
@@ -207,10 +203,19 @@ ui::Node editorBody(ui::Context &context, const std::shared_ptr<SettingsModel> &
             .selection = pane,
             .select = [states](ActionPadEditor::Pane chosen) mutable { states.pane.set(chosen); }};
         content.push_back(panes);
+        // The search field stays above the list it filters, outside the area that scrolls; the
+        // area keeps room around its content for the focus rings of the controls in it, which
+        // it would cut at its edges otherwise.
+        if (pane == ActionPadEditor::Pane::apps) {
+            content.push_back(ui::textField(StringTables::lookup("Search"), states.query.binding())
+                                  .accessibilityLabel(StringTables::lookup("Search")));
+        }
+        const double ringRoom = ui::TreePainter::focusRingOutset;
         content.push_back(
-            ui::scroll(pane == ActionPadEditor::Pane::tiles
-                           ? StreamDeckTiles::view(model, *dock).padding({.trailing = 8})
-                           : appList(states, model, settings, request.dockID))
+            ui::scroll((pane == ActionPadEditor::Pane::tiles
+                            ? StreamDeckTiles::view(model, *dock).padding({.trailing = 8})
+                            : appList(states, model, settings, request.dockID))
+                           .padding(ringRoom))
                 .frame({.height = 220}));
     }
     std::vector<ui::Node> sheet;

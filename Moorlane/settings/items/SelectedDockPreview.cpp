@@ -18,6 +18,11 @@ namespace moorlane {
 
 namespace {
 
+// The foot of the canvas an empty dock's text takes under its bar: the space between them and
+// a line of the text.
+constexpr double emptyNoteGap = 6;
+constexpr double emptyNoteRoom = emptyNoteGap + 18;
+
 template <class T> void setState(ui::State<T> state, T value) { state.set(std::move(value)); }
 
 platform::Color alphaOf(platform::Color color, double alpha) {
@@ -208,8 +213,15 @@ ui::Node SelectedDockPreview::body() const {
         const std::vector<DockEntry> entries = model->state().entries(dock.id);
 
         const auto canvas = [=](Size size) {
-            const SelectedDockPreviewLayout layout = SelectedDockPreviewLayout::make(
-                *model, dock, size, drag.get() ? std::nullopt : pointer.get());
+            const std::optional<Point> hover = drag.get() ? std::nullopt : pointer.get();
+            SelectedDockPreviewLayout layout =
+                SelectedDockPreviewLayout::make(*model, dock, size, hover);
+            // An empty dock's bar is placed in the canvas less the foot that the text saying how
+            // to fill it takes under the bar, so that neither is drawn over the other.
+            if (layout.tiles.empty()) {
+                layout = SelectedDockPreviewLayout::make(
+                    *model, dock, {size.width, std::max(1.0, size.height - emptyNoteRoom)}, hover);
+            }
             std::vector<ui::Node> layers;
             layers.push_back(
                 ui::shape({.shape = ui::ShapeKind::roundedRectangle,
@@ -355,7 +367,8 @@ ui::Node SelectedDockPreview::body() const {
                     settingsFont(ui::text(StringTables::lookup("Add tiles to see this dock here.")),
                                  11.5)
                         .foreground(ui::Shade::secondary)
-                        .position(size.width / 2, size.height / 2));
+                        .position(size.width / 2, layout.bar.maxY() + emptyNoteGap +
+                                                      (emptyNoteRoom - emptyNoteGap) / 2));
             }
             std::string order;
             for (const auto &tile : layout.tiles) {

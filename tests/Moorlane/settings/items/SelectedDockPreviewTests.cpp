@@ -212,9 +212,30 @@ TEST_F(SelectedDockPreviewTest, ADockWithoutTilesSaysHowToFillIt) {
     manager->seams.runningAppsProvider = [] { return std::vector<Tile::App>{}; };
     app.time.advance(1);
     model->refresh();
-    open();
-    ASSERT_TRUE(model->state().mapSnapshot(dock).entries.empty());
-    EXPECT_TRUE(host->find(ui::Query::text("Add tiles to see this dock here.")));
+    // The empty bar and the text apart: the text below the bar, both centred across and
+    // inside the canvas, on a dock and on an Action Pad.
+    for (const bool pad : {false, true}) {
+        ASSERT_TRUE(manager->edit([&](DockSettings &s) {
+            s.updateDock(dock, [pad](DockConfig &d) { d.actionPad = pad; });
+        }));
+        app.time.advance(1);
+        model->refresh();
+        open();
+        ASSERT_TRUE(model->state().mapSnapshot(dock).entries.empty()) << pad;
+        const ui::Node *text = host->find(ui::Query::text("Add tiles to see this dock here."));
+        const ui::Node *bar = host->find(ui::Query::probe("preview.bar"));
+        const ui::Node *canvas = host->find(ui::Query::anchor("preview"));
+        ASSERT_TRUE(text && bar && canvas) << pad;
+        const Rect said = text->placedContent;
+        const Rect drawn = bar->placedContent;
+        EXPECT_GT(drawn.height(), 0) << pad;
+        EXPECT_FALSE(said.intersects(drawn)) << pad;
+        EXPECT_GE(said.minY(), drawn.maxY()) << pad;
+        EXPECT_NEAR(said.midX(), drawn.midX(), 0.5) << pad;
+        EXPECT_NEAR(said.midX(), canvas->placedFrame.midX(), 0.5) << pad;
+        EXPECT_TRUE(canvas->placedFrame.contains(said)) << pad;
+        EXPECT_TRUE(canvas->placedFrame.contains(drawn)) << pad;
+    }
 }
 
 } // namespace MOORLANE_UNITY_ID
