@@ -11,6 +11,12 @@
 // the frame event for the stream. "xFrame30" is that time as a share of a 30 Hz frame (33.3 ms);
 // "xFrame30Whole" the same for what a pass did before: the changed display drawn whole and sent
 // as one PNG in Base64.
+//
+// "xFrame30Look" is the look at every window of that desktop, with a settings window of many
+// rows over it, for what changed (what the viewer asks before it draws anything: each window's
+// views and layers recorded and compared with their last record) while nothing did, as a share
+// of a 30 Hz frame; "xLookBefore" that look as it was before a hosted tree kept its recording,
+// each tree painted afresh beside it, as a ratio to the look now.
 #include "Moorlane/docks/DockPanelController.h"
 #include "bench/BenchBar.h"
 #include "core/settings/DockSettings.h"
@@ -18,8 +24,10 @@
 #include "platform/desktop/Screens.h"
 #include "platform/drawing/Renderer.h"
 #include "platform/graphics/PictureChanges.h"
+#include "platform/graphics/RecordingCanvas.h"
 #include "platform/sim/Desktop.h"
 #include "platform/ui/DesktopViewer.h"
+#include "platform/ui/HostingView.h"
 #include "platform/windows/Controls.h"
 #include "platform/windows/View.h"
 #include "platform/windows/WindowSystem.h"
@@ -258,6 +266,92 @@ void BM_LiveDesktopPassForAHoverChange(benchmark::State &state) {
     state.counters["xFrame30Whole"] = wholes / count / frame30;
 }
 BENCHMARK(BM_LiveDesktopPassForAHoverChange)->Unit(benchmark::kMillisecond)->Iterations(20);
+
+// Hands every call to a recording as a canvas that draws, which gets the tree painted afresh.
+class Painted final : public platform::Canvas {
+  public:
+    platform::RecordingCanvas into;
+    void save() override { into.save(); }
+    void restore() override { into.restore(); }
+    void concat(const platform::Transform &transform) override { into.concat(transform); }
+    void fill(const platform::BezierPath &path, platform::Color color,
+              platform::FillRule rule) override {
+        into.fill(path, color, rule);
+    }
+    void stroke(const platform::BezierPath &path, const platform::StrokeStyle &style,
+                platform::Color color) override {
+        into.stroke(path, style, color);
+    }
+    void clip(const platform::BezierPath &path, platform::FillRule rule) override {
+        into.clip(path, rule);
+    }
+    void linearGradient(const platform::BezierPath &area, Point from, Point to,
+                        platform::Color start, platform::Color end) override {
+        into.linearGradient(area, from, to, start, end);
+    }
+    void drawImage(const platform::Image &image, Rect rect, double opacity) override {
+        into.drawImage(image, rect, opacity);
+    }
+    void drawText(std::string_view text, Rect rect, const platform::TextStyle &style) override {
+        into.drawText(text, rect, style);
+    }
+    void setShadow(std::optional<platform::Shadow> shadow) override { into.setShadow(shadow); }
+    void setBlendMode(platform::BlendMode mode) override { into.setBlendMode(mode); }
+};
+
+// A settings page's shape: a sidebar beside sections of labelled rows of controls.
+ui::Node settingsTree() {
+    std::vector<ui::Node> rows;
+    for (int i = 0; i < 60; ++i) {
+        rows.push_back(ui::hstack(
+            {.spacing = 8},
+            {ui::vstack({.spacing = 2}, {ui::text("Setting number " + std::to_string(i)),
+                                         ui::text("What it changes, told in a line below")}),
+             ui::button("Bottom", [] {}), ui::button("Top", [] {}), ui::button("Left", [] {}),
+             ui::button("Right", [] {})}));
+    }
+    std::vector<ui::Node> sidebar;
+    for (const char *page : {"Docks", "Behaviour", "Windows", "Presets", "General"}) {
+        sidebar.push_back(ui::button(page, [] {}));
+    }
+    return ui::hstack({.spacing = 0}, {ui::vstack({.spacing = 4}, std::move(sidebar)),
+                                       ui::vstack({.spacing = 6}, std::move(rows))});
+}
+
+void BM_LiveDesktopLookAtWindowsForChanges(benchmark::State &state) {
+    RichDocks docks;
+    platform::Platform &live = *docks.platform;
+    auto window = live.windows->makeWindow({.level = 0});
+    window->setFrame({{200, 100}, {900, 700}}, true);
+    auto view = std::make_shared<ui::HostingView>(settingsTree(), "Settings");
+    view->setFrame({{0, 0}, {900, 700}});
+    window->setContentView(view);
+    window->orderFrontRegardless();
+    const auto look = [&] {
+        std::size_t parts = 0;
+        for (const auto &shown : live.windows->orderedWindows()) {
+            parts += platform::Renderer::changes(*shown, 1).parts.size();
+        }
+        return parts;
+    };
+    look();
+    double now = 0;
+    double before = 0;
+    for (auto _ : state) {
+        now += bench::TimedApart::timed([&] { benchmark::DoNotOptimize(look()); });
+        before += bench::TimedApart::timed([&] {
+            benchmark::DoNotOptimize(look());
+            Painted painted;
+            view->draw(painted);
+            benchmark::DoNotOptimize(painted.into.calls().size());
+        });
+    }
+    const double count = double(state.iterations());
+    state.counters["look_ms"] = now / count * 1000;
+    state.counters["xFrame30Look"] = now / count / frame30;
+    state.counters["xLookBefore"] = before / now;
+}
+BENCHMARK(BM_LiveDesktopLookAtWindowsForChanges)->Unit(benchmark::kMillisecond)->Iterations(20);
 
 } // namespace MOORLANE_UNITY_ID
 } // namespace

@@ -106,6 +106,10 @@ class RecordingCanvas final : public Canvas {
         return found;
     }
     void clear() { calls_.clear(); }
+    // Calls recorded before, as though made again.
+    void append(const std::vector<Call> &calls) {
+        calls_.insert(calls_.end(), calls.begin(), calls.end());
+    }
 
   private:
     std::vector<Call> calls_;

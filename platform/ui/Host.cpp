@@ -330,6 +330,7 @@ struct Host::Impl : std::enable_shared_from_this<Impl> {
     bool built = false;
     bool pending = false;
     std::uint64_t rebuilds = 0;
+    std::uint64_t layouts = 0;
     std::optional<Size> idealSize;
     std::function<void()> onSizeChange;
     std::function<void(const std::string &)> openURL;
@@ -1670,6 +1671,7 @@ Host::~Host() {
 void Host::invalidate() { impl_->scheduleRebuild(); }
 const Node &Host::tree() { return impl_->current(); }
 std::uint64_t Host::rebuildCount() const { return impl_->rebuilds; }
+std::uint64_t Host::layoutCount() const { return impl_->layouts; }
 bool Host::rebuildPending() const { return impl_->pending; }
 
 void Host::setEnvironment(Environment environment) {
@@ -1699,6 +1701,7 @@ Size Host::fittingSize(Proposal proposal) {
 
 void Host::layout(Size size) {
     Impl &impl = *impl_;
+    ++impl.layouts;
     impl.placementFollows = true;
     const struct Placed {
         Impl &impl;

@@ -81,8 +81,9 @@ class Host {
     void invalidate();
     // The current tree, built first if it never was.
     const Node &tree();
-    // How many times the tree was built.
+    // How many times the tree was built, and laid out (which may change it in place).
     std::uint64_t rebuildCount() const;
+    std::uint64_t layoutCount() const;
     // Whether a rebuild was asked for and waits for its turn.
     bool rebuildPending() const;
 

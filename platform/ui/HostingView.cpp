@@ -6,6 +6,7 @@
 #include "platform/graphics/BezierPath.h"
 #include "platform/graphics/Canvas.h"
 #include "platform/graphics/Fonts.h"
+#include "platform/graphics/RecordingCanvas.h"
 #include "platform/graphics/UprightCanvas.h"
 #include "platform/input/Event.h"
 #include "platform/input/Menus.h"
@@ -215,7 +216,17 @@ HostingView::HostingView(Node root, std::string title, platform::MainLoop &loop,
                          const platform::Fonts &fonts, const platform::Symbols *symbols,
                          TreePainter::FileIcon fileIcon)
     : title_(std::move(title)), host_(std::make_unique<Host>(std::move(root), loop, fonts)),
-      painter_(symbols, std::move(fileIcon), &fonts) {
+      fileIcon_(std::move(fileIcon)),
+      painter_(symbols,
+               fileIcon_ ? TreePainter::FileIcon([this](const std::string &path) {
+                   std::shared_ptr<const platform::Image> icon = fileIcon_(path);
+                   if (iconsAsked_ != nullptr) {
+                       iconsAsked_->emplace_back(path, icon);
+                   }
+                   return icon;
+               })
+                         : TreePainter::FileIcon(),
+               &fonts) {
     host_->setOnFirstResponderChange([this](const Node *capture) { captureChanged(capture); });
     // The view draws the tree itself: Tab walks its controls, as a window's key view loop does.
     host_->setKeyViewLoop(true);
@@ -480,7 +491,62 @@ void HostingView::didChangeEffectiveAppearance() {
     host_->setEnvironment(environment);
 }
 
+// What a recorded drawing of the tree was drawn from: the same again draws the same calls.
+struct HostingView::Recorded {
+    struct From {
+        std::uint64_t rebuild = 0;
+        std::uint64_t layout = 0;
+        Rect area{};
+        platform::Appearance appearance{};
+        bool background = false;
+        std::string ringed;
+        TreePainter::ScrollOffsets scrolled;
+        std::string title;
+        bool operator==(const From &) const = default;
+    };
+    From from;
+    std::vector<std::pair<std::string, std::shared_ptr<const platform::Image>>> icons;
+    std::vector<platform::RecordingCanvas::Call> calls;
+};
+
 void HostingView::draw(platform::Canvas &canvas) {
+    auto *recording = dynamic_cast<platform::RecordingCanvas *>(&canvas);
+    const Rect area = bounds();
+    const bool finite = std::isfinite(area.origin.x) && std::isfinite(area.origin.y) &&
+                        std::isfinite(area.size.width) && std::isfinite(area.size.height);
+    if (recording == nullptr || !finite) {
+        drawTree(canvas);
+        return;
+    }
+    // Laid out first: a layout may rebuild or change the tree.
+    layoutTree();
+    const Node *ringed = host_->focusRingNode();
+    Recorded::From from{host_->rebuildCount(),
+                        host_->layoutCount(),
+                        area,
+                        effectiveAppearance(),
+                        drawsBackground,
+                        ringed ? ringed->identity : std::string(),
+                        scrolled_,
+                        title_};
+    const bool same =
+        recorded_ && recorded_->from == from &&
+        std::all_of(recorded_->icons.begin(), recorded_->icons.end(),
+                    [this](const auto &asked) { return fileIcon_(asked.first) == asked.second; });
+    if (!same) {
+        auto fresh = std::make_unique<Recorded>();
+        fresh->from = std::move(from);
+        platform::RecordingCanvas drawn;
+        iconsAsked_ = &fresh->icons;
+        drawTree(drawn);
+        iconsAsked_ = nullptr;
+        fresh->calls = drawn.calls();
+        recorded_ = std::move(fresh);
+    }
+    recording->append(recorded_->calls);
+}
+
+void HostingView::drawTree(platform::Canvas &canvas) {
     const Rect area = bounds();
     const auto plate = [&] {
         canvas.fill(platform::BezierPath::rect(area),

@@ -23,6 +23,8 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace moorlane::platform {
 class Fonts;
@@ -110,9 +112,22 @@ class HostingView : public platform::View,
     // around each named node puts it at the request's point.
     void followScrollRequests();
 
+    // Paints the tree, or its placeholder, into the canvas.
+    void drawTree(platform::Canvas &canvas);
+
     std::string title_;
     std::unique_ptr<Host> host_;
+    // The icons of files, as the painter asks for them through this view.
+    TreePainter::FileIcon fileIcon_;
+    // The icons asked for while a drawing is recorded (else null), with what each was.
+    std::vector<std::pair<std::string, std::shared_ptr<const platform::Image>>> *iconsAsked_ =
+        nullptr;
     TreePainter painter_;
+    // The last drawing recorded, with what it was drawn from: a window recorded again to learn
+    // what changed (every window, at every frame of the live desktop) gets the same calls again
+    // without the tree painted anew while none of that changed.
+    struct Recorded;
+    std::unique_ptr<Recorded> recorded_;
     std::unique_ptr<platform::AccessibleElement> element_;
     std::optional<Point> pressedAt_;
     bool dragging_ = false;

@@ -3,17 +3,20 @@
 // from the press to the first frame the browser paints with that option in force. In the page
 // ("moorlane --look docks"), each line also says when the render that showed it came, how large
 // it was and how long the page's script took to draw it. With --desktop, in the settings window
-// on the live desktop ("--look desktop" over the fixture's home, the window opened from the
-// status item's "Settings…"): the options are clicked where the page lays them out in the
-// window, and a click is drawn once the desktop's picture changed about the option's mark. A
-// measurement, not a test: it prints the times and fails only when it cannot drive the page.
+// on the live desktop ("--look desktop" over the home, the window opened from the status item's
+// "Settings…"): the options are clicked where the page lays them out in the window, and a click
+// is drawn once the desktop's picture changed about the option's mark. A measurement, not a
+// test: it prints the times and fails only when it cannot drive the page.
 //
 //     node latency.mjs build/release/Moorlane.app/Contents/MacOS/moorlane [--home DIR]
 //         [--dock NAME] [--clicks N]
-//     node latency.mjs build/release/Moorlane.app/Contents/MacOS/moorlane --desktop [--clicks N]
+//     node latency.mjs build/release/Moorlane.app/Contents/MacOS/moorlane --desktop [--home DIR]
+//         [--dock NAME] [--clicks N]
 //
+// Each time is also given from the button's release, when a click is done for the person.
 // --home uses that home (HOME=DIR, XDG_CONFIG_HOME=DIR/.config) instead of the fixture's;
-// --dock first selects the dock whose row in the list of docks holds NAME. For figures that
+// --dock first selects the dock whose row in the list of docks holds NAME (on the desktop, in
+// the page and then in the window, where the row lies as in the page). For figures that
 // compare, run it on two processors beside the browser (taskset -c 0,1). Exit codes: 0
 // measured, 1 the application or the browser failed, 2 usage, 3 no browser.
 import {
@@ -31,10 +34,9 @@ while (args.length > 0) {
     else if (name === '--desktop') options.desktop = true;
     else options.bad = name;
 }
-if (!moorlane || options.bad !== undefined || !(options.clicks > 0) ||
-    (options.desktop && (options.home || options.dock))) {
+if (!moorlane || options.bad !== undefined || !(options.clicks > 0)) {
     console.error('usage: node latency.mjs <moorlane executable> [--home DIR] [--dock NAME] ' +
-        '[--clicks N] | --desktop [--clicks N]');
+        '[--clicks N] [--desktop]');
     process.exit(2);
 }
 const found = findBrowser();
@@ -88,6 +90,7 @@ const summary = (times, lost) => {
     };
     console.log(`clicks ${times.length}: ${line('painted', times.map((t) => t.painted))}` +
         (lost > 0 ? `; ${lost} not drawn` : ''));
+    console.log(`  from the release: ${line('painted', times.map((t) => t.released))}`);
     console.log(`  the frame after: ${line('began', times.map((t) => t.next))}`);
 };
 // In the page: from the press to the end of the first frame that paints with `drawn()` holding,
@@ -101,9 +104,13 @@ const timedClick = async (page, at, watch, arg) => {
         const drawn = window.__drawn(arg);
         window.__latency = new Promise((resolve) => {
             let pressed = 0;
+            let released = 0;
             document.addEventListener('pointerdown', () => {
                 pressed = performance.now();
                 window.__pressed = pressed;
+            }, { capture: true, once: true });
+            document.addEventListener('pointerup', () => {
+                released = performance.now();
             }, { capture: true, once: true });
             const look = () => requestAnimationFrame(() => {
                 if (!drawn()) return look();
@@ -113,6 +120,8 @@ const timedClick = async (page, at, watch, arg) => {
                 const channel = new MessageChannel();
                 channel.port1.onmessage = () => {
                     times.painted = performance.now() - pressed;
+                    // A frame painted before the release (the press changed it) counts as 0.
+                    times.released = Math.max(0, times.painted - (released - pressed));
                     both();
                 };
                 channel.port2.postMessage(null);
@@ -129,16 +138,26 @@ const timedClick = async (page, at, watch, arg) => {
         new Promise((resolve) => setTimeout(() => resolve(null), 5000))]));
 };
 
+// Selects the dock of --dock in the page: where its row is, from the page's top left.
+async function selectDock(page) {
+    const row = await page.evaluateHandle((name) => [...document.querySelectorAll(
+        '#ml-root [data-node]')].reverse().find((e) => e.textContent.includes(name) &&
+        e.getBoundingClientRect().width > 0 && e.getBoundingClientRect().width < 400), options.dock);
+    const box = row.asElement() ? await row.asElement().boundingBox() : null;
+    if (!box) throw new Error(`no dock row holds “${options.dock}”`);
+    await page.mouse.click(box.x + box.width / 2, box.y + box.height / 2);
+    await quiet(page);
+    const root = await page.$eval('#ml-root', (e) => {
+        const r = e.getBoundingClientRect();
+        return { x: r.x, y: r.y };
+    });
+    return { x: box.x + box.width / 2 - root.x, y: box.y + box.height / 2 - root.y };
+}
+
 async function inThePage(page) {
     await quiet(page);
     if (options.dock) {
-        const row = await page.evaluateHandle((name) => [...document.querySelectorAll(
-            '#ml-root [data-node]')].reverse().find((e) => e.textContent.includes(name) &&
-            e.getBoundingClientRect().width > 0 && e.getBoundingClientRect().width < 400), options.dock);
-        const box = row.asElement() ? await row.asElement().boundingBox() : null;
-        if (!box) throw new Error(`no dock row holds “${options.dock}”`);
-        await page.mouse.click(box.x + box.width / 2, box.y + box.height / 2);
-        await quiet(page);
+        await selectDock(page);
     }
     const times = [];
     let lost = 0;
@@ -178,7 +197,52 @@ async function inThePage(page) {
     summary(times, lost);
 }
 
-// The live desktop of the fixture's home: the status item's "Settings…" opens the window on the
+// Finds the red of the first display's top 300 points: kept as window.__redBefore, or with
+// `after` the middle of the topmost red that was not there then and of the red within a
+// button's width of it, in the page's points (null if none).
+const redNow = (after) => {
+    const canvas = document.querySelector('#desktop canvas');
+    const box = canvas.getBoundingClientRect();
+    const k = canvas.width / box.width;
+    const height = Math.min(canvas.height, Math.round(300 * k));
+    const data = canvas.getContext('2d', { willReadFrequently: true })
+        .getImageData(0, 0, canvas.width, height).data;
+    const before = window.__redBefore;
+    const red = (x, y) => {
+        const at = 4 * (y * canvas.width + x);
+        return data[at] > 220 && data[at + 1] < 120 && data[at + 2] < 120 &&
+            !(after && before && before[y * canvas.width + x]);
+    };
+    if (!after) {
+        window.__redBefore = new Uint8Array(canvas.width * height);
+        for (let y = 0; y < height; ++y) {
+            for (let x = 0; x < canvas.width; ++x) window.__redBefore[y * canvas.width + x] = red(x, y);
+        }
+        return null;
+    }
+    let first = null;
+    for (let y = 0; y < height && first === null; ++y) {
+        for (let x = 0; x < canvas.width; ++x) {
+            if (red(x, y)) {
+                first = { x, y };
+                break;
+            }
+        }
+    }
+    let [left, top, right, bottom] = [Infinity, Infinity, -1, -1];
+    const reach = Math.round(14 * k);
+    for (let y = first ? first.y : height; y < Math.min(height, first ? first.y + reach : 0); ++y) {
+        for (let x = Math.max(0, first.x - reach); x < Math.min(canvas.width, first.x + reach); ++x) {
+            if (red(x, y)) {
+                left = Math.min(left, x); right = Math.max(right, x);
+                top = Math.min(top, y); bottom = Math.max(bottom, y);
+            }
+        }
+    }
+    return right < 0 ? null : { x: box.x + (left + right) / 2 / k, y: box.y + (top + bottom) / 2 / k };
+};
+
+// The live desktop of the home: the status item's "Settings…" opens the window on the
 // Docks page, whose Edge options are clicked where the page puts them in the window; each click
 // is drawn once the desktop's picture changed about the option's mark.
 async function onTheDesktop(places) {
@@ -189,6 +253,8 @@ async function onTheDesktop(places) {
         await page.goto(await look.url, { timeout: 120000 });
         await page.waitForSelector('canvas[data-generation]', { timeout: 120000 });
         await new Promise((resolve) => setTimeout(resolve, 4000));
+        // The red before the window opens: other applications' windows have red close buttons.
+        await page.evaluate(redNow);
         await page.mouse.click(1348, 12);
         const handle = await page.waitForFunction(() => {
             const row = [...(document.querySelector('#menus [role="menu"]')?.children ?? [])]
@@ -202,42 +268,15 @@ async function onTheDesktop(places) {
         await page.mouse.click(row.x, row.y);
         await new Promise((resolve) => setTimeout(resolve, 4000));
         // The window's content is laid out from its top left, 20 and 14 points up and left of
-        // the middle of its red close button, the only red so far up the desktop.
-        const close = await page.evaluate(() => {
-            const canvas = document.querySelector('#desktop canvas');
-            const box = canvas.getBoundingClientRect();
-            const k = canvas.width / box.width;
-            const height = Math.min(canvas.height, Math.round(300 * k));
-            const data = canvas.getContext('2d', { willReadFrequently: true })
-                .getImageData(0, 0, canvas.width, height).data;
-            const red = (x, y) => {
-                const at = 4 * (y * canvas.width + x);
-                return data[at] > 220 && data[at + 1] < 120 && data[at + 2] < 120;
-            };
-            // The topmost red, and the red within a button's width of its first pixel.
-            let first = null;
-            for (let y = 0; y < height && first === null; ++y) {
-                for (let x = 0; x < canvas.width; ++x) {
-                    if (red(x, y)) {
-                        first = { x, y };
-                        break;
-                    }
-                }
-            }
-            let [left, top, right, bottom] = [Infinity, Infinity, -1, -1];
-            const reach = Math.round(14 * k);
-            for (let y = first ? first.y : height; y < Math.min(height, first ? first.y + reach : 0); ++y) {
-                for (let x = Math.max(0, first.x - reach); x < Math.min(canvas.width, first.x + reach); ++x) {
-                    if (red(x, y)) {
-                        left = Math.min(left, x); right = Math.max(right, x);
-                        top = Math.min(top, y); bottom = Math.max(bottom, y);
-                    }
-                }
-            }
-            return right < 0 ? null : { x: box.x + (left + right) / 2 / k, y: box.y + (top + bottom) / 2 / k };
-        });
+        // the middle of its red close button: the topmost red that came with the window.
+        const close = await page.evaluate(`(${redNow})(true)`);
         if (!close) throw new Error('the settings window did not open on the desktop');
         const offset = { x: close.x - 20, y: close.y - 14 };
+        if (places.dock) {
+            // The same dock as in the page, so that the options lie where they lay there.
+            await page.mouse.click(places.dock.x + offset.x, places.dock.y + offset.y);
+            await new Promise((resolve) => setTimeout(resolve, 2000));
+        }
         const times = [];
         let lost = 0;
         for (let i = 0; i < options.clicks; ++i) {
@@ -268,7 +307,8 @@ async function onTheDesktop(places) {
             }
             times.push(ms);
             console.log(`click ${i + 1} on ${option.name}: painted after ${ms.painted.toFixed(1)} ms ` +
-                `(the frame after it began after ${ms.next.toFixed(1)} ms)`);
+                `(${ms.released.toFixed(1)} ms after the release; the frame after it began after ` +
+                `${ms.next.toFixed(1)} ms)`);
         }
         if (times.length === 0) throw new Error('no click was drawn on the desktop');
         summary(times, lost);
@@ -290,6 +330,9 @@ try {
     if (options.desktop) {
         await quiet(page);
         const places = {};
+        if (options.dock) {
+            places.dock = await selectDock(page);
+        }
         const bar = await edgeOptions(page);
         if (!bar) throw new Error('the page shows no Edge bar as a row of options');
         const root = await page.$eval('#ml-root', (e) => {

@@ -2,6 +2,7 @@
 // pointer, clicked through sim::Input, and given files dropped from another application.
 #include "platform/ui/HostingView.h"
 
+#include "platform/graphics/RecordingCanvas.h"
 #include "platform/input/Event.h"
 #include "platform/sim/Desktop.h"
 #include "platform/sim/Input.h"
@@ -87,6 +88,102 @@ TEST_F(HostingViewTest, TheTreeIsDrawnOpaqueClickedAndTakesDrops) {
     time.runUntilIdle();
     EXPECT_EQ(dropped, (std::vector<std::string>{"/tmp/a.txt"}));
     EXPECT_NE(view->host().find(Query::text("well")), nullptr);
+}
+
+// Hands every call to a recording, as a canvas that draws: the tree is painted afresh into it.
+class Painted final : public platform::Canvas {
+  public:
+    platform::RecordingCanvas into;
+    void save() override { into.save(); }
+    void restore() override { into.restore(); }
+    void concat(const platform::Transform &transform) override { into.concat(transform); }
+    void fill(const platform::BezierPath &path, platform::Color color,
+              platform::FillRule rule) override {
+        into.fill(path, color, rule);
+    }
+    void stroke(const platform::BezierPath &path, const platform::StrokeStyle &style,
+                platform::Color color) override {
+        into.stroke(path, style, color);
+    }
+    void clip(const platform::BezierPath &path, platform::FillRule rule) override {
+        into.clip(path, rule);
+    }
+    void linearGradient(const platform::BezierPath &area, Point from, Point to,
+                        platform::Color start, platform::Color end) override {
+        into.linearGradient(area, from, to, start, end);
+    }
+    void drawImage(const platform::Image &image, Rect rect, double opacity) override {
+        into.drawImage(image, rect, opacity);
+    }
+    void drawText(std::string_view text, Rect rect, const platform::TextStyle &style) override {
+        into.drawText(text, rect, style);
+    }
+    void setShadow(std::optional<platform::Shadow> shadow) override { into.setShadow(shadow); }
+    void setBlendMode(platform::BlendMode mode) override { into.setBlendMode(mode); }
+};
+
+// A recording of the tree, kept while nothing it was drawn from changed, is the tree painted
+// afresh after every kind of change: a rebuild, a resize, another appearance, the focus ring.
+TEST_F(HostingViewTest, ARecordedDrawingIsTheTreePaintedAfreshAfterEveryChange) {
+    Node root = component("panel", [](Context &ctx) {
+        State<int> count = ctx.state<int>("count", 0);
+        return vstack(
+            {.spacing = 0},
+            button("Press", [count]() mutable { count.set(count.get() + 1); }).frame(200, 40),
+            text("pressed " + std::to_string(count.get())).frame(200, 60));
+    });
+    auto view = std::make_shared<HostingView>(std::move(root), "Test panel");
+    auto window = show(view);
+    struct Step {
+        const char *name;
+        std::function<void()> change;
+        int pressed;
+    };
+    const Step steps[] = {
+        {"first", [] {}, 0},
+        {"unchanged", [] {}, 0},
+        {"clicked",
+         [&] {
+             input.moveTo({400, 380});
+             input.click();
+             time.runUntilIdle();
+         },
+         1},
+        {"resized",
+         [&] {
+             view->setFrame({{0, 0}, {180, 100}});
+         },
+         1},
+        {"dark", [&] { view->setAppearance(platform::Appearance::dark); }, 1},
+        {"tabbed",
+         [&] {
+             input.key(48, {}, "\t");
+             time.runUntilIdle();
+         },
+         1},
+        {"clicked again",
+         [&] {
+             input.moveTo({400, 380});
+             input.click();
+             time.runUntilIdle();
+         },
+         2},
+    };
+    for (const Step &step : steps) {
+        SCOPED_TRACE(step.name);
+        step.change();
+        platform::RecordingCanvas recorded;
+        view->draw(recorded);
+        Painted painted;
+        view->draw(painted);
+        EXPECT_EQ(recorded.calls(), painted.into.calls());
+        EXPECT_FALSE(recorded.calls().empty());
+        // What the clicks counted shows, not the drawing kept from before them.
+        const auto texts = recorded.callsOf<platform::RecordingCanvas::DrawText>();
+        EXPECT_TRUE(std::any_of(texts.begin(), texts.end(), [&](const auto &text) {
+            return text.text == "pressed " + std::to_string(step.pressed);
+        }));
+    }
 }
 
 // A press on a node that gives a file, then a move past the threshold, begins a drag of it;
