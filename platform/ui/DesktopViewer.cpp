@@ -990,7 +990,9 @@ struct DesktopViewer::Core : std::enable_shared_from_this<Core> {
             return {200, "text/html; charset=utf-8", desktopDocument(token)};
         }
         if (request.method == "GET" && request.path == "/desktop.js") {
-            return {200, "text/javascript; charset=utf-8", std::string(pagefiles::desktopScript())};
+            static const std::string script(std::string(pagefiles::desktopScript()) + '\n' +
+                                            std::string(pagefiles::panelKeysScript()));
+            return {200, "text/javascript; charset=utf-8", script};
         }
         if (request.method == "GET" && request.path == "/app.css") {
             return {200, "text/css; charset=utf-8", viewerStyle()};

@@ -178,23 +178,6 @@
     }
   };
 
-  // A key in the open panel's list is the panel's (Up, Down, a name's letters, in seconds).
-  // Tab goes round the panel's own stops, as a modal panel's keys stay in it.
-  const tabWithin = (panel, event) => {
-    if (event.code !== 'Tab' || event.metaKey || event.ctrlKey || event.altKey) return false;
-    const stops = [...panel.querySelectorAll('button:not([disabled]), input, [tabindex="0"]')];
-    if (stops.length === 0) return false;
-    const at = stops.indexOf(document.activeElement);
-    const next = at < 0 ? 0 : (at + (event.shiftKey ? stops.length - 1 : 1)) % stops.length;
-    stops[next].focus({ preventScroll: true });
-    return true;
-  };
-  // Tab and the other keys go on as the page's.
-  const panelListKey = (event) => (event.target instanceof Element &&
-    event.target.matches('[data-panel-list]') && !event.metaKey && !event.ctrlKey &&
-    (event.key.length === 1 || event.code === 'ArrowUp' || event.code === 'ArrowDown')
-    ? { act: 'key', code: event.code, name: event.key.length === 1 ? event.key : '',
-      at: event.timeStamp / 1000 } : null);
   document.addEventListener('keydown', (event) => {
     const dialog = dialogWithKeys();
     if (dialog !== null) {
@@ -211,7 +194,7 @@
       if (listKey !== null) {
         event.preventDefault();
         dialogAct(dialog, listKey);
-      } else if (isPanel(dialog) && tabWithin(dialog, event)) {
+      } else if (isPanel(dialog) && panelTabWithin(dialog, event)) {
         event.preventDefault();
       }
       return;

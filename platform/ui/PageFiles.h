@@ -13,6 +13,8 @@ namespace moorlane::ui::pagefiles {
 std::string_view desktopScript();
 // platform/ui/ViewerPage.js
 std::string_view viewerScript();
+// platform/ui/PanelKeys.js: the open and save panels' keys, served after each page's script
+std::string_view panelKeysScript();
 // platform/ui/ViewerPage.css
 std::string_view viewerStyle();
 

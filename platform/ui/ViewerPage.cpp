@@ -27,7 +27,8 @@ std::string viewerDocument(std::string_view token, Size size) {
 }
 
 const std::string &viewerScript() {
-    static const std::string text(pagefiles::viewerScript());
+    static const std::string text(std::string(pagefiles::viewerScript()) + '\n' +
+                                  std::string(pagefiles::panelKeysScript()));
     return text;
 }
 
