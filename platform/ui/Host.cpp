@@ -2095,6 +2095,12 @@ bool Host::key(std::uint16_t keyCode, platform::ModifierFlags modifiers) {
 }
 
 bool Host::key(const KeyPress &press) {
+    // A key is heard by the tree its predecessors left: keys that came on one another's heels
+    // (typing right after Command-K) would else reach the focus and selection as they were
+    // before the build the earlier key asked for, which runs after them on the loop.
+    if (impl_->pending) {
+        impl_->rebuild();
+    }
     platform::Event down;
     down.type = platform::EventType::keyDown;
     down.keyCode = press.keyCode;

@@ -206,6 +206,32 @@ TEST_F(SettingsWindowFocusTest, CommandKAndCommandASelectTheFieldsWholeText) {
     EXPECT_EQ(fieldText(), "Doc");
 }
 
+// Letters typed on Command-K's heels, before the loop has run the build it asked for, still
+// replace the selected text: each key is heard by the tree the key before it left.
+TEST_F(SettingsWindowFocusTest, LettersRightAfterCommandKReplaceTheFieldsText) {
+    show();
+    key(KeyCode::k, "k", Modifier::command);
+    typeKeys("Docks");
+    key(KeyCode::returnKey, "\r");
+    const auto send = [this](std::uint16_t code, const std::string &characters,
+                             platform::ModifierFlags modifiers) {
+        platform::Event event;
+        event.type = platform::EventType::keyDown;
+        event.keyCode = code;
+        event.characters = characters;
+        event.charactersIgnoringModifiers = characters;
+        event.modifiers = modifiers;
+        event.window = &panel().window();
+        panel().window().sendEvent(event);
+    };
+    send(KeyCode::k, "k", Modifier::command);
+    for (const char c : std::string("Windows")) {
+        send(std::uint16_t{0x7F}, std::string(1, c), {});
+    }
+    settle();
+    EXPECT_EQ(fieldText(), "Windows");
+}
+
 // A pop-up opened from the keys highlights its current item, so Down moves on from there.
 TEST_F(SettingsWindowFocusTest, APopUpOpensOnItsCurrentItem) {
     const struct {
