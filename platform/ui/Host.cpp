@@ -2292,10 +2292,18 @@ const Node *Host::keyViewFocus() {
             impl.keyView = node->identity;
         }
     }
-    // Only while nothing else took the focus since.
+    // Only while nothing else took the focus since. A stop that took the focus since the last
+    // build is its newest holder, and those that held it before give it up at the next build:
+    // they do not count against it meanwhile, so that the stop a key reached is the focus at
+    // once (scrolled into view, ringed) and not only after the build.
     std::vector<const Node *> holding;
     Impl::gatherFocused(impl.interactive(), holding);
+    const bool newlyHeld = node && std::ranges::find(holding, node) != holding.end() &&
+                           !impl.focusHolders.count(node->identity);
     for (const Node *other : holding) {
+        if (newlyHeld && impl.focusHolders.count(other->identity)) {
+            continue;
+        }
         if (other->identity != *impl.keyView && !isWithin(other->identity, *impl.keyView) &&
             !isWithin(*impl.keyView, other->identity)) {
             return nullptr;

@@ -676,6 +676,15 @@ TEST_F(HostingViewTest, TabScrollsTheControlClearOfOverlaysAndIntoWhatTheOuterAr
         return vstack({.spacing = 0},
                       {button(title, [] {}).frame(200, 20), text("").frame(200, gap)});
     };
+    // A button that holds a focus of its own, as a row's control does: the one Tab leaves holds
+    // it until the tree is built again.
+    const auto own = [](std::string title, double gap) {
+        return component(title, [title, gap](Context &ctx) {
+            const FocusState<int> focus = ctx.focusState<int>("focus");
+            return vstack({.spacing = 0}, {button(title, [] {}).frame(200, 20).focused(focus, 0),
+                                           text("").frame(200, gap)});
+        });
+    };
     const double ring = TreePainter::focusRingOutset;
     const struct {
         const char *what;
@@ -704,6 +713,11 @@ TEST_F(HostingViewTest, TabScrollsTheControlClearOfOverlaysAndIntoWhatTheOuterAr
                                .frame({.width = 200, .height = 100, .align = Alignment::top}));
          },
          40, 100},
+        // The second button, below the fold, took the focus from the first by Tab: it is the
+        // focus at once and is scrolled to, though the first gives its focus up only at the next
+        // build.
+        {"own focus",
+         [&] { return scroll(vstack({.spacing = 0}, {own("A", 100), own("B", 100)})); }, 0, 100},
     };
     for (const auto &c : cases) {
         auto view = std::make_shared<HostingView>(c.tree(), "Test panel");
