@@ -424,32 +424,38 @@ std::string_view Decoder::stringValue() const {
 
 namespace {
 
-// Whether JSON writes the text other than as it is: quotation marks, reverse solidi and
-// control characters are escaped. Eight bytes at a time, as texts are most of a document.
-bool needsEscaping(std::string_view text) {
+// Whether every byte is ASCII that JSON writes as it is: no control character, quotation mark
+// or reverse solidus, nothing from 0x80 on. Eight bytes at a time; the last bytes as the last
+// eight, which a clean part they share with the word before cannot flag.
+bool isPlainAscii(std::string_view text) {
     constexpr std::uint64_t ones = 0x0101010101010101ULL;
     constexpr std::uint64_t highs = 0x8080808080808080ULL;
-    std::size_t i = 0;
-    for (; i + 8 <= text.size(); i += 8) {
+    const auto flagged = [&](std::size_t at) {
         std::uint64_t word;
-        std::memcpy(&word, text.data() + i, 8);
-        // A byte is below 0x20 or equal to '"' or '\\' where the borrow reaches its high bit
-        // (bytes of 0x80 and above are masked off by ~word).
+        std::memcpy(&word, text.data() + at, 8);
         const std::uint64_t quote = word ^ (ones * '"');
         const std::uint64_t solidus = word ^ (ones * '\\');
-        const std::uint64_t found =
-            ((word - ones * 0x20) | (quote - ones) | (solidus - ones)) & ~word & highs;
-        if (found != 0) {
-            return true;
+        // A high bit of its own flags a byte from 0x80 on; the borrows flag the others as in
+        // needsEscaping.
+        return ((word | (((word - ones * 0x20) | (quote - ones) | (solidus - ones)) & ~word)) &
+                highs) != 0;
+    };
+    const std::size_t size = text.size();
+    if (size < 8) {
+        for (const char c : text) {
+            const auto byte = static_cast<unsigned char>(c);
+            if (byte < 0x20 || byte >= 0x80 || byte == '"' || byte == '\\') {
+                return false;
+            }
+        }
+        return true;
+    }
+    for (std::size_t i = 0; i + 8 <= size; i += 8) {
+        if (flagged(i)) {
+            return false;
         }
     }
-    for (; i < text.size(); ++i) {
-        const auto byte = static_cast<unsigned char>(text[i]);
-        if (byte < 0x20 || byte == '"' || byte == '\\') {
-            return true;
-        }
-    }
-    return false;
+    return size % 8 == 0 || !flagged(size - 8);
 }
 
 // Whether member `a`'s name comes before `b`'s, comparing their bytes unsigned, as std::string
@@ -548,7 +554,7 @@ void Encoder::addMember(std::string_view key, Encoder &child) {
         throw invalidValue("the document is too large to encode");
     }
     entry.key = {static_cast<std::uint32_t>(text.size()), static_cast<std::uint32_t>(key.size())};
-    entry.keyEscaped = needsEscaping(key);
+    entry.keyEscaped = internal::needsEscaping(key);
     text.append(key);
     becomeObject();
     tree_->open.push_back(entry);
@@ -646,7 +652,7 @@ void Encoder::stringValue(std::string_view value) {
     reset(Entry::Kind::string);
     value_.span = {static_cast<std::uint32_t>(text.size()),
                    static_cast<std::uint32_t>(value.size())};
-    value_.textEscaped = needsEscaping(value);
+    value_.textEscaped = internal::needsEscaping(value);
     text.append(value);
 }
 
@@ -661,6 +667,47 @@ void Encoder::writtenValue(std::string_view text, std::size_t indent) {
                    static_cast<std::uint32_t>(text.size())};
     value_.writtenIndent = static_cast<std::uint16_t>(indent);
     borrowed.push_back(text);
+}
+
+void Encoder::textMapValue(const std::map<std::string, std::string> &values) {
+    if (!tree_->borrowsTextMaps) {
+        beginObject();
+        for (const auto &[key, value] : values) {
+            encode(key, value);
+        }
+        return;
+    }
+    // The refusals of the members' own encoding, in its order: each text before its name. Most
+    // names are ASCII that JSON writes as it is, which one look at each byte tells; whether any
+    // is written otherwise is told here once, for every writing of the document.
+    bool escaped = false;
+    const auto check = [&](std::string_view text) {
+        if (isPlainAscii(text)) {
+            return true;
+        }
+        if (!unicode::isValidUtf8(text)) {
+            return false;
+        }
+        escaped = escaped || internal::needsEscaping(text);
+        return true;
+    };
+    for (const auto &[key, value] : values) {
+        if (!check(value)) {
+            throw Encoder(*this, key, -1).invalidValue("text is not valid UTF-8");
+        }
+        if (!check(key)) {
+            throw invalidValue("member name is not valid UTF-8");
+        }
+    }
+    std::vector<const std::map<std::string, std::string> *> &maps = tree_->maps;
+    if (maps.size() >= std::numeric_limits<std::uint32_t>::max()) {
+        throw invalidValue("the document is too large to encode");
+    }
+    reset(Entry::Kind::textMap);
+    value_.span = {static_cast<std::uint32_t>(maps.size()),
+                   static_cast<std::uint32_t>(values.size())};
+    value_.textEscaped = escaped;
+    maps.push_back(&values);
 }
 
 nlohmann::json Encoder::take() {

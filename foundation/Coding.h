@@ -304,6 +304,15 @@ class Encoder {
     // written instead of encoded again. Written elsewhere, its lines move with the value. The
     // text is not copied: it must outlive the encoded document.
     void writtenValue(std::string_view text, std::size_t indent);
+    // This value as the object of the map's texts, refused as encoding each member would refuse
+    // it; borrowed where the root allows it (borrowTextMaps), else copied into the document as
+    // encode(key, text) for each entry would copy it. For a map that outlives the document: a
+    // member of the value the root encodes, never a temporary.
+    void textMapValue(const std::map<std::string, std::string> &values);
+    // Lets the maps given to textMapValue be borrowed rather than copied into the document: for
+    // a root encoder whose caller keeps them alive and unchanged for as long as the document it
+    // takes next. A near-limit document's tens of thousands of names are then never copied.
+    void borrowTextMaps() { tree_->borrowsTextMaps = true; }
 
     // The value written so far as JSON; the encoder is left holding null.
     nlohmann::json take();

@@ -10,6 +10,38 @@ namespace moorlane {
 
 namespace internal {
 
+// Eight bytes at a time, as texts are most of a document; the last bytes of a text as the last
+// eight, which a clean part they share with the word before cannot flag.
+bool needsEscaping(std::string_view text) {
+    constexpr std::uint64_t ones = 0x0101010101010101ULL;
+    constexpr std::uint64_t highs = 0x8080808080808080ULL;
+    const auto escapes = [&](std::size_t at) {
+        std::uint64_t word;
+        std::memcpy(&word, text.data() + at, 8);
+        // A byte is below 0x20 or equal to '"' or '\\' where the borrow reaches its high bit
+        // (bytes of 0x80 and above are masked off by ~word).
+        const std::uint64_t quote = word ^ (ones * '"');
+        const std::uint64_t solidus = word ^ (ones * '\\');
+        return (((word - ones * 0x20) | (quote - ones) | (solidus - ones)) & ~word & highs) != 0;
+    };
+    const std::size_t size = text.size();
+    if (size < 8) {
+        for (const char c : text) {
+            const auto byte = static_cast<unsigned char>(c);
+            if (byte < 0x20 || byte == '"' || byte == '\\') {
+                return true;
+            }
+        }
+        return false;
+    }
+    for (std::size_t i = 0; i + 8 <= size; i += 8) {
+        if (escapes(i)) {
+            return true;
+        }
+    }
+    return size % 8 != 0 && escapes(size - 8);
+}
+
 namespace {
 
 using Kind = EncodedEntry::Kind;
@@ -156,6 +188,36 @@ void putWritten(Out &out, std::string_view text, std::size_t from, std::size_t t
     }
 }
 
+// A map of texts as the object whose members are its entries, in its order (the bytes of the
+// names, as the tree sorts an object's members), laid out as putValue lays out an object.
+// `escaped`: some name or text of it holds a character JSON escapes.
+template <class Out>
+void putTextMap(Out &out, const std::map<std::string, std::string> &map, bool escaped,
+                std::size_t indent) {
+    if (map.empty()) {
+        out.put(std::string_view("{}"));
+        return;
+    }
+    out.put('{');
+    out.put('\n');
+    const std::size_t inner = indent + 2;
+    bool first = true;
+    for (const auto &[name, text] : map) {
+        if (!first) {
+            out.put(',');
+            out.put('\n');
+        }
+        first = false;
+        out.spaces(inner);
+        putText(out, name, escaped && needsEscaping(name));
+        out.put(std::string_view(": "));
+        putText(out, text, escaped && needsEscaping(text));
+    }
+    out.put('\n');
+    out.spaces(indent);
+    out.put('}');
+}
+
 // The layout of the JSON library's pretty printer with an indent of two: a non-empty container
 // opens its line, puts each member on a line of its own one level deeper, and closes on a line
 // at its own level.
@@ -189,6 +251,9 @@ void putValue(const EncodedTree &tree, Out &out, const EncodedEntry &entry, std:
         return;
     case Kind::written:
         putWritten(out, tree.writtenOf(entry), entry.writtenIndent, indent);
+        return;
+    case Kind::textMap:
+        putTextMap(out, tree.mapOf(entry), entry.textEscaped, indent);
         return;
     case Kind::object:
     case Kind::array:
@@ -238,6 +303,14 @@ nlohmann::json toJson(const EncodedTree &tree, const EncodedEntry &entry) {
         return std::string(tree.textOf(entry.span));
     case Kind::written:
         return nlohmann::json::parse(tree.writtenOf(entry));
+    case Kind::textMap: {
+        nlohmann::json json = nlohmann::json::object();
+        auto &object = json.get_ref<nlohmann::json::object_t &>();
+        for (const auto &[name, text] : tree.mapOf(entry)) {
+            object.emplace_hint(object.end(), name, text);
+        }
+        return json;
+    }
     case Kind::object:
     case Kind::array:
         break;

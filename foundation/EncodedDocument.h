@@ -18,6 +18,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <optional>
 #include <span>
@@ -44,7 +45,10 @@ struct EncodedEntry {
         array,
         // A value given as the text this writer gives for it (`span.first` in `borrowed`),
         // written as it is: `writtenIndent` is the indentation it was written at.
-        written
+        written,
+        // An object of texts given as the map itself (`span.first` in `maps`), written from it:
+        // a document may hold tens of thousands of names, which are then never copied.
+        textMap
     };
     // A run in the tree: a text's bytes in `text`, or a container's members in `closed`.
     struct Span {
@@ -82,6 +86,11 @@ struct EncodedTree {
     // The texts of values given as written, which their caller keeps: near the size limit such
     // a text is most of the document, and a copy of it would be the largest part of the tree.
     std::vector<std::string_view> borrowed;
+    // The maps of texts written from the maps themselves (Encoder::textMapValue), which their
+    // caller keeps unchanged as long as the document.
+    std::vector<const std::map<std::string, std::string> *> maps;
+    // Whether the root's caller lets maps of texts be borrowed.
+    bool borrowsTextMaps = false;
 
     std::string_view textOf(EncodedEntry::Span span) const {
         return std::string_view(text).substr(span.first, span.count);
@@ -89,7 +98,14 @@ struct EncodedTree {
     std::string_view writtenOf(const EncodedEntry &entry) const {
         return borrowed[entry.span.first];
     }
+    const std::map<std::string, std::string> &mapOf(const EncodedEntry &entry) const {
+        return *maps[entry.span.first];
+    }
 };
+
+// Whether JSON writes the text other than as it is: quotation marks, reverse solidi and control
+// characters are escaped.
+bool needsEscaping(std::string_view text);
 
 // The entry as nlohmann JSON, for callers that work on JSON values.
 nlohmann::json toJson(const EncodedTree &tree, const EncodedEntry &entry);

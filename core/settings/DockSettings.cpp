@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <numeric>
+#include <string_view>
 
 namespace moorlane {
 
@@ -223,14 +224,16 @@ std::set<std::string> DockSettings::appIconReferences() const {
 }
 
 bool operator==(const DockSettings &a, const DockSettings &b) {
+    // The docks and tab sets, where an edit lands, first; the known displays, which a file may
+    // hold by the ten thousand, last: a call's change is found without comparing them.
 #define MOORLANE_COMPARE_FIELD(field)                                                              \
-    if (!internal::fieldEquals(a.field, b.field)) {                                                \
+    if (std::string_view(#field) != "knownDisplays" && !internal::fieldEquals(a.field, b.field)) { \
         return false;                                                                              \
     }
-    MOORLANE_GLOBAL_SETTINGS_FIELDS(MOORLANE_COMPARE_FIELD)
     MOORLANE_PRESET_CONTENT_FIELDS(MOORLANE_COMPARE_FIELD)
+    MOORLANE_GLOBAL_SETTINGS_FIELDS(MOORLANE_COMPARE_FIELD)
 #undef MOORLANE_COMPARE_FIELD
-    return true;
+    return internal::fieldEquals(a.knownDisplays, b.knownDisplays);
 }
 
 namespace {
@@ -241,11 +244,23 @@ struct WrittenText {
     std::size_t indent;
 };
 
+// A map of texts of the document itself, which lives as long as the document is encoded: an
+// encoder that may borrow it writes it from the map instead of copying its texts.
+struct OwnTexts {
+    const std::map<std::string, std::string> &map;
+};
+
 } // namespace
 
 template <> struct Coder<WrittenText> {
     static void encode(Encoder &encoder, const WrittenText &value) {
         encoder.writtenValue(value.text, value.indent);
+    }
+};
+
+template <> struct Coder<OwnTexts> {
+    static void encode(Encoder &encoder, const OwnTexts &value) {
+        encoder.textMapValue(value.map);
     }
 };
 
@@ -258,7 +273,7 @@ void DockSettings::encode(Encoder &encoder, const WrittenPresets *written) const
     encoder.encode("version", version);
     internal::encodeArrangementFields(encoder, *this);
     if (!appIconAssets.empty()) {
-        encoder.encode("appIconAssets", appIconAssets);
+        encoder.encode("appIconAssets", OwnTexts{appIconAssets});
     }
     // An active set without saved arrangements carries nothing worth keeping.
     if (!displayArrangements.saved.empty()) {
@@ -267,7 +282,7 @@ void DockSettings::encode(Encoder &encoder, const WrittenPresets *written) const
     if (offerLoginAtFirstSetup) {
         encoder.encode("offerLoginAtFirstSetup", true);
     }
-    encoder.encode("knownDisplays", knownDisplays);
+    encoder.encode("knownDisplays", OwnTexts{knownDisplays});
     if (!displayIdentities.empty()) {
         encoder.encode("displayIdentities", displayIdentities);
     }

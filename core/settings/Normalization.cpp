@@ -30,7 +30,14 @@ double clampFromZero(double value, double upper) {
     return value > upper ? upper : value;
 }
 
-bool isLimited(const std::string &text) { return TextHygiene::limited(text) == text; }
+// Printable ASCII is clean and whole scalars: only its length can put it outside the limit, and
+// a document's tens of thousands of display names are checked without a copy of each.
+bool isLimited(const std::string &text) {
+    if (TextHygiene::isPrintableAscii(text)) {
+        return text.size() <= static_cast<std::size_t>(TextHygiene::maxNameBytes);
+    }
+    return TextHygiene::limited(text) == text;
+}
 
 void limitDisabledBadgeBundleIDs(std::vector<std::string> &ids) {
     std::erase_if(ids,

@@ -10,9 +10,13 @@ namespace moorlane {
 
 namespace {
 
-// Whether a document holds enough tiles that validating it on a thread of its own while it is
-// encoded pays for starting the thread: a thousand tiles take milliseconds to encode.
+// Whether a document holds enough tiles or known displays that validating it on a thread of its
+// own while it is encoded pays for starting the thread: a thousand tiles take milliseconds to
+// encode, and so do some ten thousand displays, each name of which the validation reads.
 bool isLarge(const DockSettings &settings) {
+    if (settings.knownDisplays.size() >= 10000) {
+        return true;
+    }
     std::size_t tiles = 0;
     const auto countSet = [&](const DockTabSet &set) {
         for (const DockTab &tab : set.tabs) {
@@ -36,8 +40,8 @@ bool isLarge(const DockSettings &settings) {
 }
 
 struct StoredForm {
-    EncodedDocument document;
-    // Nothing was remembered or dropped: `document` encodes the document itself.
+    std::int64_t bytes;
+    // Nothing was remembered or dropped: the document itself was encoded.
     bool own;
     // Whether it is written as the bytes it was compared with.
     bool same = false;
@@ -46,9 +50,10 @@ struct StoredForm {
 // The document as it is stored, encoded and known to fit the settings file. `validated`: the
 // caller has just validated `settings` itself, so that only a prepared copy needs it. `compared`:
 // bytes to compare the encoding with, before it is measured, which the comparison does too.
+// `text`: receives the bytes, written while what the encoding borrows is still there.
 StoredForm storedForm(const DockSettings &settings, bool validated,
                       std::optional<std::span<const std::uint8_t>> compared = std::nullopt,
-                      const WrittenPresets *written = nullptr) {
+                      const WrittenPresets *written = nullptr, Bytes *text = nullptr) {
     std::optional<DockSettings> prepared;
     if (!SettingsEncoding::isOwnStoredForm(settings)) {
         prepared = settings;
@@ -65,16 +70,21 @@ StoredForm storedForm(const DockSettings &settings, bool validated,
                       stored.validateTabs(written ? written->presets : nullptr);
               },
               [&] {
+                  // The document's own maps of texts (its known displays, its icon assets)
+                  // are written from `stored` itself, which outlives the encoding.
                   Encoder encoder;
+                  encoder.borrowTextMaps();
                   stored.encode(encoder, written);
                   encoded.emplace(encoder.takeDocument());
               });
-    EncodedDocument document = std::move(*encoded);
+    const EncodedDocument &document = *encoded;
     const bool same = compared && document.writes(*compared);
     const auto size = static_cast<std::int64_t>(document.textSize());
     if (size > SettingsEncoding::maxFileSize)
         throw SettingsStoreError::tooLarge(size);
-    return {std::move(document), !prepared, same};
+    if (text != nullptr)
+        *text = document.bytes();
+    return {size, !prepared, same};
 }
 
 } // namespace
@@ -96,28 +106,32 @@ SettingsStoreError::SettingsStoreError(Kind kind, std::int64_t bytes) : kind_(ki
 }
 
 Bytes SettingsEncoding::encode(const DockSettings &settings) {
-    return storedForm(settings, false).document.bytes();
+    Bytes bytes;
+    (void)storedForm(settings, false, std::nullopt, nullptr, &bytes);
+    return bytes;
 }
 
 Bytes SettingsEncoding::encode(const DockSettings &settings, const WrittenPresets &written) {
-    return storedForm(settings, false, std::nullopt, &written).document.bytes();
+    Bytes bytes;
+    (void)storedForm(settings, false, std::nullopt, &written, &bytes);
+    return bytes;
 }
 
 std::int64_t SettingsEncoding::encodedSize(const DockSettings &settings) {
-    return static_cast<std::int64_t>(storedForm(settings, false).document.textSize());
+    return storedForm(settings, false).bytes;
 }
 
 SettingsEncoding::Measure SettingsEncoding::measureValidated(const DockSettings &settings,
                                                              const WrittenPresets *written) {
     const StoredForm stored = storedForm(settings, true, std::nullopt, written);
-    return {static_cast<std::int64_t>(stored.document.textSize()), stored.own};
+    return {stored.bytes, stored.own};
 }
 
 SettingsEncoding::Measure SettingsEncoding::measureValidated(const DockSettings &settings,
                                                              std::span<const std::uint8_t> bytes,
                                                              const WrittenPresets *written) {
     const StoredForm stored = storedForm(settings, true, bytes, written);
-    return {static_cast<std::int64_t>(stored.document.textSize()), stored.own, stored.same};
+    return {stored.bytes, stored.own, stored.same};
 }
 
 bool SettingsEncoding::writesPresets(const PresetList &presets, std::string_view text) {

@@ -413,6 +413,127 @@ TEST(EncodedDocument, TakesAValueAsWrittenAtItsOwnDepthAndDeeper) {
     }
 }
 
+// A map of texts that outlives the document, given as one (Encoder::textMapValue).
+struct TextsOf {
+    const std::map<std::string, std::string> *map;
+};
+// The same map as a member beside others and as an element deeper in.
+struct TextMapsAround {
+    const std::map<std::string, std::string> *map;
+};
+
+} // namespace MOORLANE_UNITY_ID
+} // namespace
+
+template <> struct Coder<MOORLANE_UNITY_ID::TextsOf> {
+    static void encode(Encoder &encoder, const MOORLANE_UNITY_ID::TextsOf &value) {
+        encoder.textMapValue(*value.map);
+    }
+};
+
+template <> struct Coder<MOORLANE_UNITY_ID::TextMapsAround> {
+    static void encode(Encoder &encoder, const MOORLANE_UNITY_ID::TextMapsAround &value) {
+        using MOORLANE_UNITY_ID::TextsOf;
+        static const std::map<std::string, std::string> none;
+        encoder.encode("m", TextsOf{value.map});
+        encoder.encode("z", 1);
+        encoder.encode("a", std::vector<TextsOf>{{&none}, {value.map}});
+    }
+};
+
+namespace {
+namespace MOORLANE_UNITY_ID {
+
+template <class T> EncodedDocument borrowingMaps(const T &value) {
+    Encoder encoder;
+    encoder.borrowTextMaps();
+    encoder.encodeValue(value);
+    return encoder.takeDocument();
+}
+
+// A map of texts written from the map itself is the document its texts copied in would be:
+// the same bytes, size, line breaks, comparisons and JSON, at the root and deeper, for names
+// and texts that escape, controls and text beyond ASCII among them.
+TEST(EncodedDocument, WritesABorrowedMapOfTextsAsACopiedOne) {
+    RandomJSON random(0x7e87a9);
+    std::vector<std::map<std::string, std::string>> maps{
+        {},
+        {{"", ""}},
+        {{allControlCharacters(), allControlCharacters()},
+         {"\"", "quote \" solidus / reverse \\ del \x7f"},
+         {"\u00e9", "\u00e9 \u4e2d \U0001F600 \u2028 \u200d"},
+         {"E", "e"},
+         {"e", "E"}},
+    };
+    // A character JSON escapes, or one beyond ASCII, at every place of names and texts around
+    // the eight bytes the writer looks at at once; and the same texts plain.
+    for (const std::string special : {"\"", "\\", "\x01", "\x1f", "\x7f", "\u00e9"}) {
+        std::map<std::string, std::string> map;
+        for (std::size_t length = 1; length <= 20; ++length) {
+            for (std::size_t at = 0; at < length; ++at) {
+                std::string text(length, 'v');
+                text.replace(at, 1, special);
+                map.emplace("plain " + std::to_string(length) + " " + std::to_string(at),
+                            std::string(length, 'p'));
+                map.emplace(text, text);
+            }
+        }
+        maps.push_back(std::move(map));
+    }
+    for (int n = 0; n < 60; ++n) {
+        std::map<std::string, std::string> map;
+        for (int entries = n % 7; entries > 0; --entries) {
+            const auto text = [&] {
+                const json value = random.value(0);
+                return value.is_string() ? value.get<std::string>() : value.dump();
+            };
+            map.emplace(text(), text());
+        }
+        maps.push_back(std::move(map));
+    }
+    for (const auto &map : maps) {
+        SCOPED_TRACE(json(map).dump());
+        const TextMapsAround around{&map};
+        const std::string copied = encodeDocument(around).text();
+        ASSERT_EQ(copied, json::parse(copied).dump(2));
+        const auto lineBreaks = static_cast<std::size_t>(std::ranges::count(copied, '\n'));
+        const EncodedDocument document = borrowingMaps(around);
+        EXPECT_EQ(document.text(), copied);
+        EXPECT_EQ(document.textSize(), copied.size());
+        EXPECT_EQ(document.textSize(4), copied.size() + 4 * lineBreaks);
+        EXPECT_EQ(document.bytes(), Bytes(copied.begin(), copied.end()));
+        EXPECT_EQ(document.json(), json::parse(copied));
+        expectCompared(borrowingMaps(around), Bytes(copied.begin(), copied.end()));
+        EXPECT_EQ(borrowingMaps(TextsOf{&map}).text(), encodeDocument(map).text());
+        EXPECT_EQ(encodeDocument(TextsOf{&map}).text(), encodeDocument(map).text());
+    }
+}
+
+// A borrowed map refuses what encoding its members refuses, at the same place: a text that is
+// not UTF-8 at its member, a name at the map, the first fault in the map's order.
+TEST(EncodedDocument, RefusesABorrowedMapOfTextsAsACopiedOne) {
+    const std::map<std::string, std::string> cases[] = {
+        {{"a", "fine"}, {"b", "bad\xff"}},
+        {{"a", "fine"}, {"bad\xc3", "fine"}},
+        {{"a\xff", "fine"}, {"b", "bad\xff"}},
+        {{"a", "bad\xff"}, {"b\xff", "fine"}},
+    };
+    const auto refusal = [](bool borrowing, const TextMapsAround &value) {
+        try {
+            (void)(borrowing ? borrowingMaps(value) : encodeDocument(value));
+        } catch (const EncodingError &error) {
+            return renderCodingPath(error.codingPath()) + ": " + error.what();
+        }
+        return std::string("written");
+    };
+    for (const auto &map : cases) {
+        const TextMapsAround around{&map};
+        const std::string copied = refusal(false, around);
+        EXPECT_NE(copied, "written");
+        EXPECT_EQ(refusal(true, around), copied);
+    }
+}
+
 } // namespace MOORLANE_UNITY_ID
 } // namespace
 } // namespace moorlane

@@ -141,6 +141,26 @@ TEST(TextHygiene, LimitedCleansBeforeClipping) {
     EXPECT_EQ(TextHygiene::limited(std::string(201, 'x')), std::string(200, 'x'));
 }
 
+// Every byte value at every place of texts around the eight-byte words the check reads at once,
+// against the rule byte by byte: printable means 0x20 to 0x7E.
+TEST(TextHygiene, PrintableAsciiAtEveryPlace) {
+    for (std::size_t length = 1; length <= 19; ++length) {
+        for (std::size_t at = 0; at < length; ++at) {
+            for (int byte = 0; byte < 256; ++byte) {
+                std::string text(length, 'm');
+                text[at] = static_cast<char>(byte);
+                ASSERT_EQ(TextHygiene::isPrintableAscii(text), byte >= 0x20 && byte <= 0x7E)
+                    << "byte " << byte << " at " << at << " of " << length;
+            }
+        }
+    }
+    EXPECT_TRUE(TextHygiene::isPrintableAscii(""));
+    // Neighbours that would borrow or carry into each other, all printable.
+    EXPECT_TRUE(TextHygiene::isPrintableAscii(" ~ ~ ~ ~ ~ ~ ~ ~ ~"));
+    EXPECT_TRUE(TextHygiene::isPrintableAscii("~~~~~~~~        ~~"));
+    EXPECT_FALSE(TextHygiene::isPrintableAscii("~~~~~~~\x1F~~~~~~~"s));
+}
+
 TEST(TextHygiene, ArbitraryBytesGiveValidCleanText) {
     std::mt19937 random(42);
     std::uniform_int_distribution<int> length(0, 260);

@@ -196,6 +196,41 @@ TEST(Normalization, KnownDisplaysAreCleanedAndTheFirstKeyInOrderWins) {
     EXPECT_EQ(clean.knownDisplays, before);
 }
 
+// Within the rules exactly when normalising leaves them as they are: a name at or past the
+// byte limit, in ASCII or beyond it, and one unclean character anywhere.
+TEST(Normalization, KnownDisplaysAreWithinTheRulesWhenNormalisingKeepsThem) {
+    const std::string ascii200(200, 'x');
+    const struct {
+        std::string name;
+        bool within;
+    } cases[] = {
+        {"", true},
+        {"Caf\u00e9 \u4e2d \U0001F600", true},
+        {ascii200, true},
+        {ascii200 + "x", false},
+        {std::string(198, 'x') + "\u00e9", true},
+        {std::string(199, 'x') + "\u00e9", false},
+        {"tab\there", false},
+        {"del\x7f", false},
+        {"soft\u00adhyphen", false},
+        {std::string(20, 'x') + "\x1f" + std::string(20, 'x'), false},
+        {"bad\xff", false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const bool asKey : {false, true}) {
+            DockSettings s;
+            s.knownDisplays = {{"A", "First"}};
+            s.knownDisplays.emplace(asKey ? c.name : "K", asKey ? "Name" : c.name);
+            EXPECT_EQ(s.knownDisplaysWithinRules(), c.within) << asKey;
+            const auto before = s.knownDisplays;
+            s.normalizeStoredValues();
+            EXPECT_EQ(s.knownDisplays == before, c.within) << asKey;
+            EXPECT_TRUE(s.knownDisplaysWithinRules()) << asKey;
+        }
+    }
+}
+
 TEST(Normalization, DisplayIdentitiesAreCleanedWithoutNegativeSizes) {
     DockSettings s;
     DisplayDeviceIdentity damaged;

@@ -186,6 +186,42 @@ TEST(SettingsStoreEncode, WritesTheBytesOfTheJSONWriter) {
     }
 }
 
+// A valid document is measured, alone or compared with bytes, as it is written: its known
+// displays written from the document itself, names and texts that JSON escapes and that go
+// beyond ASCII among them, and those of a copy that leaves out an unused asset.
+TEST(SettingsStoreEncode, MeasuresAValidDocumentAsItIsWritten) {
+    DockSettings displays;
+    displays.knownDisplays = {
+        {"DISPLAY-\u00e9\u4e2d\U0001F600 \"quoted\" \\", "Caf\u00e9 \"S\u00fcd\" / \\ \u4e2d"},
+        {"4C4C4544-0042-4D10-8035-000000000001", "Studio Display 1 (left of the desk)"},
+        {"short", "x"},
+        {"", ""}};
+    DockSettings withAsset = displays;
+    withAsset.appIconAssets = {{"unused", "AA=="}};
+    for (const DockSettings &document : {DockSettings(), displays, withAsset}) {
+        // The caller's validation, which a copy for storing makes of its own.
+        if (SettingsEncoding::isOwnStoredForm(document)) {
+            document.validateTabs();
+        }
+        DockSettings stored = document;
+        stored.reclaimAppIconAssets();
+        const std::string expected = writeDocument(encodeValue(stored));
+        const Bytes bytes(expected.begin(), expected.end());
+        ASSERT_EQ(SettingsEncoding::encode(document), bytes);
+        const auto size = static_cast<std::int64_t>(expected.size());
+        EXPECT_EQ(SettingsEncoding::measureValidated(document).bytes, size);
+        const SettingsEncoding::Measure compared =
+            SettingsEncoding::measureValidated(document, bytes);
+        EXPECT_EQ(compared.bytes, size);
+        EXPECT_TRUE(compared.sameBytes);
+        for (const std::size_t at : {std::size_t{0}, bytes.size() / 2, bytes.size() - 2}) {
+            Bytes changed = bytes;
+            changed[at] ^= 0x01;
+            EXPECT_FALSE(SettingsEncoding::measureValidated(document, changed).sameBytes) << at;
+        }
+    }
+}
+
 } // namespace MOORLANE_UNITY_ID
 } // namespace
 } // namespace moorlane
