@@ -259,9 +259,7 @@ template <> struct Coder<WrittenText> {
 };
 
 template <> struct Coder<OwnTexts> {
-    static void encode(Encoder &encoder, const OwnTexts &value) {
-        encoder.textMapValue(value.map);
-    }
+    static void encode(Encoder &encoder, const OwnTexts &value) { encoder.textMapValue(value.map); }
 };
 
 void DockSettings::encode(Encoder &encoder) const { encode(encoder, nullptr); }
