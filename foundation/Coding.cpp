@@ -1,6 +1,7 @@
 #include "foundation/Coding.h"
 
 #include "foundation/Base64.h"
+#include "foundation/ByteWords.h"
 #include "foundation/JSONParser.h"
 #include "foundation/Unicode.h"
 #include "foundation/Uuid.h"
@@ -8,7 +9,6 @@
 #include <algorithm>
 #include <cassert>
 #include <cmath>
-#include <cstring>
 #include <limits>
 #include <utility>
 
@@ -425,37 +425,23 @@ std::string_view Decoder::stringValue() const {
 namespace {
 
 // Whether every byte is ASCII that JSON writes as it is: no control character, quotation mark
-// or reverse solidus, nothing from 0x80 on. Eight bytes at a time; the last bytes as the last
-// eight, which a clean part they share with the word before cannot flag.
+// or reverse solidus, nothing from 0x80 on.
 bool isPlainAscii(std::string_view text) {
-    constexpr std::uint64_t ones = 0x0101010101010101ULL;
-    constexpr std::uint64_t highs = 0x8080808080808080ULL;
-    const auto flagged = [&](std::size_t at) {
-        std::uint64_t word;
-        std::memcpy(&word, text.data() + at, 8);
-        const std::uint64_t quote = word ^ (ones * '"');
-        const std::uint64_t solidus = word ^ (ones * '\\');
-        // A high bit of its own flags a byte from 0x80 on; the borrows flag the others as in
-        // needsEscaping.
-        return ((word | (((word - ones * 0x20) | (quote - ones) | (solidus - ones)) & ~word)) &
-                highs) != 0;
-    };
-    const std::size_t size = text.size();
-    if (size < 8) {
-        for (const char c : text) {
-            const auto byte = static_cast<unsigned char>(c);
-            if (byte < 0x20 || byte >= 0x80 || byte == '"' || byte == '\\') {
-                return false;
-            }
-        }
-        return true;
-    }
-    for (std::size_t i = 0; i + 8 <= size; i += 8) {
-        if (flagged(i)) {
-            return false;
-        }
-    }
-    return size % 8 == 0 || !flagged(size - 8);
+    return !anyByteFlagged(
+        text,
+        [](std::uint64_t word) {
+            // A high bit of its own flags a byte from 0x80 on; the borrows flag the others as in
+            // needsEscaping.
+            const std::uint64_t ones = byteWord(1);
+            const std::uint64_t quote = word ^ byteWord('"');
+            const std::uint64_t solidus = word ^ byteWord('\\');
+            return ((word |
+                     (((word - byteWord(0x20)) | (quote - ones) | (solidus - ones)) & ~word)) &
+                    byteWord(0x80)) != 0;
+        },
+        [](unsigned char byte) {
+            return byte < 0x20 || byte >= 0x80 || byte == '"' || byte == '\\';
+        });
 }
 
 // Whether member `a`'s name comes before `b`'s, comparing their bytes unsigned, as std::string

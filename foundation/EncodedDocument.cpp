@@ -1,5 +1,7 @@
 #include "foundation/EncodedDocument.h"
 
+#include "foundation/ByteWords.h"
+
 #include <algorithm>
 #include <cassert>
 #include <charconv>
@@ -10,36 +12,20 @@ namespace moorlane {
 
 namespace internal {
 
-// Eight bytes at a time, as texts are most of a document; the last bytes of a text as the last
-// eight, which a clean part they share with the word before cannot flag.
+// Eight bytes at a time, as texts are most of a document.
 bool needsEscaping(std::string_view text) {
-    constexpr std::uint64_t ones = 0x0101010101010101ULL;
-    constexpr std::uint64_t highs = 0x8080808080808080ULL;
-    const auto escapes = [&](std::size_t at) {
-        std::uint64_t word;
-        std::memcpy(&word, text.data() + at, 8);
-        // A byte is below 0x20 or equal to '"' or '\\' where the borrow reaches its high bit
-        // (bytes of 0x80 and above are masked off by ~word).
-        const std::uint64_t quote = word ^ (ones * '"');
-        const std::uint64_t solidus = word ^ (ones * '\\');
-        return (((word - ones * 0x20) | (quote - ones) | (solidus - ones)) & ~word & highs) != 0;
-    };
-    const std::size_t size = text.size();
-    if (size < 8) {
-        for (const char c : text) {
-            const auto byte = static_cast<unsigned char>(c);
-            if (byte < 0x20 || byte == '"' || byte == '\\') {
-                return true;
-            }
-        }
-        return false;
-    }
-    for (std::size_t i = 0; i + 8 <= size; i += 8) {
-        if (escapes(i)) {
-            return true;
-        }
-    }
-    return size % 8 != 0 && escapes(size - 8);
+    return anyByteFlagged(
+        text,
+        [](std::uint64_t word) {
+            // A byte is below 0x20 or equal to '"' or '\\' where the borrow reaches its high
+            // bit (bytes of 0x80 and above are masked off by ~word).
+            const std::uint64_t ones = byteWord(1);
+            const std::uint64_t quote = word ^ byteWord('"');
+            const std::uint64_t solidus = word ^ byteWord('\\');
+            return (((word - byteWord(0x20)) | (quote - ones) | (solidus - ones)) & ~word &
+                    byteWord(0x80)) != 0;
+        },
+        [](unsigned char byte) { return byte < 0x20 || byte == '"' || byte == '\\'; });
 }
 
 namespace {
@@ -188,39 +174,48 @@ void putWritten(Out &out, std::string_view text, std::size_t from, std::size_t t
     }
 }
 
-// A map of texts as the object whose members are its entries, in its order (the bytes of the
-// names, as the tree sorts an object's members), laid out as putValue lays out an object.
-// `escaped`: some name or text of it holds a character JSON escapes.
-template <class Out>
-void putTextMap(Out &out, const std::map<std::string, std::string> &map, bool escaped,
-                std::size_t indent) {
-    if (map.empty()) {
-        out.put(std::string_view("{}"));
+// The layout of the JSON library's pretty printer with an indent of two: a non-empty container
+// opens its line, puts each member on a line of its own one level deeper (`member(inner)` writes
+// the next one at that level), and closes on a line at its own level.
+template <class Out, class Member>
+void putContainer(Out &out, std::size_t count, bool object, std::size_t indent,
+                  const Member &member) {
+    if (count == 0) {
+        out.put(object ? std::string_view("{}") : std::string_view("[]"));
         return;
     }
-    out.put('{');
+    out.put(object ? '{' : '[');
     out.put('\n');
     const std::size_t inner = indent + 2;
-    bool first = true;
-    for (const auto &[name, text] : map) {
-        if (!first) {
+    for (std::size_t i = 0; i < count; ++i) {
+        if (i > 0) {
             out.put(',');
             out.put('\n');
         }
-        first = false;
         out.spaces(inner);
-        putText(out, name, escaped && needsEscaping(name));
-        out.put(std::string_view(": "));
-        putText(out, text, escaped && needsEscaping(text));
+        member(inner);
     }
     out.put('\n');
     out.spaces(indent);
-    out.put('}');
+    out.put(object ? '}' : ']');
 }
 
-// The layout of the JSON library's pretty printer with an indent of two: a non-empty container
-// opens its line, puts each member on a line of its own one level deeper, and closes on a line
-// at its own level.
+// A map of texts as the object whose members are its entries, in its order (the bytes of the
+// names, as the tree sorts an object's members). `escaped`: some name or text of it holds a
+// character JSON escapes.
+template <class Out>
+void putTextMap(Out &out, const std::map<std::string, std::string> &map, bool escaped,
+                std::size_t indent) {
+    auto next = map.begin();
+    putContainer(out, map.size(), true, indent, [&](std::size_t) {
+        const auto &[name, text] = *next++;
+        putText(out, name, escaped && needsEscaping(name));
+        out.put(std::string_view(": "));
+        putText(out, text, escaped && needsEscaping(text));
+    });
+}
+
+// A value as the JSON library's pretty printer writes it with an indent of two.
 template <class Out>
 void putValue(const EncodedTree &tree, Out &out, const EncodedEntry &entry, std::size_t indent) {
     char number[64];
@@ -260,29 +255,14 @@ void putValue(const EncodedTree &tree, Out &out, const EncodedEntry &entry, std:
         break;
     }
     const bool object = entry.kind == Kind::object;
-    if (entry.span.count == 0) {
-        out.put(object ? std::string_view("{}") : std::string_view("[]"));
-        return;
-    }
-    out.put(object ? '{' : '[');
-    out.put('\n');
-    const std::size_t inner = indent + 2;
-    const EncodedEntry *members = tree.closed.data() + entry.span.first;
-    for (std::uint32_t i = 0; i < entry.span.count; ++i) {
-        if (i > 0) {
-            out.put(',');
-            out.put('\n');
-        }
-        out.spaces(inner);
+    const EncodedEntry *member = tree.closed.data() + entry.span.first;
+    putContainer(out, entry.span.count, object, indent, [&](std::size_t inner) {
         if (object) {
-            putText(out, tree.textOf(members[i].key), members[i].keyEscaped);
+            putText(out, tree.textOf(member->key), member->keyEscaped);
             out.put(std::string_view(": "));
         }
-        putValue(tree, out, members[i], inner);
-    }
-    out.put('\n');
-    out.spaces(indent);
-    out.put(object ? '}' : ']');
+        putValue(tree, out, *member++, inner);
+    });
 }
 
 } // namespace

@@ -1,10 +1,10 @@
 #include "foundation/TextHygiene.h"
 
+#include "foundation/ByteWords.h"
 #include "foundation/Unicode.h"
 
 #include <cstdint>
 #include <cstdio>
-#include <cstring>
 
 namespace moorlane {
 
@@ -69,32 +69,17 @@ bool TextHygiene::isUnwanted(char32_t scalar) {
 bool TextHygiene::isPrintableAscii(std::string_view text) {
     // On plain bytes, eight at a time: names are checked often, a document may hold tens of
     // thousands, and most are short ASCII.
-    const std::size_t size = text.size();
-    if (size < 8) {
-        for (const char c : text) {
-            const auto byte = static_cast<unsigned char>(c);
-            if (byte < 0x20 || byte > 0x7E) {
-                return false;
-            }
-        }
-        return true;
-    }
-    constexpr std::uint64_t ones = 0x0101010101010101ULL;
-    constexpr std::uint64_t highs = 0x8080808080808080ULL;
-    const auto outside = [&](std::size_t at) {
-        std::uint64_t word;
-        std::memcpy(&word, text.data() + at, sizeof word);
-        // A high bit flags a byte of 0x80 or more. In a word without one, subtracting 0x20 sets
-        // the high bit of the lowest byte below it, and adding 1 that of a 0x7F (DEL); in a
-        // word of printable bytes neither borrows nor carries, so that it is never flagged.
-        return ((word | ((word - ones * 0x20) & ~word) | (word + ones)) & highs) != 0;
-    };
-    std::uint64_t flagged = 0;
-    for (std::size_t i = 0; i + 8 <= size; i += 8) {
-        flagged |= outside(i) ? 1 : 0;
-    }
-    // The last bytes as the last eight, which printable bytes before them cannot flag.
-    return flagged == 0 && (size % 8 == 0 || !outside(size - 8));
+    return !anyByteFlagged(
+        text,
+        [](std::uint64_t word) {
+            // A high bit flags a byte of 0x80 or more. In a word without one, subtracting 0x20
+            // sets the high bit of the lowest byte below it, and adding 1 that of a 0x7F (DEL);
+            // in a word of printable bytes neither borrows nor carries, so that it is never
+            // flagged.
+            return ((word | ((word - byteWord(0x20)) & ~word) | (word + byteWord(1))) &
+                    byteWord(0x80)) != 0;
+        },
+        [](unsigned char byte) { return byte < 0x20 || byte > 0x7E; });
 }
 
 std::string TextHygiene::clean(std::string text) {
