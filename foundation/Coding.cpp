@@ -655,17 +655,13 @@ void Encoder::writtenValue(std::string_view text, std::size_t indent) {
     borrowed.push_back(text);
 }
 
-void Encoder::textMapValue(const std::map<std::string, std::string> &values) {
-    if (!tree_->borrowsTextMaps) {
-        beginObject();
-        for (const auto &[key, value] : values) {
-            encode(key, value);
-        }
-        return;
-    }
-    // The refusals of the members' own encoding, in its order: each text before its name. Most
-    // names are ASCII that JSON writes as it is, which one look at each byte tells; whether any
-    // is written otherwise is told here once, for every writing of the document.
+namespace {
+
+// For Encoder::textMapValue: refuses the map as encoding each member would (each text before
+// its name), and tells whether JSON writes any of its texts other than as they are. Most names
+// are ASCII that JSON writes as it is, which one look at each byte tells; whether any is written
+// otherwise is told here once, for every writing of the document.
+template <class Map, class Refuse> bool checkedTextMap(const Map &values, const Refuse &refuse) {
     bool escaped = false;
     const auto check = [&](std::string_view text) {
         if (isPlainAscii(text)) {
@@ -679,21 +675,55 @@ void Encoder::textMapValue(const std::map<std::string, std::string> &values) {
     };
     for (const auto &[key, value] : values) {
         if (!check(value)) {
-            throw Encoder(*this, key, -1).invalidValue("text is not valid UTF-8");
+            refuse(key, true);
         }
         if (!check(key)) {
-            throw invalidValue("member name is not valid UTF-8");
+            refuse(key, false);
         }
     }
-    std::vector<const std::map<std::string, std::string> *> &maps = tree_->maps;
-    if (maps.size() >= std::numeric_limits<std::uint32_t>::max()) {
+    return escaped;
+}
+
+} // namespace
+
+void Encoder::textMapValue(const std::map<std::string, std::string> &values) {
+    if (!tree_->borrowsTextMaps) {
+        beginObject();
+        for (const auto &[key, value] : values) {
+            encode(key, value);
+        }
+        return;
+    }
+    holdTextMap(values.size(), checkedTextMap(values, [&](std::string_view key, bool isValue) {
+                    refuseMapText(key, isValue);
+                }));
+    tree_->maps.back().borrowed = &values;
+}
+
+void Encoder::textMapValue(const TextMap &values) {
+    holdTextMap(values.size(), checkedTextMap(values, [&](std::string_view key, bool isValue) {
+                    refuseMapText(key, isValue);
+                }));
+    tree_->maps.back().shared = values;
+}
+
+void Encoder::refuseMapText(std::string_view key, bool isValue) {
+    if (isValue) {
+        throw Encoder(*this, key, -1).invalidValue("text is not valid UTF-8");
+    }
+    throw invalidValue("member name is not valid UTF-8");
+}
+
+void Encoder::holdTextMap(std::size_t size, bool escaped) {
+    std::vector<internal::EncodedTree::TextMapHeld> &maps = tree_->maps;
+    if (maps.size() >= std::numeric_limits<std::uint32_t>::max() ||
+        size > std::numeric_limits<std::uint32_t>::max()) {
         throw invalidValue("the document is too large to encode");
     }
     reset(Entry::Kind::textMap);
-    value_.span = {static_cast<std::uint32_t>(maps.size()),
-                   static_cast<std::uint32_t>(values.size())};
+    value_.span = {static_cast<std::uint32_t>(maps.size()), static_cast<std::uint32_t>(size)};
     value_.textEscaped = escaped;
-    maps.push_back(&values);
+    maps.emplace_back();
 }
 
 nlohmann::json Encoder::take() {

@@ -29,6 +29,7 @@
 #include "foundation/EncodedDocument.h"
 #include "foundation/JsonTree.h"
 #include "foundation/RawEnum.h"
+#include "foundation/TextMap.h"
 
 #include <nlohmann/json.hpp>
 
@@ -309,6 +310,9 @@ class Encoder {
     // encode(key, text) for each entry would copy it. For a map that outlives the document: a
     // member of the value the root encodes, never a temporary.
     void textMapValue(const std::map<std::string, std::string> &values);
+    // The same for a TextMap, which the document holds a copy of: its lists are shared, never
+    // copied, and a later change to the caller's map leaves the document's as it was.
+    void textMapValue(const TextMap &values);
     // Lets the maps given to textMapValue be borrowed rather than copied into the document: for
     // a root encoder whose caller keeps them alive and unchanged for as long as the document it
     // takes next. A near-limit document's tens of thousands of names are then never copied.
@@ -331,6 +335,10 @@ class Encoder {
     void reset(Entry::Kind kind);
     void addMember(std::string_view key, Encoder &child);
     void addElement(Encoder &child);
+    // textMapValue's refusal of a key or (isValue) of its text.
+    [[noreturn]] void refuseMapText(std::string_view key, bool isValue);
+    // Makes this value the next map of texts the tree holds, of `size` entries.
+    void holdTextMap(std::size_t size, bool escaped);
     // This value as one entry; a container's members move to the tree's closed list.
     Entry finish();
 
@@ -499,6 +507,18 @@ template <class T> struct Coder<std::vector<T>> {
         for (std::size_t i = 0; i < count; ++i) {
             values.push_back(decoder[i].template as<T>());
         }
+        return values;
+    }
+};
+
+template <> struct Coder<TextMap> {
+    static void encode(Encoder &encoder, const TextMap &values) { encoder.textMapValue(values); }
+    static TextMap decode(const Decoder &decoder) {
+        TextMap values;
+        // Members come in the map's own order, so that each goes in at its end.
+        decoder.forEachMember([&](std::string_view key, const Decoder &member) {
+            values.try_emplace(key, member.stringValue());
+        });
         return values;
     }
 };

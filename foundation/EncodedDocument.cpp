@@ -203,9 +203,8 @@ void putContainer(Out &out, std::size_t count, bool object, std::size_t indent,
 // A map of texts as the object whose members are its entries, in its order (the bytes of the
 // names, as the tree sorts an object's members). `escaped`: some name or text of it holds a
 // character JSON escapes.
-template <class Out>
-void putTextMap(Out &out, const std::map<std::string, std::string> &map, bool escaped,
-                std::size_t indent) {
+template <class Out, class Map>
+void putTextMap(Out &out, const Map &map, bool escaped, std::size_t indent) {
     auto next = map.begin();
     putContainer(out, map.size(), true, indent, [&](std::size_t) {
         const auto &[name, text] = *next++;
@@ -213,6 +212,15 @@ void putTextMap(Out &out, const std::map<std::string, std::string> &map, bool es
         out.put(std::string_view(": "));
         putText(out, text, escaped && needsEscaping(text));
     });
+}
+
+template <class Out>
+void putTextMap(Out &out, const EncodedTree::TextMapHeld &map, bool escaped, std::size_t indent) {
+    if (map.borrowed != nullptr) {
+        putTextMap(out, *map.borrowed, escaped, indent);
+    } else {
+        putTextMap(out, map.shared, escaped, indent);
+    }
 }
 
 // A value as the JSON library's pretty printer writes it with an indent of two.
@@ -286,8 +294,16 @@ nlohmann::json toJson(const EncodedTree &tree, const EncodedEntry &entry) {
     case Kind::textMap: {
         nlohmann::json json = nlohmann::json::object();
         auto &object = json.get_ref<nlohmann::json::object_t &>();
-        for (const auto &[name, text] : tree.mapOf(entry)) {
-            object.emplace_hint(object.end(), name, text);
+        const EncodedTree::TextMapHeld &held = tree.mapOf(entry);
+        const auto add = [&](const auto &map) {
+            for (const auto &[name, text] : map) {
+                object.emplace_hint(object.end(), name, text);
+            }
+        };
+        if (held.borrowed != nullptr) {
+            add(*held.borrowed);
+        } else {
+            add(held.shared);
         }
         return json;
     }

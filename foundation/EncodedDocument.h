@@ -13,6 +13,7 @@
 #pragma once
 
 #include "foundation/Bytes.h"
+#include "foundation/TextMap.h"
 
 #include <nlohmann/json.hpp>
 
@@ -86,9 +87,13 @@ struct EncodedTree {
     // The texts of values given as written, which their caller keeps: near the size limit such
     // a text is most of the document, and a copy of it would be the largest part of the tree.
     std::vector<std::string_view> borrowed;
-    // The maps of texts written from the maps themselves (Encoder::textMapValue), which their
-    // caller keeps unchanged as long as the document.
-    std::vector<const std::map<std::string, std::string> *> maps;
+    // The maps of texts written from the maps themselves (Encoder::textMapValue): a std::map
+    // its caller keeps unchanged as long as the document, or a copy of a TextMap's shared lists.
+    struct TextMapHeld {
+        const std::map<std::string, std::string> *borrowed = nullptr;
+        TextMap shared;
+    };
+    std::vector<TextMapHeld> maps;
     // Whether the root's caller lets maps of texts be borrowed.
     bool borrowsTextMaps = false;
 
@@ -98,9 +103,7 @@ struct EncodedTree {
     std::string_view writtenOf(const EncodedEntry &entry) const {
         return borrowed[entry.span.first];
     }
-    const std::map<std::string, std::string> &mapOf(const EncodedEntry &entry) const {
-        return *maps[entry.span.first];
-    }
+    const TextMapHeld &mapOf(const EncodedEntry &entry) const { return maps[entry.span.first]; }
 };
 
 // Whether JSON writes the text other than as it is: quotation marks, reverse solidi and control

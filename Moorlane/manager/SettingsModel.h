@@ -263,7 +263,7 @@ class SettingsModel : public std::enable_shared_from_this<SettingsModel> {
     // from left to right (the higher first at one left edge); else the remembered name when not
     // empty; else "Unknown display".
     static std::string displayName(std::string_view uuid, const std::vector<DisplayInfo> &displays,
-                                   const std::map<std::string, std::string> &remembered);
+                                   const TextMap &remembered);
 
     const std::vector<Applied> &applied() const { return applied_; }
 

@@ -14,7 +14,7 @@ std::string SettingsModel::displayName(std::string_view uuid) const {
 
 std::string SettingsModel::displayName(std::string_view uuid,
                                        const std::vector<DisplayInfo> &displays,
-                                       const std::map<std::string, std::string> &remembered) {
+                                       const TextMap &remembered) {
     std::vector<DisplaySnapshot> snapshots;
     snapshots.reserve(displays.size());
     for (const DisplayInfo &display : displays) {

@@ -230,7 +230,7 @@ void ControlEngine::checkAgainstSettingsRules(DockSettings &settings,
     {
         struct SetAside {
             DockSettings &settings;
-            std::map<std::string, std::string> known = std::move(settings.knownDisplays);
+            TextMap known = std::move(settings.knownDisplays);
             ~SetAside() { settings.knownDisplays = std::move(known); }
         } aside{settings};
         settings.knownDisplays.clear();

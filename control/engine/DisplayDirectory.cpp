@@ -311,8 +311,8 @@ DisplayDirectory::DisplayDirectory(const std::vector<ControlDisplay> &listed,
     : style_(style) {
     // Remembered names come from the settings file: they are held to the rules of names seen
     // on a connected display, so no control character or megabyte of text reaches a message.
-    auto rememberedName = [](const std::string &stored) -> std::optional<std::string> {
-        std::string name = TextHygiene::limited(stored);
+    auto rememberedName = [](std::string_view stored) -> std::optional<std::string> {
+        std::string name = TextHygiene::limited(std::string(stored));
         return name.empty() ? std::nullopt : std::optional<std::string>(std::move(name));
     };
     auto remembered = [&](const std::string &uuid) -> std::optional<std::string> {
@@ -346,7 +346,7 @@ DisplayDirectory::DisplayDirectory(const std::vector<ControlDisplay> &listed,
     }
     visibilityKnown_ = !list.empty();
 
-    auto addRemembered = [&](const std::string &uuid, std::optional<std::string> name) {
+    auto addRemembered = [&](std::string_view uuid, std::optional<std::string> name) {
         if (!seen.insert(uuid).second) {
             return;
         }
@@ -354,7 +354,8 @@ DisplayDirectory::DisplayDirectory(const std::vector<ControlDisplay> &listed,
         std::vector<std::string> words = leadingWords(shown, 2);
         const bool builtIn = looksBuiltIn(words);
         leading.push_back(aliasBase(std::move(words)));
-        list.push_back(DisplayEntry{.uuid = uuid, .name = std::move(shown), .isBuiltIn = builtIn});
+        list.push_back(DisplayEntry{
+            .uuid = std::string(uuid), .name = std::move(shown), .isBuiltIn = builtIn});
     };
     if (withRemembered) {
         for (const auto &[uuid, name] : settings.knownDisplays) {

@@ -65,7 +65,7 @@ std::string listReason() {
 std::string displayName(const DockSettings &settings, const std::string &uuid) {
     if (const auto known = settings.knownDisplays.find(uuid);
         known != settings.knownDisplays.end() && !known->second.empty()) {
-        return known->second;
+        return std::string(known->second);
     }
     return uuid.empty() ? "an unnamed display" : uuid;
 }

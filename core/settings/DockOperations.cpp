@@ -82,14 +82,13 @@ std::vector<std::string> replacedSet(std::vector<std::string> set, const std::st
 }
 
 // Moves the entry of `from` to `to`; without one, `to` loses its entry too.
-template <class Value>
-void moveEntry(std::map<std::string, Value> &map, const std::string &from, const std::string &to) {
+template <class Map> void moveEntry(Map &map, const std::string &from, const std::string &to) {
     auto found = map.find(from);
     if (found == map.end()) {
         map.erase(to);
         return;
     }
-    Value value = std::move(found->second);
+    typename Map::mapped_type value(std::move(found->second));
     map.erase(found);
     map.insert_or_assign(to, std::move(value));
 }
@@ -303,8 +302,8 @@ std::vector<std::string>
 DockSettings::unconnectedKnownDisplays(const std::set<std::string> &connected) const {
     std::vector<std::string> candidates;
     for (const auto &[known, knownName] : knownDisplays) {
-        if (!connected.contains(known)) {
-            candidates.push_back(known);
+        if (!connected.contains(std::string(known))) {
+            candidates.emplace_back(known);
         }
     }
     return candidates;

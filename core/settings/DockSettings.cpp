@@ -223,6 +223,17 @@ std::set<std::string> DockSettings::appIconReferences() const {
     return references;
 }
 
+bool internal::fieldEquals(const TextMap &a, const TextMap &b) {
+    if (a.sharesWith(b)) {
+        return true;
+    }
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
+                                              [](const TextMap::Entry &x, const TextMap::Entry &y) {
+                                                  return unicode::textEquals(x.first, y.first) &&
+                                                         unicode::textEquals(x.second, y.second);
+                                              });
+}
+
 bool operator==(const DockSettings &a, const DockSettings &b) {
     // The docks and tab sets, where an edit lands, first; the known displays, which a file may
     // hold by the ten thousand, last: a call's change is found without comparing them.
@@ -280,7 +291,7 @@ void DockSettings::encode(Encoder &encoder, const WrittenPresets *written) const
     if (offerLoginAtFirstSetup) {
         encoder.encode("offerLoginAtFirstSetup", true);
     }
-    encoder.encode("knownDisplays", OwnTexts{knownDisplays});
+    encoder.encode("knownDisplays", knownDisplays);
     if (!displayIdentities.empty()) {
         encoder.encode("displayIdentities", displayIdentities);
     }

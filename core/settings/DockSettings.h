@@ -34,6 +34,7 @@
 #include "core/settings/PresetSwitching.h"
 #include "core/settings/SettingsEncoding.h"
 #include "foundation/Coding.h"
+#include "foundation/TextMap.h"
 #include "foundation/Uuid.h"
 
 #include <array>
@@ -494,7 +495,7 @@ class DockSettings {
     DisplayArrangements displayArrangements;
     bool offerLoginAtFirstSetup = false;
     // Display UUID to the display's name as last seen.
-    std::map<std::string, std::string> knownDisplays;
+    TextMap knownDisplays;
     std::map<std::string, DisplayDeviceIdentity> displayIdentities;
     double iconSize = DockConfig::defaultIconSize;
     bool magnification = true;
@@ -621,7 +622,7 @@ class DockSettings {
     void normalizeDisplayIdentities();
     // Keys and values in their limited form; left alone when already clean, else rebuilt with
     // the first entry in key order winning a cleaned key that several share.
-    static void limitTextMap(std::map<std::string, std::string> &map);
+    static void limitTextMap(TextMap &map);
 
     // ---- Private: tab operations ----
 

@@ -91,6 +91,8 @@ inline bool fieldEquals(const std::string &a, const std::string &b) {
     return unicode::textEquals(a, b);
 }
 template <class T> bool fieldEquals(const T &a, const T &b) { return a == b; }
+// As the texts compare, in order; copies that share their lists are equal without a look.
+bool fieldEquals(const TextMap &a, const TextMap &b);
 template <class T> bool fieldEquals(const std::optional<T> &a, const std::optional<T> &b);
 template <class T> bool fieldEquals(const std::vector<T> &a, const std::vector<T> &b);
 template <class T>

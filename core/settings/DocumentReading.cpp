@@ -91,6 +91,7 @@ class OptionReader {
     void operator()(std::string_view, std::vector<DockConfig> &) const {}
     void operator()(std::string_view, DockTabSet &) const {}
     void operator()(std::string_view, std::map<std::string, std::string> &) const {}
+    void operator()(std::string_view, TextMap &) const {}
     void operator()(std::string_view, std::map<std::string, DisplayDeviceIdentity> &) const {}
     void operator()(std::string_view, DisplayArrangements &) const {}
     void operator()(std::string_view, PresetList &) const {}
@@ -333,14 +334,12 @@ DockSettings DockSettings::decodeArrangement(const Decoder &decoder, std::option
         checkCanonicalDockShapes(*docks);
         settings.docks = readDocks(*docks, ignoringWindowSettings);
         settings.knownDisplays =
-            decoder.decodeIfPresent<std::map<std::string, std::string>>("knownDisplays")
-                .value_or(std::map<std::string, std::string>());
+            decoder.decodeIfPresent<TextMap>("knownDisplays").value_or(TextMap());
         settings.repairSelections(decoder.codingPath(), decoder.ledger());
     } else if (const auto docks = decoder.ifPresent("docks")) {
         settings.docks = readDocks(*docks, true);
         settings.knownDisplays =
-            decoder.decodeIfPresent<std::map<std::string, std::string>>("knownDisplays")
-                .value_or(std::map<std::string, std::string>());
+            decoder.decodeIfPresent<TextMap>("knownDisplays").value_or(TextMap());
         // A selection naming no tab is cleared here too: written back as a tabs document it
         // would be cleared on the next read, and a read must give what it reads back.
         settings.repairSelections(decoder.codingPath(), decoder.ledger());

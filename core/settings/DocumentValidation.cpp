@@ -18,8 +18,8 @@ namespace {
 // length); paths reach terminals and read reports, so the key is shown clipped and escaped.
 constexpr std::int64_t shownKeyBytes = 40;
 
-std::string shownKey(const std::string &key) {
-    std::string shown = TextHygiene::visible(TextHygiene::clipped(key, shownKeyBytes));
+std::string shownKey(std::string_view key) {
+    std::string shown = TextHygiene::visible(TextHygiene::clipped(std::string(key), shownKeyBytes));
     if (static_cast<std::int64_t>(key.size()) > shownKeyBytes)
         shown += "\u2026";
     return shown;

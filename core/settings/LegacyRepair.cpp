@@ -212,7 +212,7 @@ void DockSettings::normalizeLegacyArrangement() {
 void DockSettings::finalizeLegacyDocument(LegacyIdentityContext &context) {
     // Taken before the arrangement repair, whose normalisation already cleans the known
     // displays: compared after it, that cleaning would go unreported.
-    const std::map<std::string, std::string> knownBefore = knownDisplays;
+    const TextMap knownBefore = knownDisplays;
     const std::vector<std::int64_t> sourceIndices = presetSourceIndices(context, presets.size());
     std::vector<IndexedPreset> kept = presetsWithValidSlots(
         std::move(presets), sourceIndices, [&](const DockPreset &preset, std::int64_t source) {
@@ -458,8 +458,9 @@ DockTabSet DockSettings::finishLegacySet(const DockTabSet &set, const std::strin
 void DockSettings::normalizeLegacyKnownDisplays() {
     if (knownDisplays.size() > maxKnownDisplaysKeptUnreferenced) {
         const std::set<std::string> referenced = referencedDisplayUUIDs();
-        std::erase_if(knownDisplays,
-                      [&](const auto &entry) { return !referenced.contains(entry.first); });
+        erase_if(knownDisplays, [&](const TextMap::Entry &entry) {
+            return !referenced.contains(std::string(entry.first));
+        });
     }
     limitTextMap(knownDisplays);
     normalizeDisplayIdentities();

@@ -32,11 +32,11 @@ double clampFromZero(double value, double upper) {
 
 // Printable ASCII is clean and whole scalars: only its length can put it outside the limit, and
 // a document's tens of thousands of display names are checked without a copy of each.
-bool isLimited(const std::string &text) {
+bool isLimited(std::string_view text) {
     if (TextHygiene::isPrintableAscii(text)) {
         return text.size() <= static_cast<std::size_t>(TextHygiene::maxNameBytes);
     }
-    return TextHygiene::limited(text) == text;
+    return TextHygiene::limited(std::string(text)) == text;
 }
 
 void limitDisabledBadgeBundleIDs(std::vector<std::string> &ids) {
@@ -144,8 +144,8 @@ void DockSettings::normalizeStoredValues() {
 
 namespace {
 
-bool isLimitedTextMap(const std::map<std::string, std::string> &map) {
-    return std::all_of(map.begin(), map.end(), [](const auto &entry) {
+bool isLimitedTextMap(const TextMap &map) {
+    return std::all_of(map.begin(), map.end(), [](const TextMap::Entry &entry) {
         return isLimited(entry.first) && isLimited(entry.second);
     });
 }
@@ -154,15 +154,17 @@ bool isLimitedTextMap(const std::map<std::string, std::string> &map) {
 
 bool DockSettings::knownDisplaysWithinRules() const { return isLimitedTextMap(knownDisplays); }
 
-void DockSettings::limitTextMap(std::map<std::string, std::string> &map) {
+void DockSettings::limitTextMap(TextMap &map) {
     if (isLimitedTextMap(map)) {
         return;
     }
-    std::map<std::string, std::string> rebuilt;
+    std::vector<std::pair<std::string, std::string>> limited;
+    limited.reserve(map.size());
     for (const auto &[key, value] : map) {
-        rebuilt.try_emplace(TextHygiene::limited(key), TextHygiene::limited(value));
+        limited.emplace_back(TextHygiene::limited(std::string(key)),
+                             TextHygiene::limited(std::string(value)));
     }
-    map = std::move(rebuilt);
+    map = TextMap(std::move(limited));
 }
 
 void DockSettings::normalizeDisplayIdentities() {

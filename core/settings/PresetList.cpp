@@ -1,6 +1,6 @@
 #include "core/settings/PresetList.h"
 
-#include <atomic>
+#include "foundation/CopyOnWrite.h"
 
 namespace moorlane {
 
@@ -11,16 +11,7 @@ const PresetList::List &PresetList::none() {
 
 PresetList::List &PresetList::edit() {
     handedOut_ = true;
-    if (!list_) {
-        list_ = std::make_shared<List>();
-    } else if (list_.use_count() > 1) {
-        list_ = std::make_shared<List>(*list_);
-    } else {
-        // The count is read relaxed: what a copy on another thread read before it let go of
-        // the list happens before this one changes it.
-        std::atomic_thread_fence(std::memory_order_acquire);
-    }
-    return *list_;
+    return ownedForChange(list_);
 }
 
 PresetList::iterator PresetList::erase(const_iterator position) {

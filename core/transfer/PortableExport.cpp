@@ -51,7 +51,8 @@ SettingsExport SettingsExport::make(const DockSettings &settings,
             continue;
         }
         const auto known = settings.knownDisplays.find(uuid);
-        displays.push_back({uuid, known == settings.knownDisplays.end() ? "" : known->second});
+        displays.push_back(
+            {uuid, std::string(known == settings.knownDisplays.end() ? "" : known->second)});
     }
 
     DockSettings exported = portable(settings);

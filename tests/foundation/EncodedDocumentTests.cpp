@@ -413,31 +413,28 @@ TEST(EncodedDocument, TakesAValueAsWrittenAtItsOwnDepthAndDeeper) {
     }
 }
 
-// A map of texts that outlives the document, given as one (Encoder::textMapValue).
-struct TextsOf {
-    const std::map<std::string, std::string> *map;
-};
+// A map of texts that outlives the document, given as one (Encoder::textMapValue): a std::map
+// or a TextMap.
+template <class Map> struct TextsOf { const Map *map; };
 // The same map as a member beside others and as an element deeper in.
-struct TextMapsAround {
-    const std::map<std::string, std::string> *map;
-};
+template <class Map> struct TextMapsAround { const Map *map; };
 
 } // namespace MOORLANE_UNITY_ID
 } // namespace
 
-template <> struct Coder<MOORLANE_UNITY_ID::TextsOf> {
-    static void encode(Encoder &encoder, const MOORLANE_UNITY_ID::TextsOf &value) {
+template <class Map> struct Coder<MOORLANE_UNITY_ID::TextsOf<Map>> {
+    static void encode(Encoder &encoder, const MOORLANE_UNITY_ID::TextsOf<Map> &value) {
         encoder.textMapValue(*value.map);
     }
 };
 
-template <> struct Coder<MOORLANE_UNITY_ID::TextMapsAround> {
-    static void encode(Encoder &encoder, const MOORLANE_UNITY_ID::TextMapsAround &value) {
-        using MOORLANE_UNITY_ID::TextsOf;
-        static const std::map<std::string, std::string> none;
-        encoder.encode("m", TextsOf{value.map});
+template <class Map> struct Coder<MOORLANE_UNITY_ID::TextMapsAround<Map>> {
+    static void encode(Encoder &encoder, const MOORLANE_UNITY_ID::TextMapsAround<Map> &value) {
+        using Texts = MOORLANE_UNITY_ID::TextsOf<Map>;
+        static const Map none;
+        encoder.encode("m", Texts{value.map});
         encoder.encode("z", 1);
-        encoder.encode("a", std::vector<TextsOf>{{&none}, {value.map}});
+        encoder.encode("a", std::vector<Texts>{{&none}, {value.map}});
     }
 };
 
@@ -451,9 +448,10 @@ template <class T> EncodedDocument borrowingMaps(const T &value) {
     return encoder.takeDocument();
 }
 
-// A map of texts written from the map itself is the document its texts copied in would be:
-// the same bytes, size, line breaks, comparisons and JSON, at the root and deeper, for names
-// and texts that escape, controls and text beyond ASCII among them.
+// A map of texts written from the map itself (borrowed, or a TextMap's shared lists) is the
+// document its texts copied in would be: the same bytes, size, line breaks, comparisons and
+// JSON, at the root and deeper, for names and texts that escape, controls and text beyond ASCII
+// among them.
 TEST(EncodedDocument, WritesABorrowedMapOfTextsAsACopiedOne) {
     RandomJSON random(0x7e87a9);
     std::vector<std::map<std::string, std::string>> maps{
@@ -493,19 +491,27 @@ TEST(EncodedDocument, WritesABorrowedMapOfTextsAsACopiedOne) {
     }
     for (const auto &map : maps) {
         SCOPED_TRACE(json(map).dump());
-        const TextMapsAround around{&map};
+        const TextMapsAround<std::map<std::string, std::string>> around{&map};
         const std::string copied = encodeDocument(around).text();
         ASSERT_EQ(copied, json::parse(copied).dump(2));
         const auto lineBreaks = static_cast<std::size_t>(std::ranges::count(copied, '\n'));
-        const EncodedDocument document = borrowingMaps(around);
-        EXPECT_EQ(document.text(), copied);
-        EXPECT_EQ(document.textSize(), copied.size());
-        EXPECT_EQ(document.textSize(4), copied.size() + 4 * lineBreaks);
-        EXPECT_EQ(document.bytes(), Bytes(copied.begin(), copied.end()));
-        EXPECT_EQ(document.json(), json::parse(copied));
+        const TextMap flat(map);
+        const TextMapsAround<TextMap> flatAround{&flat};
+        for (const EncodedDocument &document :
+             {borrowingMaps(around), encodeDocument(flatAround), borrowingMaps(flatAround)}) {
+            EXPECT_EQ(document.text(), copied);
+            EXPECT_EQ(document.textSize(), copied.size());
+            EXPECT_EQ(document.textSize(4), copied.size() + 4 * lineBreaks);
+            EXPECT_EQ(document.bytes(), Bytes(copied.begin(), copied.end()));
+            EXPECT_EQ(document.json(), json::parse(copied));
+        }
         expectCompared(borrowingMaps(around), Bytes(copied.begin(), copied.end()));
-        EXPECT_EQ(borrowingMaps(TextsOf{&map}).text(), encodeDocument(map).text());
-        EXPECT_EQ(encodeDocument(TextsOf{&map}).text(), encodeDocument(map).text());
+        expectCompared(encodeDocument(flatAround), Bytes(copied.begin(), copied.end()));
+        EXPECT_EQ(borrowingMaps(TextsOf<std::map<std::string, std::string>>{&map}).text(),
+                  encodeDocument(map).text());
+        EXPECT_EQ(encodeDocument(TextsOf<std::map<std::string, std::string>>{&map}).text(),
+                  encodeDocument(map).text());
+        EXPECT_EQ(encodeDocument(flat).text(), encodeDocument(map).text());
     }
 }
 
@@ -518,7 +524,7 @@ TEST(EncodedDocument, RefusesABorrowedMapOfTextsAsACopiedOne) {
         {{"a\xff", "fine"}, {"b", "bad\xff"}},
         {{"a", "bad\xff"}, {"b\xff", "fine"}},
     };
-    const auto refusal = [](bool borrowing, const TextMapsAround &value) {
+    const auto refusal = [](bool borrowing, const auto &value) {
         try {
             (void)(borrowing ? borrowingMaps(value) : encodeDocument(value));
         } catch (const EncodingError &error) {
@@ -527,10 +533,12 @@ TEST(EncodedDocument, RefusesABorrowedMapOfTextsAsACopiedOne) {
         return std::string("written");
     };
     for (const auto &map : cases) {
-        const TextMapsAround around{&map};
+        const TextMapsAround<std::map<std::string, std::string>> around{&map};
         const std::string copied = refusal(false, around);
         EXPECT_NE(copied, "written");
         EXPECT_EQ(refusal(true, around), copied);
+        const TextMap flat(map);
+        EXPECT_EQ(refusal(false, TextMapsAround<TextMap>{&flat}), copied);
     }
 }
 

@@ -24,13 +24,13 @@ bool displayOrderBefore(const DisplaySnapshot &a, const DisplaySnapshot &b) {
 }
 
 std::string settingsDisplayName(std::string_view uuid, const std::vector<DisplaySnapshot> &displays,
-                                const std::map<std::string, std::string> &remembered) {
+                                const TextMap &remembered) {
     const auto found = std::find_if(displays.begin(), displays.end(),
                                     [uuid](const DisplaySnapshot &d) { return d.uuid == uuid; });
     if (found == displays.end()) {
-        const auto known = remembered.find(std::string(uuid));
+        const auto known = remembered.find(uuid);
         if (known != remembered.end() && !known->second.empty()) {
-            return known->second;
+            return std::string(known->second);
         }
         return StringTables::lookup("Unknown display");
     }

@@ -15,6 +15,7 @@
 #include "core/settings/DisplayDeviceIdentity.h"
 #include "foundation/Geometry.h"
 #include "foundation/Path.h"
+#include "foundation/TextMap.h"
 #include "foundation/Uuid.h"
 
 #include <cstdint>
@@ -115,7 +116,7 @@ bool displayOrderBefore(const DisplaySnapshot &a, const DisplaySnapshot &b);
 // connected displays of that name from left to right (of two at one left edge the one reaching
 // higher first); else the remembered name when not empty; else "Unknown display".
 std::string settingsDisplayName(std::string_view uuid, const std::vector<DisplaySnapshot> &displays,
-                                const std::map<std::string, std::string> &remembered);
+                                const TextMap &remembered);
 
 // The version for display: the short version, with the build in parentheses when there is one
 // that differs; "–" without a short version.

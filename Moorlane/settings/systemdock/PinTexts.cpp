@@ -17,7 +17,7 @@ std::string mainName(const SystemDockReport &report) {
 } // namespace
 
 std::string name(const std::optional<std::string> &uuid, const SystemDockReport &report,
-                 const std::map<std::string, std::string> &known) {
+                 const TextMap &known) {
     if (!uuid) {
         return mainName(report);
     }
@@ -26,7 +26,7 @@ std::string name(const std::optional<std::string> &uuid, const SystemDockReport 
     }
     const auto stored = known.find(*uuid);
     if (stored != known.end() && !stored->second.empty()) {
-        return stored->second;
+        return std::string(stored->second);
     }
     return *uuid;
 }

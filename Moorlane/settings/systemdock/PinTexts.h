@@ -10,6 +10,7 @@
 #pragma once
 
 #include "Moorlane/systemdock/SystemDockReport.h"
+#include "foundation/TextMap.h"
 
 #include <map>
 #include <optional>
@@ -21,7 +22,7 @@ namespace moorlane::PinTexts {
 // A display's name: the report's display with the UUID, else a stored non-empty name, else the
 // UUID; without a UUID the main display's name, or "" without displays.
 std::string name(const std::optional<std::string> &uuid, const SystemDockReport &report,
-                 const std::map<std::string, std::string> &known);
+                 const TextMap &known);
 std::string atEdge(DockEdge edge);
 std::string edgeTitle(DockEdge edge, const std::string &display);
 std::string location(const SystemDockReport &report);

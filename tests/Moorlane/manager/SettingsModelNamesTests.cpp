@@ -25,8 +25,7 @@ TEST(SettingsModelNames, DisplaysAreNamedConnectedNumberedRememberedOrUnknown) {
         display("HIGH", "Studio", {{0, 100}, {100, 100}}),
         display("OWN", "Side", {{-100, 0}, {100, 100}}),
     };
-    const std::map<std::string, std::string> remembered = {
-        {"OWN", "Old side"}, {"GONE", "Office"}, {"BLANK", ""}};
+    const TextMap remembered = {{"OWN", "Old side"}, {"GONE", "Office"}, {"BLANK", ""}};
     struct Case {
         std::string uuid;
         std::string name;

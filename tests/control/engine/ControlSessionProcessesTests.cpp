@@ -124,7 +124,7 @@ TEST(ControlSessionProcessesTest, ConcurrentCallsLoseNoSavedChangeAndKeepTheHist
     ASSERT_EQ(read.outcome, SettingsRead::Outcome::ready()) << read.outcome.reason();
     std::set<std::string> inFile;
     for (const auto &[uuid, name] : read.settings->knownDisplays) {
-        inFile.insert(uuid);
+        inFile.emplace(uuid);
     }
     EXPECT_EQ(inFile, saved);
 

@@ -111,7 +111,7 @@ TEST(ReferenceResolverTests, DockReferencesAreTheSameWhenTheDirectoryIsMadeOnFir
     const std::string builtInID = "B0000000-0000-4000-8000-000000000001";
     struct Case {
         std::vector<ControlDisplay> listed;
-        std::map<std::string, std::string> remembered;
+        TextMap remembered;
         std::vector<std::pair<std::string, DockEdge>> docks;
         std::vector<std::string> expected;
     };

@@ -2,6 +2,7 @@
 #include "core/settings/SettingsEncoding.h"
 
 #include "tests/core/settings/SettingsTestDocuments.h"
+#include "tests/foundation/TextMapPrinting.h"
 
 #include <gtest/gtest.h>
 
@@ -423,7 +424,7 @@ TEST(DisplayRegistration, NewDisplayGetsABottomDockWhenTheDocumentAsksForOne) {
     settings.iconSize = 70;
     // The UUID and the name are stored, and the dock made, under their limited forms.
     settings.registerDisplay("A\u200B\n", "Desk\x07 screen", studio);
-    EXPECT_EQ(settings.knownDisplays, (std::map<std::string, std::string>{{"A", "Desk screen"}}));
+    EXPECT_EQ(settings.knownDisplays, (TextMap{{"A", "Desk screen"}}));
     EXPECT_EQ(settings.displayIdentities.at("A"), studio);
     ASSERT_EQ(settings.docks.size(), 1u);
     EXPECT_EQ(settings.docks[0].displayUUID, "A");
@@ -471,8 +472,7 @@ TEST(DisplayRegistration, ReturningDisplayTakesOverEverythingOfItsOldUUID) {
     ASSERT_NO_THROW(settings.validateTabs());
     settings.registerDisplay("ZED", "Studio", studio, std::set<std::string>{"ZED", "X"});
 
-    EXPECT_EQ(settings.knownDisplays,
-              (std::map<std::string, std::string>{{"X", "Laptop"}, {"ZED", "Studio"}}));
+    EXPECT_EQ(settings.knownDisplays, (TextMap{{"X", "Laptop"}, {"ZED", "Studio"}}));
     EXPECT_EQ(settings.displayIdentities,
               (std::map<std::string, DisplayDeviceIdentity>{{"ZED", studio}}));
     ASSERT_EQ(settings.docks.size(), 3u); // no dock added

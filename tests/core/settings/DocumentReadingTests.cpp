@@ -7,6 +7,7 @@
 #include "core/settings/SettingsReadError.h"
 
 #include "tests/core/settings/SettingsTestDocuments.h"
+#include "tests/foundation/TextMapPrinting.h"
 
 #include <gtest/gtest.h>
 
@@ -501,8 +502,7 @@ TEST(DocumentReading, AnOlderDocumentMakesADockPerDisplay) {
     EXPECT_TRUE(s.layout(s.docks[0].id).items.empty());
     EXPECT_EQ(s.sharedLayout().items.size(), 1u);
     // One name per UUID: the entry whose key sorts first.
-    EXPECT_EQ(s.knownDisplays,
-              (std::map<std::string, std::string>{{"UUID-A", "Main again"}, {"UUID-B", "Side"}}));
+    EXPECT_EQ(s.knownDisplays, (TextMap{{"UUID-A", "Main again"}, {"UUID-B", "Side"}}));
 
     json shared = legacyDisplaysDocument();
     shared.erase("mode");

@@ -4,6 +4,7 @@
 #include "core/model/LegacyIdentityContext.h"
 #include "core/settings/SettingsEncoding.h"
 #include "tests/core/settings/SettingsTestDocuments.h"
+#include "tests/foundation/TextMapPrinting.h"
 
 #include <gtest/gtest.h>
 
@@ -375,8 +376,7 @@ TEST(LegacyRepair, KnownDisplaysAreLimitedToReferencedOnesBeyond256) {
     s.docks = {DockConfig({.id = Uuid::random(), .displayUUID = "K7"})};
     s.presets = {preset(1, "", {{"K42"}})};
     s.normalizeLegacyKnownDisplays();
-    EXPECT_EQ(s.knownDisplays,
-              (std::map<std::string, std::string>{{"K42", "Name"}, {"K7", "Name"}}));
+    EXPECT_EQ(s.knownDisplays, (TextMap{{"K42", "Name"}, {"K7", "Name"}}));
     ASSERT_EQ(s.displayIdentities.size(), 2U);
     EXPECT_EQ(s.displayIdentities.at("K7").pixelWidth, 0);
 
@@ -385,7 +385,7 @@ TEST(LegacyRepair, KnownDisplaysAreLimitedToReferencedOnesBeyond256) {
     few.knownDisplays = {{"A\u200B", "One\n"}, {"B", "Two"}};
     few.displayIdentities = {{"A", DisplayDeviceIdentity()}, {"Z", DisplayDeviceIdentity()}};
     few.normalizeLegacyKnownDisplays();
-    EXPECT_EQ(few.knownDisplays, (std::map<std::string, std::string>{{"A", "One"}, {"B", "Two"}}));
+    EXPECT_EQ(few.knownDisplays, (TextMap{{"A", "One"}, {"B", "Two"}}));
     EXPECT_EQ(few.displayIdentities.size(), 1U);
     EXPECT_TRUE(few.displayIdentities.contains("A"));
 }

@@ -3,6 +3,7 @@
 #include "core/settings/SettingsEncoding.h"
 
 #include "tests/core/settings/SettingsTestDocuments.h"
+#include "tests/foundation/TextMapPrinting.h"
 
 #include <gtest/gtest.h>
 
@@ -186,8 +187,7 @@ TEST(Normalization, KnownDisplaysAreCleanedAndTheFirstKeyInOrderWins) {
     // "A" sorts before "A\u200B", so its value is the one kept.
     s.knownDisplays = {{"A\u200B", "Second"}, {"A", "First"}, {"B", "Line\nbreak"}};
     s.normalizeStoredValues();
-    EXPECT_EQ(s.knownDisplays,
-              (std::map<std::string, std::string>{{"A", "First"}, {"B", "Linebreak"}}));
+    EXPECT_EQ(s.knownDisplays, (TextMap{{"A", "First"}, {"B", "Linebreak"}}));
 
     DockSettings clean;
     clean.knownDisplays = {{"A", "One"}, {"B", ""}};

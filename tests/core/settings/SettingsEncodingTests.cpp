@@ -125,9 +125,10 @@ TEST(SettingsStoreEncode, AcceptsExactlyTheSizeLimit) {
 
     std::int64_t missing = SettingsEncoding::maxFileSize - size(settings);
     ASSERT_GT(missing, 0);
-    for (auto &[key, name] : settings.knownDisplays) {
+    for (const auto &[key, name] : TextMap(settings.knownDisplays)) {
         const std::int64_t grow = std::min<std::int64_t>(missing, 200 - entryBytes);
-        name.append(static_cast<std::size_t>(grow), 'x');
+        settings.knownDisplays[key] =
+            std::string(name) + std::string(static_cast<std::size_t>(grow), 'x');
         missing -= grow;
         if (missing == 0)
             break;
@@ -135,7 +136,8 @@ TEST(SettingsStoreEncode, AcceptsExactlyTheSizeLimit) {
     ASSERT_EQ(size(settings), SettingsEncoding::maxFileSize);
     EXPECT_EQ(SettingsEncoding::encodedSize(settings), SettingsEncoding::maxFileSize);
 
-    std::prev(settings.knownDisplays.end())->second += "x";
+    const auto last = *std::prev(settings.knownDisplays.end());
+    settings.knownDisplays[last.first] = std::string(last.second) + "x";
     for (const auto &encodeOrMeasure :
          {+[](const DockSettings &s) { SettingsEncoding::encode(s); },
           +[](const DockSettings &s) { SettingsEncoding::encodedSize(s); }}) {

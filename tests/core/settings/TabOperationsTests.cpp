@@ -723,7 +723,8 @@ TEST(TabOperations, EditsAtTheSizeLimitAreMeasuredToTheByte) {
         ASSERT_NO_THROW(atLimit.updateLayout(contextOf(atLimit), edit));
         EXPECT_EQ(SettingsEncoding::encodedSize(atLimit), SettingsEncoding::maxFileSize);
 
-        f.settings.knownDisplays["DISPLAY-Q"] += "q";
+        f.settings.knownDisplays["DISPLAY-Q"] =
+            std::string(f.settings.knownDisplays.at("DISPLAY-Q")) + "q";
         const DockSettings before = f.settings;
         try {
             f.settings.updateLayout(contextOf(f.settings), edit);

@@ -113,7 +113,7 @@ std::set<std::string> markersRead(const Path &settings) {
     std::set<std::string> markers;
     if (read.settings) {
         for (const auto &[key, value] : read.settings->knownDisplays) {
-            markers.insert(key);
+            markers.emplace(key);
         }
     }
     return markers;

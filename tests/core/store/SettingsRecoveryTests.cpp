@@ -11,6 +11,7 @@
 #include "tests/core/store/ForeignLock.h"
 #include "tests/core/store/StoreFiles.h"
 #include "tests/platform/TemporaryFolder.h"
+#include "tests/foundation/TextMapPrinting.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -161,8 +162,7 @@ TEST_F(SettingsRecoveryTest, BackupsAreTriedNewestFirstWhenTheRecoveryCopyIsUnus
     EXPECT_EQ(settings.iconSize, 44);
     EXPECT_TRUE(settings.didInitialImport);
     // The reader keeps the first row of a display named twice.
-    EXPECT_EQ(settings.knownDisplays,
-              (std::map<std::string, std::string>{{"D-1", "Studio"}, {"D-2", "Side"}}));
+    EXPECT_EQ(settings.knownDisplays, (TextMap{{"D-1", "Studio"}, {"D-2", "Side"}}));
     // A backup does not carry the user's consent: a repair never grants assistant access.
     EXPECT_FALSE(settings.assistantAccess);
     EXPECT_EQ(readNow(), recovered);

@@ -1,6 +1,7 @@
 #include "core/transfer/SettingsImport.h"
 
 #include "tests/core/transfer/TransferDocuments.h"
+#include "tests/foundation/TextMapPrinting.h"
 
 #include <gtest/gtest.h>
 
@@ -132,11 +133,10 @@ TEST(SettingsImport, ThisMachinesOwnValuesStayAndNamesGrow) {
     EXPECT_EQ(settings.displayIdentities, current.displayIdentities);
     EXPECT_EQ(settings.displayArrangements, current.displayArrangements);
     EXPECT_TRUE(settings.didInitialImport);
-    EXPECT_EQ(settings.knownDisplays,
-              (std::map<std::string, std::string>{{"DISPLAY-A", "Kept name"},
-                                                  {"DISPLAY-B", "Side"},
-                                                  {"DISPLAY-C", ""},
-                                                  {"SRC", "Source screen"}}));
+    EXPECT_EQ(settings.knownDisplays, (TextMap{{"DISPLAY-A", "Kept name"},
+                                               {"DISPLAY-B", "Side"},
+                                               {"DISPLAY-C", ""},
+                                               {"SRC", "Source screen"}}));
     EXPECT_EQ(report.changedSwitches, std::vector<std::string>{"showMenuBarIcon"});
 }
 

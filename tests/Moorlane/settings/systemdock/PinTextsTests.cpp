@@ -36,7 +36,7 @@ TEST_F(PinTextsTest, NamesComeFromTheReportThenStoredNamesThenTheUuid) {
     const SystemDockReport report = twoDisplays();
     SystemDockReport unmarked = report;
     unmarked.displays[1].isMain = false;
-    const std::map<std::string, std::string> known{{"U-9", "Old"}, {"U-8", ""}, {"U-1", "Stale"}};
+    const TextMap known{{"U-9", "Old"}, {"U-8", ""}, {"U-1", "Stale"}};
     const struct {
         std::optional<std::string> uuid;
         const SystemDockReport *report;
