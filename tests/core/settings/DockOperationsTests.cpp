@@ -419,6 +419,24 @@ TEST(DisplayRegistration, KnownDisplayIsUpdatedAndGetsNoDock) {
     EXPECT_TRUE(settings.docks.empty());
 }
 
+// A copy of a document, as every edit and check makes one, shares its known displays with the
+// document until one of the two records a display: then only that one holds it.
+TEST(DisplayRegistration, ACopyOfTheDocumentSharesItsKnownDisplaysUntilOneRecordsADisplay) {
+    DockSettings settings;
+    for (int n = 0; n < 1000; ++n) {
+        settings.knownDisplays["DISPLAY-" + std::to_string(n)] = "Display " + std::to_string(n);
+    }
+    DockSettings copy = settings;
+    EXPECT_TRUE(copy.knownDisplays.sharesWith(settings.knownDisplays));
+    EXPECT_EQ(copy, settings);
+    copy.registerDisplay("DISPLAY-7", "Studio");
+    EXPECT_FALSE(copy.knownDisplays.sharesWith(settings.knownDisplays));
+    EXPECT_EQ(copy.knownDisplays.at("DISPLAY-7"), "Studio");
+    EXPECT_EQ(settings.knownDisplays.at("DISPLAY-7"), "Display 7");
+    EXPECT_NE(copy, settings);
+    EXPECT_EQ(copy.knownDisplays.size(), settings.knownDisplays.size());
+}
+
 TEST(DisplayRegistration, NewDisplayGetsABottomDockWhenTheDocumentAsksForOne) {
     DockSettings settings;
     settings.iconSize = 70;
