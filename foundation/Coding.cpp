@@ -655,13 +655,11 @@ void Encoder::writtenValue(std::string_view text, std::size_t indent) {
     borrowed.push_back(text);
 }
 
-namespace {
-
-// For Encoder::textMapValue: refuses the map as encoding each member would (each text before
-// its name), and tells whether JSON writes any of its texts other than as they are. Most names
-// are ASCII that JSON writes as it is, which one look at each byte tells; whether any is written
-// otherwise is told here once, for every writing of the document.
-template <class Map, class Refuse> bool checkedTextMap(const Map &values, const Refuse &refuse) {
+// Refuses the map as encoding each member would (each text before its name) and makes this value
+// the next map of texts the tree holds. Most names are ASCII that JSON writes as it is, which one
+// look at each byte tells; whether any is written otherwise is told here once, for every writing
+// of the document.
+template <class Map> internal::EncodedTree::TextMapHeld &Encoder::holdTextMap(const Map &values) {
     bool escaped = false;
     const auto check = [&](std::string_view text) {
         if (isPlainAscii(text)) {
@@ -675,16 +673,23 @@ template <class Map, class Refuse> bool checkedTextMap(const Map &values, const 
     };
     for (const auto &[key, value] : values) {
         if (!check(value)) {
-            refuse(key, true);
+            throw Encoder(*this, key, -1).invalidValue("text is not valid UTF-8");
         }
         if (!check(key)) {
-            refuse(key, false);
+            throw invalidValue("member name is not valid UTF-8");
         }
     }
-    return escaped;
+    std::vector<internal::EncodedTree::TextMapHeld> &maps = tree_->maps;
+    if (maps.size() >= std::numeric_limits<std::uint32_t>::max() ||
+        values.size() > std::numeric_limits<std::uint32_t>::max()) {
+        throw invalidValue("the document is too large to encode");
+    }
+    reset(Entry::Kind::textMap);
+    value_.span = {static_cast<std::uint32_t>(maps.size()),
+                   static_cast<std::uint32_t>(values.size())};
+    value_.textEscaped = escaped;
+    return maps.emplace_back();
 }
-
-} // namespace
 
 void Encoder::textMapValue(const std::map<std::string, std::string> &values) {
     if (!tree_->borrowsTextMaps) {
@@ -694,37 +699,10 @@ void Encoder::textMapValue(const std::map<std::string, std::string> &values) {
         }
         return;
     }
-    holdTextMap(values.size(), checkedTextMap(values, [&](std::string_view key, bool isValue) {
-                    refuseMapText(key, isValue);
-                }));
-    tree_->maps.back().borrowed = &values;
+    holdTextMap(values).borrowed = &values;
 }
 
-void Encoder::textMapValue(const TextMap &values) {
-    holdTextMap(values.size(), checkedTextMap(values, [&](std::string_view key, bool isValue) {
-                    refuseMapText(key, isValue);
-                }));
-    tree_->maps.back().shared = values;
-}
-
-void Encoder::refuseMapText(std::string_view key, bool isValue) {
-    if (isValue) {
-        throw Encoder(*this, key, -1).invalidValue("text is not valid UTF-8");
-    }
-    throw invalidValue("member name is not valid UTF-8");
-}
-
-void Encoder::holdTextMap(std::size_t size, bool escaped) {
-    std::vector<internal::EncodedTree::TextMapHeld> &maps = tree_->maps;
-    if (maps.size() >= std::numeric_limits<std::uint32_t>::max() ||
-        size > std::numeric_limits<std::uint32_t>::max()) {
-        throw invalidValue("the document is too large to encode");
-    }
-    reset(Entry::Kind::textMap);
-    value_.span = {static_cast<std::uint32_t>(maps.size()), static_cast<std::uint32_t>(size)};
-    value_.textEscaped = escaped;
-    maps.emplace_back();
-}
+void Encoder::textMapValue(const TextMap &values) { holdTextMap(values).shared = values; }
 
 nlohmann::json Encoder::take() {
     const bool wasFinished = finished_;

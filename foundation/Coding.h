@@ -335,10 +335,9 @@ class Encoder {
     void reset(Entry::Kind kind);
     void addMember(std::string_view key, Encoder &child);
     void addElement(Encoder &child);
-    // textMapValue's refusal of a key or (isValue) of its text.
-    [[noreturn]] void refuseMapText(std::string_view key, bool isValue);
-    // Makes this value the next map of texts the tree holds, of `size` entries.
-    void holdTextMap(std::size_t size, bool escaped);
+    // For textMapValue: this value as the next map of texts the tree holds, whose entry the
+    // caller fills; refused as encoding the map's members would refuse them.
+    template <class Map> internal::EncodedTree::TextMapHeld &holdTextMap(const Map &values);
     // This value as one entry; a container's members move to the tree's closed list.
     Entry finish();
 

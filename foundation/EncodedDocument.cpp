@@ -214,15 +214,6 @@ void putTextMap(Out &out, const Map &map, bool escaped, std::size_t indent) {
     });
 }
 
-template <class Out>
-void putTextMap(Out &out, const EncodedTree::TextMapHeld &map, bool escaped, std::size_t indent) {
-    if (map.borrowed != nullptr) {
-        putTextMap(out, *map.borrowed, escaped, indent);
-    } else {
-        putTextMap(out, map.shared, escaped, indent);
-    }
-}
-
 // A value as the JSON library's pretty printer writes it with an indent of two.
 template <class Out>
 void putValue(const EncodedTree &tree, Out &out, const EncodedEntry &entry, std::size_t indent) {
@@ -256,7 +247,8 @@ void putValue(const EncodedTree &tree, Out &out, const EncodedEntry &entry, std:
         putWritten(out, tree.writtenOf(entry), entry.writtenIndent, indent);
         return;
     case Kind::textMap:
-        putTextMap(out, tree.mapOf(entry), entry.textEscaped, indent);
+        tree.mapOf(entry).visit(
+            [&](const auto &map) { putTextMap(out, map, entry.textEscaped, indent); });
         return;
     case Kind::object:
     case Kind::array:
@@ -294,17 +286,11 @@ nlohmann::json toJson(const EncodedTree &tree, const EncodedEntry &entry) {
     case Kind::textMap: {
         nlohmann::json json = nlohmann::json::object();
         auto &object = json.get_ref<nlohmann::json::object_t &>();
-        const EncodedTree::TextMapHeld &held = tree.mapOf(entry);
-        const auto add = [&](const auto &map) {
+        tree.mapOf(entry).visit([&](const auto &map) {
             for (const auto &[name, text] : map) {
                 object.emplace_hint(object.end(), name, text);
             }
-        };
-        if (held.borrowed != nullptr) {
-            add(*held.borrowed);
-        } else {
-            add(held.shared);
-        }
+        });
         return json;
     }
     case Kind::object:

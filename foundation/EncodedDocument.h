@@ -92,6 +92,15 @@ struct EncodedTree {
     struct TextMapHeld {
         const std::map<std::string, std::string> *borrowed = nullptr;
         TextMap shared;
+
+        // Calls `read` with the map held, whichever of the two it is.
+        template <class Read> void visit(const Read &read) const {
+            if (borrowed != nullptr) {
+                read(*borrowed);
+            } else {
+                read(shared);
+            }
+        }
     };
     std::vector<TextMapHeld> maps;
     // Whether the root's caller lets maps of texts be borrowed.

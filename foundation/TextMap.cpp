@@ -30,8 +30,17 @@ struct TextMap::Storage {
     std::string_view value(const Slot &slot) const {
         return std::string_view(text).substr(slot.valueAt, slot.valueLength);
     }
-    // Where the bytes were appended.
+    // Whether the view lies in the buffer, which an append may move.
+    bool holds(std::string_view bytes) const {
+        return !bytes.empty() && std::less_equal<>()(text.data(), bytes.data()) &&
+               std::less<>()(bytes.data(), text.data() + text.size());
+    }
+    // Where the bytes were appended; bytes of the buffer itself are copied first, as the append
+    // may move it.
     std::uint32_t append(std::string_view bytes) {
+        if (holds(bytes)) {
+            return append(std::string(bytes));
+        }
         if (bytes.size() > std::numeric_limits<std::uint32_t>::max() - text.size()) {
             throw std::length_error("a map of texts holds at most 4 GiB of text");
         }
@@ -39,16 +48,11 @@ struct TextMap::Storage {
         text.append(bytes);
         return at;
     }
-    // Whether the view lies in the buffer, which an append may move.
-    bool holds(std::string_view bytes) const {
-        return !bytes.empty() && std::less_equal<>()(text.data(), bytes.data()) &&
-               std::less<>()(bytes.data(), text.data() + text.size());
-    }
+    // A value of the buffer itself is copied first: the key's append could move it.
     Slot slotOf(std::string_view key, std::string_view value) {
-        if (holds(key) || holds(value)) {
-            const std::string ownKey(key);
+        if (holds(value)) {
             const std::string ownValue(value);
-            return slotOf(ownKey, ownValue);
+            return slotOf(key, ownValue);
         }
         const std::uint32_t keyAt = append(key);
         const std::uint32_t valueAt = append(value);
@@ -130,9 +134,13 @@ std::size_t TextMap::lowerBound(std::string_view key) const {
     return static_cast<std::size_t>(found - slots.begin());
 }
 
+bool TextMap::holdsKeyAt(std::size_t at, std::string_view key) const {
+    return at < size() && storage_->key(storage_->slots[at]) == key;
+}
+
 TextMap::const_iterator TextMap::find(std::string_view key) const {
     const std::size_t at = lowerBound(key);
-    if (at < size() && storage_->key(storage_->slots[at]) == key) {
+    if (holdsKeyAt(at, key)) {
         return {storage_.get(), at};
     }
     return end();
@@ -165,13 +173,12 @@ TextMap::const_iterator TextMap::insertAt(std::size_t at, std::string_view key,
 std::pair<TextMap::const_iterator, bool> TextMap::insert_or_assign(std::string_view key,
                                                                    std::string_view value) {
     const std::size_t at = lowerBound(key);
-    if (at < size() && storage_->key(storage_->slots[at]) == key) {
+    if (holdsKeyAt(at, key)) {
         Storage &storage = own();
         Storage::Slot &slot = storage.slots[at];
         if (storage.value(slot) != value) {
-            const std::string copied(storage.holds(value) ? value : std::string_view());
             storage.unused += slot.valueLength;
-            slot.valueAt = storage.append(copied.empty() ? value : std::string_view(copied));
+            slot.valueAt = storage.append(value);
             slot.valueLength = static_cast<std::uint32_t>(value.size());
             storage.compactIfSparse();
         }
@@ -183,7 +190,7 @@ std::pair<TextMap::const_iterator, bool> TextMap::insert_or_assign(std::string_v
 std::pair<TextMap::const_iterator, bool> TextMap::try_emplace(std::string_view key,
                                                               std::string_view value) {
     const std::size_t at = lowerBound(key);
-    if (at < size() && storage_->key(storage_->slots[at]) == key) {
+    if (holdsKeyAt(at, key)) {
         return {{storage_.get(), at}, false};
     }
     return {insertAt(at, key, value), true};

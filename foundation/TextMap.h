@@ -190,6 +190,8 @@ class TextMap {
   private:
     // The key's position, or where it would go.
     std::size_t lowerBound(std::string_view key) const;
+    // Whether the entry at that position has the key.
+    bool holdsKeyAt(std::size_t at, std::string_view key) const;
     // This copy's own lists, for a change.
     Storage &own();
     // A new entry at that position of the order.

@@ -245,13 +245,6 @@ ControlResult ControlSession::attemptOnce(Call &call, const JSONObject &argument
                                          ControlStore::shownPath(store.url().filePath())}}));
         }
 
-        // The commit reads no more of the loaded document than its version and presets (an
-        // unchanged list is written as the text read): its known displays, near the size limit
-        // most of it, go now, so that they do not add to the peak while the commit's check of
-        // the new bytes decodes a document of its own.
-        if (snapshot.read.settings) {
-            snapshot.read.settings->knownDisplays.clear();
-        }
         try {
             result = commitAndRecord(call, snapshot, std::move(changed), std::move(result), ahead);
         } catch (const ControlStore::LockBusy &busy) {
